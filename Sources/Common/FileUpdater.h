@@ -1,0 +1,47 @@
+#pragma once
+// Replaces a project file only when its new content is complete: the
+// rewriter reads `input` and writes `output`, a temporary file beside the
+// original; Finish renames it over the original when both streams are in
+// good order. In every other case the original stays and the temporary file
+// is removed.
+//
+// The temporary file is created with a random name, exclusively and without
+// following links, and gets the original file's permissions.
+
+#include <boost/filesystem/path.hpp>
+#include <ext/stdio_filebuf.h>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+namespace Lurn {
+
+class FileUpdater {
+public:
+    explicit FileUpdater(const boost::filesystem::path& path);
+    ~FileUpdater();
+    FileUpdater(const FileUpdater&) = delete;
+    FileUpdater& operator=(const FileUpdater&) = delete;
+
+    // The path with its extension replaced by ".tmp." and random hex digits,
+    // in the same folder.
+    static boost::filesystem::path MakeTempName(const boost::filesystem::path& path);
+
+    // Closes both streams and replaces the file when both are in good order.
+    // True when the file was replaced. A failed rename raises
+    // boost::filesystem::filesystem_error.
+    bool Finish();
+
+    const boost::filesystem::path path;
+    std::ifstream input;
+    std::ostream output;
+
+    const boost::filesystem::path& TempPath() const { return tempPath; }
+
+private:
+    boost::filesystem::path tempPath;
+    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> outputBuffer;
+    bool finished = false;
+};
+
+} // namespace Lurn

@@ -1,0 +1,91 @@
+#pragma once
+// A directory of project files, and one file of it, yielding a parsed XML
+// document or nothing. Callers walk begin() to end(), skip entries for which
+// IsRegularFileWithExtension(".xml") is false, and advance with ++.
+
+#include <boost/filesystem/path.hpp>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string_view>
+
+namespace Lurn {
+
+class IXmlFileLoader {
+public:
+    // 1: every entry below the directory, depth first; anything else: the
+    // directory's own entries only.
+    enum IterationType : int { Flat = 0, Recursive = 1 };
+
+    class IIterator {
+    public:
+        virtual ~IIterator() = default;
+        // The parsed file; empty when it is missing, unreadable or malformed.
+        virtual std::optional<pugi::xml_document> Load() const = 0;
+        virtual const boost::filesystem::path& Path() const = 0;
+        virtual bool IsRegularFile() const = 0;
+        virtual bool IsRegularFileWithExtension(std::string_view extension) const = 0;
+        virtual bool Exists() const = 0;
+        virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
+        virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
+                                                          IterationType type) const = 0;
+        virtual IIterator& operator++() = 0;
+        virtual bool operator!=(const IIterator& other) const = 0;
+    };
+
+    virtual ~IXmlFileLoader() = default;
+    virtual bool Exists() const = 0;
+    virtual bool IsDirectory() const = 0;
+    virtual const boost::filesystem::path& Path() const = 0;
+    virtual std::unique_ptr<IIterator> begin() const = 0;
+    virtual std::unique_ptr<IIterator> end() const = 0;
+    // An iterator on one file; the path is used unchanged.
+    virtual std::unique_ptr<IIterator> File(const boost::filesystem::path& path) const = 0;
+    // A loader on the path when it is a directory, otherwise none.
+    virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
+    virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
+                                                      IterationType type) const = 0;
+};
+
+class XmlFileLoader : public IXmlFileLoader {
+public:
+    explicit XmlFileLoader(boost::filesystem::path directory, IterationType type = Flat)
+        : directory(std::move(directory)), type(type)
+    {
+    }
+
+    bool Exists() const override;
+    bool IsDirectory() const override;
+    const boost::filesystem::path& Path() const override { return directory; }
+    std::unique_ptr<IIterator> begin() const override;
+    std::unique_ptr<IIterator> end() const override;
+    std::unique_ptr<IIterator> File(const boost::filesystem::path& path) const override;
+    std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override;
+    std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
+
+    class SingleFilePath;
+    template <class DirectoryIterator>
+    class iterator;
+
+private:
+    boost::filesystem::path directory;
+    IterationType type;
+};
+
+// Walks every regular ".xml" entry of a loader in its order; the visitor
+// gets the iterator and returns false to stop. Returns false when stopped.
+template <class Visitor>
+bool ForEachXmlFile(const IXmlFileLoader& loader, Visitor&& visit)
+{
+    auto it = loader.begin();
+    auto last = loader.end();
+    for (; *it != *last; ++*it) {
+        if (!it->IsRegularFileWithExtension(".xml"))
+            continue;
+        if (!visit(*it))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Lurn

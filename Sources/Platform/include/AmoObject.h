@@ -1,0 +1,213 @@
+#pragma once
+// Objects of the object model and their containers.
+
+#include "AmoLog.h"
+#include "AmoTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+class AmoDomContainer;
+
+class AmoObject : public std::enable_shared_from_this<AmoObject> {
+public:
+    AmoObject(std::uint32_t type, std::uint32_t id, std::string name);
+    virtual ~AmoObject();
+    AmoObject(const AmoObject&) = delete;
+    AmoObject& operator=(const AmoObject&) = delete;
+
+    std::uint32_t GetObjectID() const { return id; }
+    const std::string& GetName() const { return name; }
+    void SetName(std::string n) { name = std::move(n); }
+    std::uint32_t GetType() const { return type; }
+    virtual bool IsTypeOf(std::uint32_t typeId) const;
+
+    // Plain flags: enabled (non-zero means set), flags bit 0 = visible.
+    std::uint8_t enabled = 1;
+    std::uint32_t flags = 1;
+    bool IsEnabled() const { return enabled != 0; }
+    void SetEnabled(bool e) { enabled = e ? 1 : 0; }
+    bool IsVisible() const { return (flags & 1u) != 0; }
+    void SetVisible(bool v) { flags = v ? (flags | 1u) : (flags & ~1u); }
+
+    std::string entityName;
+
+    // Metadata: absent and empty are different.
+    std::optional<std::string> GetMetaData(std::string_view key) const;
+    void SetMetaData(const std::string& key, std::string value);
+    bool RemoveMetaData(std::string_view key);
+    void ClearMetaData() { metaData.clear(); }
+    const std::map<std::string, std::string, std::less<>>& MetaData() const { return metaData; }
+
+    // The object's own shared pointer, converted. A wrong type gives an
+    // empty pointer and a level-3 log; an object that no shared pointer
+    // owns raises std::bad_weak_ptr.
+    template <class T>
+    std::shared_ptr<T> GetThis_ptr();
+
+    // The container of all objects.
+    std::weak_ptr<AmoDomContainer> container;
+
+    // The class name without "Amo", or "Unknown".
+    static std::string GetNameFromType(std::uint32_t type);
+
+private:
+    std::uint32_t type;
+    std::uint32_t id;
+    std::string name;
+    std::map<std::string, std::string, std::less<>> metaData;
+};
+
+template <class T>
+std::shared_ptr<T> AmoObject::GetThis_ptr()
+{
+    std::shared_ptr<AmoObject> self = shared_from_this();
+    auto converted = std::dynamic_pointer_cast<T>(self);
+    if (!converted && AmoLoggingStateIsActive(3))
+        AmoLog(3,
+               "Get this pointer failed for ID " + std::to_string(id) + " (" + name + "), requested type '" +
+                   typeid(T).name() + "'",
+               "GetThis_ptr", "AmoObject.h", __LINE__);
+    return converted;
+}
+
+// Map from DOM id to object; one per object model.
+class AmoObjectMap {
+public:
+    virtual ~AmoObjectMap() = default;
+
+    std::shared_ptr<AmoObject> GetObject_ptr(std::uint32_t id) const;
+    bool Insert(std::shared_ptr<AmoObject> object);
+    bool Remove(std::uint32_t id);
+    std::size_t Count() const { return objects.size(); }
+    std::vector<std::shared_ptr<AmoObject>> All() const;
+    // A fresh id, counted from 1 000 000.
+    std::uint32_t NewId();
+    bool Contains(std::uint32_t id) const { return objects.count(id) != 0; }
+
+private:
+    std::map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
+    std::uint32_t nextId = 1000000;
+};
+
+// The container of all objects.
+class AmoDomContainer : public AmoObjectMap {
+public:
+    std::shared_ptr<AmoObject> GetObjectFromID_ptr(std::uint32_t id) const { return GetObject_ptr(id); }
+    template <class T>
+    std::shared_ptr<T> GetObjectFromID_ptr(std::uint32_t id) const
+    {
+        return std::dynamic_pointer_cast<T>(GetObject_ptr(id));
+    }
+};
+
+// An ordered container that is an object itself. Owned members were made
+// by the container's factory; linked members were added by AddSorted.
+class AmoEnum : public AmoObject {
+public:
+    AmoEnum(std::uint32_t type, std::uint32_t id, std::string name, std::shared_ptr<AmoDomContainer> map);
+    bool IsTypeOf(std::uint32_t typeId) const override;
+
+    std::size_t GetSize() const { return members.size(); }
+    // Empty for a free position or a type that does not match (1 = any).
+    std::shared_ptr<AmoObject> GetObjectAt_ptr(std::size_t position, std::uint32_t typeFilter = AmoType::Any) const;
+    std::shared_ptr<AmoObject> GetObjectByName_ptr(std::string_view name, std::uint32_t typeFilter) const;
+    template <class T>
+    std::shared_ptr<T> GetObjectByName_ptr(std::string_view name) const;
+    std::vector<std::shared_ptr<AmoObject>> GetObjects_ptr(std::uint32_t typeFilter) const;
+    // Every object the listing yields for the type of T, converted; an
+    // object of another class keeps an empty entry.
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetObjects_ptr() const;
+
+    // Adds an object this container owns (used by factories).
+    void AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex = {});
+    // Links an object; a second link of the same object updates its index.
+    bool AddSorted(const AmoObject* object, const std::string& sortIndex);
+    std::string GetSortIndexByID(std::uint32_t id) const;
+    bool Contains(std::uint32_t id) const;
+    // Unlinks a member.
+    bool Remove(std::uint32_t id);
+    // Unlinks a member and deletes it from the object model when owned.
+    bool Delete(std::uint32_t id);
+    // Deletes every owned member (recursively through owned containers) and
+    // unlinks the linked ones.
+    void DeleteAll(int deleteMode = 1);
+
+    AmoDomContainer& GetObjectMap() const { return *map.lock(); }
+
+protected:
+    struct Member {
+        std::uint32_t id;
+        std::string sortIndex;
+        bool owned;
+    };
+    std::vector<Member> members;
+    std::weak_ptr<AmoDomContainer> map;
+
+private:
+    void Sort();
+};
+
+template <class T>
+struct AmoTypeOf;
+
+template <class T>
+std::shared_ptr<T> AmoEnum::GetObjectByName_ptr(std::string_view name) const
+{
+    return std::dynamic_pointer_cast<T>(GetObjectByName_ptr(name, AmoTypeOf<T>::value));
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> AmoEnum::GetObjects_ptr() const
+{
+    std::vector<std::shared_ptr<T>> result;
+    for (const auto& object : GetObjects_ptr(AmoTypeOf<T>::value))
+        result.push_back(std::dynamic_pointer_cast<T>(object));
+    return result;
+}
+
+// Ids of objects, looked up in the object map. Not an object itself.
+class AmoIdArray {
+public:
+    explicit AmoIdArray(std::weak_ptr<AmoDomContainer> map) : map(std::move(map)) {}
+
+    std::size_t GetCount() const { return ids.size(); }
+    std::uint32_t GetObjectIDAt(std::size_t index) const { return index < ids.size() ? ids[index] : 0; }
+    // Empty past the end, for a dangling id or a type that does not match
+    // (0 and 1 = any).
+    std::shared_ptr<AmoObject> GetObjectAt_ptr(std::size_t index, std::uint32_t typeFilter = 0) const;
+    template <class T>
+    std::shared_ptr<T> GetObjectAt_ptr(std::size_t index) const
+    {
+        return std::dynamic_pointer_cast<T>(GetObjectAt_ptr(index, 0));
+    }
+    // Every object of the array, converted, in array order; an object of
+    // another class keeps an empty entry.
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetObjects_ptr() const
+    {
+        std::vector<std::shared_ptr<T>> result;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            result.push_back(GetObjectAt_ptr<T>(i));
+        return result;
+    }
+    // The first object with that name.
+    std::shared_ptr<AmoObject> Get_ptr(std::string_view name) const;
+
+    bool Add(std::uint32_t id);
+    bool Add(const AmoObject& object) { return Add(object.GetObjectID()); }
+    bool Remove(std::uint32_t id);
+    void RemoveAll() { ids.clear(); }
+    const std::vector<std::uint32_t>& Ids() const { return ids; }
+
+private:
+    std::weak_ptr<AmoDomContainer> map;
+    std::vector<std::uint32_t> ids;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// The host's platform object: object-model access and platform services in
+// one object. The stand-in records every effect in the journal and lets
+// tests choose the answers the plug-in branches on.
+
+#include "AmoModel.h"
+#include "DeviceManager.h"
+#include "HostInterfaces.h"
+#include "KnxValueConverter.h"
+#include "UserManager.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace Lurn {
+
+class BasePlatform : public IDomAccess, public IBasePlatform {
+public:
+    // Halts the runtime for a scope and runs it again at its end.
+    class SmartRuntimeRestart;
+
+    BasePlatform();
+    ~BasePlatform() override;
+
+    // IDomAccess
+    std::shared_ptr<AmoDOM> GetDom() override;
+    std::shared_ptr<AmoRoot> GetDomRoot() override;
+    std::shared_ptr<AmoDevices> GetRootDevices() override;
+    std::shared_ptr<AmoApplications> GetApplications() override;
+    void SetConfigurationState(bool configured, bool loaded) override;
+    void FinishConfiguration() override;
+
+    // IBasePlatform: accessors
+    Auth::UserManager& GetUserManager() override { return userManager; }
+    UserRights& GetUserRights() override { return userRights; }
+    KnxValueConverter& GetKnxValueConverter() override { return knxValueConverter; }
+    AmoRT* GetRt() override { return rt; }
+    DeviceManager& GetDeviceManager() override { return deviceManager; }
+    bool IsEboConfigurationReady() const override { return configurationState == 2; }
+
+    // IBasePlatform: operations
+    bool RegisterConfigurationOperations(const std::string& path, Configuration::IOperationCallback& callback,
+                                         const std::vector<Configuration::ConfigurationOperation>& operations) override;
+    void NotifyConfigurationLoaded() override;
+    void NotifyConfigurationReady() override;
+    bool CheckNewConfiguration(ErrorMessageContainer& messages) override;
+    bool ApplyNewConfiguration(ErrorMessageContainer& messages) override;
+    void ConfirmNewConfiguration() override;
+    void SetCleanUpDone(bool done) override;
+    void PrepareCleanUp() override;
+    void NotifyCleanUpStart() override;
+    void NotifyVisuConfigurationCleared() override;
+    void BeforeProjectRead() override;
+
+    // --- Stand-in controls and inspection ---
+
+    // The registered configuration operations' callback, if any.
+    Configuration::IOperationCallback* OperationCallback() const { return operationCallback; }
+    const std::string& OperationPath() const { return operationPath; }
+
+    // A scripted answer: the queued results first, then the default. A hook
+    // may add messages or observe the call (it runs before the answer).
+    struct Script {
+        bool defaultResult = true;
+        std::deque<bool> results;
+        std::function<void(ErrorMessageContainer&)> hook;
+        bool Next(ErrorMessageContainer& messages);
+    };
+    Script checkScript;
+    Script applyScript;
+    bool registerResult = true;
+
+    // Make the accessors answer empty.
+    bool noDom = false;
+    bool noRoot = false;
+    bool noDevices = false;
+    bool noApplications = false;
+
+    // 0 nothing configured, 1 configuring, 2 ready; see SetConfigurationState.
+    int configurationState = 0;
+
+    AmoRT runtime;
+    AmoRT* rt = &runtime;
+
+private:
+    std::shared_ptr<AmoDOM> dom;
+    Auth::UserManager userManager;
+    UserRights userRights;
+    KnxValueConverter knxValueConverter;
+    DeviceManager deviceManager;
+    Configuration::IOperationCallback* operationCallback = nullptr;
+    std::string operationPath;
+};
+
+} // namespace Lurn

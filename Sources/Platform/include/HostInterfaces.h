@@ -1,0 +1,103 @@
+#pragma once
+// The interfaces between the host and a configuration plug-in.
+
+#include "ConfigurationService.h"
+#include "ErrorMessageContainer.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AmoDOM;
+class AmoRoot;
+class AmoDevices;
+class AmoApplications;
+class AmoObject;
+class AmoRT;
+
+namespace Auth {
+class UserManager;
+}
+
+namespace Lurn {
+class UserRights;
+class KnxValueConverter;
+class DeviceManager;
+} // namespace Lurn
+
+// Object-model access of the host.
+class IDomAccess {
+public:
+    virtual ~IDomAccess() = default;
+    virtual std::shared_ptr<AmoDOM> GetDom() = 0;
+    virtual std::shared_ptr<AmoRoot> GetDomRoot() = 0;
+    virtual std::shared_ptr<AmoDevices> GetRootDevices() = 0;
+    virtual std::shared_ptr<AmoApplications> GetApplications() = 0;
+    virtual void SetConfigurationState(bool configured, bool loaded) = 0;
+    virtual void FinishConfiguration() = 0;
+};
+
+namespace Lurn {
+
+// The host's platform services.
+class IBasePlatform {
+public:
+    virtual ~IBasePlatform() = default;
+
+    virtual Auth::UserManager& GetUserManager() = 0;
+    virtual UserRights& GetUserRights() = 0;
+    virtual KnxValueConverter& GetKnxValueConverter() = 0;
+    virtual AmoRT* GetRt() = 0;
+    virtual DeviceManager& GetDeviceManager() = 0;
+    virtual bool IsEboConfigurationReady() const = 0;
+
+    virtual bool RegisterConfigurationOperations(const std::string& path, Configuration::IOperationCallback& callback,
+                                                 const std::vector<Configuration::ConfigurationOperation>& operations) = 0;
+    virtual void NotifyConfigurationLoaded() = 0;
+    virtual void NotifyConfigurationReady() = 0;
+    virtual bool CheckNewConfiguration(ErrorMessageContainer& messages) = 0;
+    virtual bool ApplyNewConfiguration(ErrorMessageContainer& messages) = 0;
+    virtual void ConfirmNewConfiguration() = 0;
+    virtual void SetCleanUpDone(bool done) = 0;
+    virtual void PrepareCleanUp() = 0;
+    virtual void NotifyCleanUpStart() = 0;
+    virtual void NotifyVisuConfigurationCleared() = 0;
+    virtual void BeforeProjectRead() = 0;
+};
+
+// The save hooks that the platform calls on a configuration plug-in.
+class IProjectSaver {
+public:
+    struct AssociationData {
+        const AmoObject* object;
+        std::string data;
+    };
+
+    virtual ~IProjectSaver() = default;
+    virtual void SaveProjectData() = 0;
+    virtual std::pair<bool, bool> SaveObjectData(const AmoObject* object) = 0;
+    virtual bool DeleteObjectData(const AmoObject* object) = 0;
+    virtual bool SaveObjectAssociations(const std::vector<AssociationData>& associations) = 0;
+    virtual std::string GetObjectPath(const AmoObject* object) const = 0;
+};
+
+} // namespace Lurn
+
+// A configuration plug-in as the host sees it.
+class IProjectDef {
+public:
+    virtual ~IProjectDef() = default;
+    virtual bool Init(const char* configurationParameter) = 0;
+    virtual bool Create(IDomAccess* domAccess, const char* text) = 0;
+    virtual bool Refresh(IDomAccess* domAccess) = 0;
+    virtual bool Clear(IDomAccess* domAccess) = 0;
+};
+
+// The plug-in's exported entry points.
+struct AmoSysConfig;
+extern "C" {
+using InitLoggingFunction = int (*)(const AmoSysConfig*);
+using InitFunction = IProjectDef* (*)(const char*);
+using ExitFunction = int (*)(IProjectDef*);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The stand-in's call journal: every platform call that has an effect is
+// recorded with its arguments (secrets masked), so that tests can assert
+// which calls the plug-in made and in which order.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace StandIn {
+
+struct JournalEntry {
+    std::uint64_t sequence;
+    std::thread::id thread;
+    std::string call;  // "Class::Method"
+    std::string args;
+};
+
+class Journal {
+public:
+    static Journal& Instance();
+
+    void Record(std::string call, std::string args = {});
+    std::vector<JournalEntry> Entries() const;
+    // The entries whose call is the given one, in order.
+    std::vector<JournalEntry> Calls(std::string_view call) const;
+    // "call(args)" texts of all entries, for order checks.
+    std::vector<std::string> Texts() const;
+    std::size_t Count(std::string_view call) const { return Calls(call).size(); }
+    void Clear();
+
+private:
+    mutable std::mutex mutex;
+    std::vector<JournalEntry> entries;
+    std::uint64_t next = 0;
+};
+
+inline void Record(std::string call, std::string args = {})
+{
+    Journal::Instance().Record(std::move(call), std::move(args));
+}
+
+} // namespace StandIn

@@ -1,0 +1,9 @@
+#pragma once
+// The platform's KNX value converter.
+
+namespace Lurn {
+
+class KnxValueConverter {
+};
+
+} // namespace Lurn

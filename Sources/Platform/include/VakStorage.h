@@ -1,0 +1,19 @@
+#pragma once
+// Directory services of the host's user-data storage.
+
+#include <boost/filesystem/path.hpp>
+#include <filesystem>
+
+namespace Lurn {
+
+class VakStorage {
+public:
+    // Removes the directory with its contents. True also when it is missing;
+    // false on an error. Never raises.
+    static bool RemoveDirectory(const std::filesystem::path& directory);
+    static bool RemoveDirectory(const boost::filesystem::path& directory);
+    // Creates the directory with its missing parents. Never raises.
+    static bool CreateDirectory(const boost::filesystem::path& directory);
+};
+
+} // namespace Lurn

@@ -1,0 +1,47 @@
+#include "AmoModel.h"
+
+#include "Journal.h"
+
+void AmoDOM::DataPointKnxAddressHandler::SetDataPointKnxAddressMap(std::unordered_map<std::uint32_t, KNXADR>&& map)
+{
+    StandIn::Record("AmoDOM::DataPointKnxAddressHandler::SetDataPointKnxAddressMap", std::to_string(map.size()));
+    addresses = std::move(map);
+}
+
+void AmoDOM::DataPointKnxAddressHandler::ClearDataPointKnxAddressMap()
+{
+    StandIn::Record("AmoDOM::DataPointKnxAddressHandler::ClearDataPointKnxAddressMap");
+    addresses.clear();
+}
+
+std::optional<KNXADR> AmoDOM::DataPointKnxAddressHandler::GetKnxAddressInformation(std::uint32_t id) const
+{
+    auto it = addresses.find(id);
+    if (it == addresses.end())
+        return std::nullopt;
+    return it->second;
+}
+
+AmoDOM::AmoDOM() : container(std::make_shared<AmoDomContainer>())
+{
+    auto devices = Create<AmoDevices>(AMO_INVALID_ID);
+    auto users = Create<AmoUsers>(AMO_INVALID_ID);
+    auto applications = Create<AmoApplications>(AMO_INVALID_ID);
+    root = Create<AmoRoot>(AMO_INVALID_ID, devices, users, applications);
+}
+
+bool AmoRT::Halt()
+{
+    StandIn::Record("AmoRT::Halt");
+    if (haltResult)
+        running = false;
+    return haltResult;
+}
+
+bool AmoRT::Run()
+{
+    StandIn::Record("AmoRT::Run");
+    if (runResult)
+        running = true;
+    return runResult;
+}

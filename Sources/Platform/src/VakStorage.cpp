@@ -1,0 +1,30 @@
+#include "VakStorage.h"
+
+#include "Journal.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace Lurn {
+
+bool VakStorage::RemoveDirectory(const std::filesystem::path& directory)
+{
+    return RemoveDirectory(boost::filesystem::path(directory.string()));
+}
+
+bool VakStorage::RemoveDirectory(const boost::filesystem::path& directory)
+{
+    StandIn::Record("VakStorage::RemoveDirectory", directory.string());
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(directory, ec);
+    return !ec;
+}
+
+bool VakStorage::CreateDirectory(const boost::filesystem::path& directory)
+{
+    StandIn::Record("VakStorage::CreateDirectory", directory.string());
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(directory, ec);
+    return !ec;
+}
+
+} // namespace Lurn

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the demo need, where missing.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config
+  libboost1.81-all-dev libboost-json1.81-dev
+  libpugixml-dev libfmt-dev nlohmann-json3-dev
+  libhowardhinnant-date-dev tzdata
+  libarchive-dev
+  libgtest-dev
+  zip unzip tar gzip
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

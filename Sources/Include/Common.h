@@ -18,6 +18,8 @@ public:
     explicit AsioThread(std::string name);
     // Lets the queued jobs run, then joins the thread.
     ~AsioThread();
+    // The same as the destructor's first part; later posts are never run.
+    void Stop();
     AsioThread(const AsioThread&) = delete;
     AsioThread& operator=(const AsioThread&) = delete;
 
@@ -46,8 +48,17 @@ inline AsioThread::AsioThread(std::string name)
 
 inline AsioThread::~AsioThread()
 {
+    Stop();
+}
+
+inline void AsioThread::Stop()
+{
     workGuard.reset();
-    if (thread.joinable())
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach(); // stopped from one of its own jobs
+    else
         thread.join();
 }
 

@@ -157,7 +157,25 @@ public:
         std::unordered_map<std::uint32_t, KNXADR> addresses;
     };
 
+    // URNs of the model's objects.
+    class UrnRegistry {
+    public:
+        void Register(const std::string& urn, std::uint32_t id);
+        // All ones when the URN is unknown.
+        std::uint32_t GetId(std::string_view urn) const;
+        // Empty when the object has no URN.
+        std::string GetUrn(std::uint32_t id) const;
+        void Remove(std::uint32_t id);
+
+    private:
+        std::map<std::string, std::uint32_t, std::less<>> ids;
+        std::map<std::uint32_t, std::string> urns;
+    };
+
     AmoDOM();
+
+    UrnRegistry& Urns() { return urns; }
+    const UrnRegistry& Urns() const { return urns; }
 
     std::shared_ptr<AmoDomContainer> GetContainer() const { return container; }
     AmoDomContainer& GetObjectMap() const { return *container; }
@@ -193,6 +211,7 @@ private:
     std::shared_ptr<AmoDomContainer> container;
     std::shared_ptr<AmoRoot> root;
     DataPointKnxAddressHandler knxAddresses;
+    UrnRegistry urns;
 };
 
 // The platform's runtime.

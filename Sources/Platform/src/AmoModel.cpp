@@ -45,3 +45,31 @@ bool AmoRT::Run()
         running = true;
     return runResult;
 }
+
+void AmoDOM::UrnRegistry::Register(const std::string& urn, std::uint32_t id)
+{
+    Remove(id);
+    ids[urn] = id;
+    urns[id] = urn;
+}
+
+std::uint32_t AmoDOM::UrnRegistry::GetId(std::string_view urn) const
+{
+    auto it = ids.find(urn);
+    return it == ids.end() ? AMO_INVALID_ID : it->second;
+}
+
+std::string AmoDOM::UrnRegistry::GetUrn(std::uint32_t id) const
+{
+    auto it = urns.find(id);
+    return it == urns.end() ? std::string() : it->second;
+}
+
+void AmoDOM::UrnRegistry::Remove(std::uint32_t id)
+{
+    auto it = urns.find(id);
+    if (it == urns.end())
+        return;
+    ids.erase(it->second);
+    urns.erase(it);
+}

@@ -30,7 +30,17 @@ bool MountScriptRunner::Mount(MountType type)
     const auto path = DevicePath(script);
     if (!boost::filesystem::exists(path))
         return false;
-    return scriptRunner.Run(path.string(), "", DevicePath(statusFilePath).string());
+    // The status and log files are device paths too.
+    const auto status = DevicePath(statusFilePath);
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(status.parent_path(), ec);
+    std::string log;
+    if (!scriptRunner.logFilePath.empty()) {
+        log = DevicePath(scriptRunner.logFilePath).string();
+        boost::filesystem::create_directories(DevicePath(scriptRunner.logFilePath).parent_path(), ec);
+    }
+    const LxShScriptFileRunner runner(log);
+    return runner.Run(path.string(), "", status.string());
 }
 
 } // namespace Lurn

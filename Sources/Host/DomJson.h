@@ -1,0 +1,14 @@
+#pragma once
+// The object model as JSON, for the host's "show" command.
+
+#include <nlohmann/json.hpp>
+
+class AmoDOM;
+
+namespace Host {
+
+// Every object with id, type, name, URN, metadata and children, the root's
+// id, and the KNX address map.
+nlohmann::json DomToJson(const AmoDOM& dom);
+
+} // namespace Host

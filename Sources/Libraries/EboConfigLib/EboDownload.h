@@ -1,0 +1,65 @@
+#pragma once
+// The transfer object: the two configuration directories "0" and "1" below
+// the base directory with the state file "activedir", and the host's import
+// and export operations.
+
+#include "EboProjectSettings.h"
+#include "FileModificationAccess.h"
+#include "IEboDownload.h"
+
+#include "ConfigurationService.h"
+#include "HostInterfaces.h"
+#include "SystemScriptRunner.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace Lurn {
+
+class EboDownload : public IEboDownload, public Configuration::IOperationCallback {
+public:
+    static constexpr std::array<const char*, 2> CONFIGURATION_SUBDIRECTORIES{"0", "1"};
+
+    EboDownload(std::string baseDirectory, IEboDownloadCompleted& completed, IBasePlatform& platform,
+                MountScriptRunner& mountScriptRunner, FileModificationAccess& projectLock,
+                EboProjectSettings& projectSettings);
+    ~EboDownload() override;
+
+    // IEboDownload
+    const boost::filesystem::path& GetActiveDirectory() const override { return activeDirectory; }
+    const boost::filesystem::path& GetInactiveDirectory() const override { return inactiveDirectory; }
+    void ActivateInactiveDirectory() override;
+    unsigned GetActiveDirectoryIndex() const override { return activeIndex; }
+    void ActivateDirectory(unsigned index) override;
+    void SetActiveDirectoryFromStateFile() override;
+
+    // IOperationCallback
+    bool OperImport(ErrorMessageContainer& messages, const HttpRequest& request, Configuration::OperationState state,
+                    Configuration::Payload payload) override;
+    ExportResult OperExport(ErrorMessageContainer& messages, const HttpRequest& request,
+                            const RequestedContentTypes& types) override;
+    void OperImportCleanup() override;
+
+    std::string_view GetActiveSubdirectoryName() const { return CONFIGURATION_SUBDIRECTORIES[activeIndex]; }
+    std::string_view GetInactiveSubdirectoryName() const { return CONFIGURATION_SUBDIRECTORIES[(activeIndex + 1) % 2]; }
+    const boost::filesystem::path& GetStateFile() const { return stateFile; }
+
+private:
+    void UpdateActiveInactiveDirectories();
+    void UpdateStateFile() const;
+
+    std::uint32_t activeIndex = 0;
+    boost::filesystem::path baseDirectory;
+    boost::filesystem::path stateFile;
+    boost::filesystem::path activeDirectory;
+    boost::filesystem::path inactiveDirectory;
+    IEboDownloadCompleted& completed;
+    IBasePlatform& platform;
+    MountScriptRunner& mountScriptRunner;
+    FileModificationAccess& projectLock;
+    std::optional<FileModificationAccess::LockGuard> heldLock;
+    EboProjectSettings& projectSettings;
+};
+
+} // namespace Lurn

@@ -1,0 +1,35 @@
+#include "EboSave.h"
+
+#include "NotBuiltYet.h"
+
+namespace Lurn::Ebo {
+
+void EboSave::SaveFile(const boost::filesystem::path&)
+{
+    LURN_NOT_BUILT_YET("Saving project files");
+}
+
+void EboSave::SaveCurrentProjectFile()
+{
+    LURN_NOT_BUILT_YET("Saving the project file");
+}
+
+bool EboSave::UpdateAssociations(const std::vector<IProjectSaver::AssociationData>&)
+{
+    LURN_NOT_BUILT_YET("Saving association files");
+    return false;
+}
+
+boost::filesystem::path EboSave::GetObjectPath(const AmoObject*) const
+{
+    LURN_NOT_BUILT_YET("Object paths of the project");
+    return {};
+}
+
+bool EboSave::DeleteObjectData(const AmoObject*)
+{
+    LURN_NOT_BUILT_YET("Deleting object files");
+    return false;
+}
+
+} // namespace Lurn::Ebo

@@ -1,0 +1,62 @@
+#pragma once
+// The project lock: serialises imports, exports, backups, restores and the
+// writing save hooks. It is re-entrant for the thread that holds it, counts
+// its holds, and can be asked whether anyone holds it.
+//
+// A hold is not tied to a thread for its release: an import takes the lock
+// on one host thread and may release it on another, and an export's hold
+// travels with its stream. The holding side can move the re-entrance to the
+// thread it now runs on with LockGuard::AdoptCurrentThread.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+
+namespace Lurn {
+
+class FileModificationAccess {
+public:
+    class LockGuard {
+    public:
+        explicit LockGuard(FileModificationAccess& access);
+        ~LockGuard();
+        LockGuard(LockGuard&& other) noexcept;
+        LockGuard& operator=(LockGuard&& other) noexcept;
+        LockGuard(const LockGuard&) = delete;
+        LockGuard& operator=(const LockGuard&) = delete;
+
+        bool OwnsLock() const { return access != nullptr; }
+        // Makes the calling thread the one that may take the lock again
+        // without waiting (the hold moved to this thread).
+        void AdoptCurrentThread();
+        void Release();
+
+    private:
+        FileModificationAccess* access;
+    };
+
+    // Waits for the lock.
+    LockGuard GetLockGuard() { return LockGuard(*this); }
+    // A snapshot: true while any hold exists, also the caller's own.
+    bool IsLocked() const { return count.load() != 0; }
+    // Lets go of one hold; false (and nothing changes) when the lock is free.
+    bool TryUnlock();
+    // Takes one hold (waits for it).
+    void Lock();
+
+    unsigned HoldCount() const { return count.load(); }
+
+private:
+    void Acquire();
+    void ReleaseOne();
+    void Adopt();
+
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    // The holding thread, by a token that is never reused (thread ids are).
+    std::uint64_t owner = 0;
+    std::atomic<unsigned> count{0};
+};
+
+} // namespace Lurn

@@ -1,0 +1,104 @@
+#include "FileUpdater.h"
+
+#include "StandInFixture.h"
+
+#include <sys/stat.h>
+
+using Lurn::FileUpdater;
+using TestSupport::ReadFile;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::size_t TempFiles(const fs::path& dir)
+{
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        n += entry.path().filename().string().find(".tmp.") != std::string::npos;
+    return n;
+}
+
+TEST(FileUpdater, FinishReplacesAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const auto file = dir.path / "$guid.xml";
+    WriteFile(file, "old");
+    ::chmod(file.c_str(), 0600);
+    {
+        FileUpdater updater(file);
+        std::string content((std::istreambuf_iterator<char>(updater.input)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "old");
+        updater.output << "new";
+        EXPECT_TRUE(updater.Finish());
+    }
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(TempFiles(dir.path), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(FileUpdater, WithoutFinishTheOldContentStays)
+{
+    TempDir dir;
+    const auto file = dir.path / "a.xml";
+    WriteFile(file, "old");
+    {
+        FileUpdater updater(file);
+        updater.output << "half";
+    }
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(TempFiles(dir.path), 0u);
+}
+
+TEST(FileUpdater, MissingInputIsNotReplaced)
+{
+    TempDir dir;
+    const auto file = dir.path / "missing.xml";
+    {
+        FileUpdater updater(file);
+        updater.output << "x";
+        EXPECT_FALSE(updater.Finish());
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(TempFiles(dir.path), 0u);
+}
+
+TEST(FileUpdater, TemporaryNameStaysInFolderAndKeepsPercentInFolderNames)
+{
+    TempDir dir;
+    const auto folder = dir.path / "100%";
+    const auto file = folder / "$x.xml";
+    WriteFile(file, "old");
+    const auto temp = FileUpdater::MakeTempName(file);
+    EXPECT_EQ(temp.parent_path(), folder);
+    EXPECT_EQ(temp.filename().string().rfind("$x.tmp.", 0), 0u);
+    {
+        FileUpdater updater(file);
+        updater.output << "new";
+        EXPECT_TRUE(updater.Finish());
+    }
+    EXPECT_EQ(ReadFile(file), "new");
+}
+
+TEST(FileUpdater, PlantedLinkAtATemporaryNameIsNotFollowed)
+{
+    TempDir dir;
+    const auto file = dir.path / "a.xml";
+    const auto victim = dir.path / "victim";
+    WriteFile(file, "old");
+    WriteFile(victim, "keep");
+    // Whatever name a planted link has, the updater creates its own file.
+    fs::create_symlink(victim, dir.path / "a.tmp.xxx");
+    {
+        FileUpdater updater(file);
+        updater.output << "new";
+        EXPECT_TRUE(updater.Finish());
+    }
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(ReadFile(victim), "keep");
+}
+
+} // namespace

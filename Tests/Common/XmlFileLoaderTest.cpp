@@ -1,0 +1,96 @@
+#include "XmlFileLoader.h"
+
+#include "StandInFixture.h"
+
+#include <set>
+
+using Lurn::XmlFileLoader;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+TEST(XmlFileLoader, ExtensionRuleOverEntryKinds)
+{
+    TempDir dir;
+    WriteFile(dir.path / "a.xml", "<conf:A/>");
+    WriteFile(dir.path / "b.XML", "<conf:B/>");
+    WriteFile(dir.path / "c.xml.bak", "<conf:C/>");
+    WriteFile(dir.path / ".xml", "<conf:D/>");
+    fs::create_directories(dir.path / "sub.xml");
+    fs::create_symlink(dir.path / "a.xml", dir.path / "link.xml");
+    fs::create_symlink(dir.path / "missing", dir.path / "dangling.xml");
+
+    XmlFileLoader loader(dir.path);
+    std::set<std::string> accepted, listed;
+    auto it = loader.begin();
+    for (auto end = loader.end(); *it != *end; ++*it) {
+        listed.insert(it->Path().filename().string());
+        if (it->IsRegularFileWithExtension(".xml"))
+            accepted.insert(it->Path().filename().string());
+    }
+    EXPECT_EQ(accepted, (std::set<std::string>{"a.xml", ".xml", "link.xml"}));
+    // A flat loader lists sub-directories without entering them.
+    EXPECT_EQ(listed.size(), 7u);
+}
+
+TEST(XmlFileLoader, EmptyDirectoryAndDirectoryLookups)
+{
+    TempDir dir;
+    XmlFileLoader loader(dir.path);
+    EXPECT_TRUE(loader.Exists());
+    EXPECT_TRUE(loader.IsDirectory());
+    EXPECT_FALSE(*loader.begin() != *loader.end());
+
+    WriteFile(dir.path / "file.xml", "<x/>");
+    EXPECT_EQ(loader.Directory(dir.path / "file.xml"), nullptr);
+    EXPECT_EQ(loader.Directory(dir.path / "nothing"), nullptr);
+    fs::create_directories(dir.path / "sub");
+    auto sub = loader.Directory(dir.path / "sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->Path(), dir.path / "sub");
+
+    XmlFileLoader missing(dir.path / "nothing");
+    EXPECT_FALSE(missing.Exists());
+    EXPECT_THROW(missing.begin(), fs::filesystem_error);
+}
+
+TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)
+{
+    TempDir dir;
+    WriteFile(dir.path / "good.xml", "<conf:Channel><conf:LogicalName>x</conf:LogicalName></conf:Channel>");
+    WriteFile(dir.path / "broken.xml", "<conf:Channel><conf:LogicalName>");
+    XmlFileLoader loader(dir.path);
+
+    auto good = loader.File(dir.path / "good.xml")->Load();
+    ASSERT_TRUE(good);
+    EXPECT_STREQ(good->document_element().child("conf:LogicalName").child_value(), "x");
+    EXPECT_FALSE(loader.File(dir.path / "broken.xml")->Load());
+    EXPECT_FALSE(loader.File(dir.path / "absent.xml")->Load());
+}
+
+TEST(XmlFileLoader, SingleFileIteratorEndsWithEmptyPath)
+{
+    TempDir dir;
+    XmlFileLoader loader(dir.path);
+    auto file = loader.File(dir.path / "x.xml");
+    ++*file;
+    EXPECT_TRUE(file->Path().empty());
+    EXPECT_FALSE(*file != *loader.File(""));
+    EXPECT_TRUE(*file != *loader.end());
+}
+
+TEST(XmlFileLoader, RecursiveOrderIsDepthFirst)
+{
+    TempDir dir;
+    WriteFile(dir.path / "d" / "inner.xml", "<x/>");
+    XmlFileLoader loader(dir.path, XmlFileLoader::Recursive);
+    std::vector<std::string> order;
+    auto it = loader.begin();
+    for (auto end = loader.end(); *it != *end; ++*it)
+        order.push_back(fs::relative(it->Path(), dir.path).string());
+    EXPECT_EQ(order, (std::vector<std::string>{"d", "d/inner.xml"}));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "EboConfigLib.h"
+
+#include "StandInFixture.h"
+
+#include "AmoModel.h"
+#include "BasePlatform.h"
+
+using Lurn::EboConfigLib;
+using TestSupport::StandInTest;
+using TestSupport::WriteFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+class ConfigurationObject : public StandInTest {
+protected:
+    ConfigurationObject() { config.Init(base().c_str()); }
+    std::string base() const { return (root.path / "base").string(); }
+    fs::path Active() const { return root.path / "base" / "0"; }
+    std::vector<std::string> States() const
+    {
+        std::vector<std::string> states;
+        for (const auto& e : StandIn::Journal::Instance().Calls("IDomAccess::SetConfigurationState"))
+            states.push_back(e.args);
+        return states;
+    }
+
+    Lurn::BasePlatform platform;
+    EboConfigLib config;
+};
+
+// A host object that offers object-model access only.
+struct DomOnly : IDomAccess {
+    std::shared_ptr<AmoDOM> GetDom() override { return nullptr; }
+    std::shared_ptr<AmoRoot> GetDomRoot() override { return nullptr; }
+    std::shared_ptr<AmoDevices> GetRootDevices() override { return nullptr; }
+    std::shared_ptr<AmoApplications> GetApplications() override { return nullptr; }
+    void SetConfigurationState(bool, bool) override {}
+    void FinishConfiguration() override {}
+};
+
+TEST_F(ConfigurationObject, CreateRejectsMissingOrIncompleteHost)
+{
+    EXPECT_FALSE(config.Create(nullptr, ""));
+    EXPECT_TRUE(Logged("DOM access interface pointer must not be NULL."));
+    EXPECT_EQ(config.domAccess, nullptr);
+
+    DomOnly domOnly;
+    EXPECT_FALSE(config.Create(&domOnly, ""));
+    EXPECT_TRUE(Logged("DOM access interface must also implement IBasePlatform."));
+    EXPECT_EQ(config.domAccess, &domOnly);
+    EXPECT_EQ(config.platform, nullptr);
+    EXPECT_EQ(config.GetDownload(), nullptr);
+}
+
+TEST_F(ConfigurationObject, CreateWithoutProjectRegistersAndSkipsTheLoad)
+{
+    ASSERT_TRUE(config.Create(&platform, "ignored"));
+    EXPECT_TRUE(Logged("EBO project directory '" + (Active() / "projects").string() +
+                       "' is empty, skip trying to load project."));
+    EXPECT_EQ(States(), (std::vector<std::string>{"true, false"}));
+    const auto registrations = StandIn::Journal::Instance().Calls("IBasePlatform::RegisterConfigurationOperations");
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].args, "/operations, /export:3, /import:2");
+    EXPECT_EQ(platform.OperationCallback(), dynamic_cast<Lurn::Configuration::IOperationCallback*>(config.GetDownload()));
+}
+
+TEST_F(ConfigurationObject, SecondCreateReplacesTransferObjectAndRegistersAgain)
+{
+    ASSERT_TRUE(config.Create(&platform, ""));
+    auto* first = config.GetDownload();
+    auto* firstSaver = config.saver.get();
+    ASSERT_TRUE(config.Create(&platform, ""));
+    EXPECT_NE(config.GetDownload(), nullptr);
+    EXPECT_NE(config.saver.get(), firstSaver);
+    EXPECT_EQ(Calls("IBasePlatform::RegisterConfigurationOperations"), 2u);
+    EXPECT_EQ(platform.OperationCallback(), dynamic_cast<Lurn::Configuration::IOperationCallback*>(config.GetDownload()));
+    (void)first;
+}
+
+TEST_F(ConfigurationObject, FailedRegistrationFailsCreateWithoutLoading)
+{
+    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    platform.registerResult = false;
+    EXPECT_FALSE(config.Create(&platform, ""));
+    EXPECT_TRUE(Logged("Failed to set the configuration callback. Accepting new project configuration not possible."));
+    EXPECT_FALSE(Logged("Loading EBO project from"));
+}
+
+TEST_F(ConfigurationObject, CreateLoadsTheActiveDirectoryNamedByTheStateFile)
+{
+    WriteFile(root.path / "base" / "activedir", "1");
+    WriteFile(root.path / "base" / "1" / "projects" / "p.xml", "<conf:Project/>");
+    ASSERT_TRUE(config.Create(&platform, ""));
+    EXPECT_TRUE(Logged("Loading EBO project from \"" + (root.path / "base" / "1").string() + "\""));
+    EXPECT_EQ(States(), (std::vector<std::string>{"true, false", "true, true"}));
+    const auto texts = StandIn::Journal::Instance().Texts();
+    auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    EXPECT_LT(at("DeviceStateManager::SetApplicationConfiguringState(true, EboConfigLib::CreateDomFromActiveDirectory)"),
+              at("IDomAccess::FinishConfiguration()"));
+    EXPECT_LT(at("DeviceStateManager::SetApplicationConfiguringState(false, EboConfigLib::CreateDomFromActiveDirectory)"),
+              at("IBasePlatform::NotifyConfigurationLoaded()"));
+    EXPECT_LT(at("IBasePlatform::NotifyConfigurationLoaded()"), at("IBasePlatform::NotifyConfigurationReady()"));
+    auto& ebo = Lurn::DeviceConfig::GetInstance().EboConfig();
+    EXPECT_TRUE(ebo.loaded);
+    EXPECT_EQ(ebo.projectFolder, (root.path / "base" / "1" / "projects").string());
+}
+
+TEST_F(ConfigurationObject, RefreshCases)
+{
+    EXPECT_FALSE(config.Refresh(nullptr));
+    EXPECT_FALSE(config.Refresh(&platform));
+    EXPECT_TRUE(Logged("EBO download pointer must not be NULL."));
+
+    ASSERT_TRUE(config.Create(&platform, ""));
+    StandIn::Journal::Instance().Clear();
+    EXPECT_TRUE(config.Refresh(&platform));
+    EXPECT_TRUE(Logged("' is empty, nothing to do."));
+    EXPECT_TRUE(States().empty());
+    EXPECT_EQ(Calls("EboConfig::Reset"), 0u);
+
+    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    EXPECT_TRUE(config.Refresh(&platform));
+    EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
+    EXPECT_EQ(Calls("IBasePlatform::RegisterConfigurationOperations"), 1u);
+    EXPECT_EQ(States(), (std::vector<std::string>{"true, false", "true, true"}));
+}
+
+TEST_F(ConfigurationObject, LoadWithoutProjectsFolderFailsAndCleansUp)
+{
+    ASSERT_TRUE(config.Create(&platform, ""));
+    for (const bool asFile : {false, true}) {
+        StandIn::Journal::Instance().Clear();
+        if (asFile)
+            WriteFile(Active() / "projects", "not a folder");
+        config.guidIdMap.insert({"g", 7});
+        config.deviceMap["d"] = {"Device", "type", "1.0"};
+        config.devicePath = "x";
+        Lurn::ErrorMessageContainer messages;
+        EXPECT_FALSE(config.LoadConfigurationFromDirectory(Active(), messages));
+        EXPECT_EQ(messages.Entries(), (std::vector<Lurn::ErrorMessageContainer::Entry>{
+                                          {"EBO download does not contain a project.", Lurn::SyslogSeverity::Error}}));
+        EXPECT_TRUE(config.guidIdMap.empty());
+        EXPECT_TRUE(config.deviceMap.empty());
+        EXPECT_TRUE(config.devicePath.empty());
+        EXPECT_EQ(config.errorContainer, nullptr);
+        EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
+        EXPECT_EQ(States(), (std::vector<std::string>{"true, false"}));
+        EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
+    }
+}
+
+TEST_F(ConfigurationObject, BrokenSettingsFileFailsTheLoad)
+{
+    ASSERT_TRUE(config.Create(&platform, ""));
+    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    WriteFile(Active() / "eboproject.vak", "<EboProject><Commiss");
+    Lurn::ErrorMessageContainer messages;
+    EXPECT_FALSE(config.LoadConfigurationFromDirectory(Active(), messages));
+    EXPECT_TRUE(Logged("Failed to parse xml from"));
+    EXPECT_EQ(States(), (std::vector<std::string>{"true, false", "true, false"}));
+    EXPECT_EQ(Calls("IDomAccess::FinishConfiguration"), 0u);
+    EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
+}
+
+TEST_F(ConfigurationObject, ClearMemberVariablesKeepsIdMapsUnlessAskedForEverything)
+{
+    config.guidIdMap.insert({"g", 1});
+    config.parentChildMap.insert({1, 2});
+    config.deviceMap["d"] = {};
+    config.knxAddressMap[5] = {};
+    config.eboUsers["u"] = {};
+    config.projectId = "p";
+    config.ClearMemberVariables(false);
+    EXPECT_EQ(config.guidIdMap.size(), 1u);
+    EXPECT_EQ(config.deviceMap.size(), 1u);
+    EXPECT_TRUE(config.knxAddressMap.empty());
+    EXPECT_TRUE(config.eboUsers.empty());
+    config.ClearMemberVariables(true);
+    EXPECT_TRUE(config.guidIdMap.empty());
+    EXPECT_TRUE(config.parentChildMap.empty());
+    EXPECT_TRUE(config.deviceMap.empty());
+    EXPECT_EQ(config.projectId, "p");
+}
+
+TEST_F(ConfigurationObject, UsersWithResetFlagsMissingFromTheModelAreSkipped)
+{
+    ASSERT_TRUE(config.Create(&platform, ""));
+    EboConfigLib::EboUser user;
+    user.logicalName = "nobody";
+    user.resetPassword = true;
+    config.eboUsers["e"] = user;
+    EXPECT_TRUE(config.ResetUserResetFlags());
+}
+
+TEST_F(ConfigurationObject, DestructionRunsQueuedWork)
+{
+    bool ran = false;
+    {
+        EboConfigLib local;
+        local.GetWorkerThread().Post([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ran = true;
+        });
+    }
+    EXPECT_TRUE(ran);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// A test fixture over the platform stand-in: a fresh device root in a
+// temporary directory, an empty journal and log, and a reset device
+// configuration for every test.
+
+#include "AmoLog.h"
+#include "DeviceConfig.h"
+#include "DevicePath.h"
+#include "Journal.h"
+#include "MountControl.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace TestSupport {
+
+class TempDir {
+public:
+    TempDir() : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("ebo-test-%%%%%%%%"))
+    {
+        boost::filesystem::create_directories(path);
+    }
+    ~TempDir()
+    {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const boost::filesystem::path path;
+};
+
+inline void WriteFile(const boost::filesystem::path& path, const std::string& content)
+{
+    boost::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string ReadFile(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class StandInTest : public ::testing::Test {
+protected:
+    StandInTest()
+    {
+        StandIn::SetDeviceRoot(root.path);
+        StandIn::Journal::Instance().Clear();
+        StandIn::LogSink::Instance().Clear();
+        StandIn::LogSink::Instance().SetMinLevel(0);
+        StandIn::MountControl::Instance() = {};
+        Lurn::DeviceConfig::GetInstance().ResetForTest();
+    }
+
+    static bool Logged(std::string_view text) { return StandIn::LogSink::Instance().Contains(text); }
+    static std::size_t Calls(std::string_view call) { return StandIn::Journal::Instance().Count(call); }
+
+    TempDir root;
+};
+
+} // namespace TestSupport

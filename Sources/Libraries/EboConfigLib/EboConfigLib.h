@@ -116,15 +116,28 @@ public:
     bool SetConfigOperationCallback();
     void AddVakApiCommands();
 
-    // Steps of the load that other parts of the plug-in provide.
+    // The project walk.
     bool ProcessProjects(const IXmlFileLoader& projects);
     bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
+    // (project walk: further declarations)
+
+    // Data points of a channel.
+    // (data points: further declarations)
+
+    // Function channels.
     bool ProcessSceneSet(const ChannelInfo& channel);
     bool ProcessTimer(const ChannelInfo& channel);
     bool ProcessSwitchTime(const ChannelInfo& channel);
     bool ProcessSwitchTimeSet(const ChannelInfo& channel);
     bool ProcessSequence(const ChannelInfo& channel);
+    // (function channels: further declarations)
+
+    // Clean-up of the object model, resets, API commands and switches.
     bool CleanUpDomObjects(bool afterFailedLoad);
+    // (lifecycle: further declarations)
+
+    // Activation of an imported or restored project.
+    // (activation: further declarations)
 
     // State read by the tests and the host program.
     IEboDownload* GetDownload() const { return download.get(); }
@@ -171,6 +184,7 @@ public:
     } currentZone;
     EboProjectSettings projectSettings;
     ErrorMessageContainer* errorContainer = nullptr;
+    // (members: further declarations, one block per area)
     AsioThread workerThread;
 
 private:

@@ -1,0 +1,232 @@
+#include "DirRecurser.h"
+
+#include "Log.h"
+#include "PathText.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <deque>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+// True when `inner` lies strictly below `outer` (both canonical).
+bool IsBelow(const fs::path& inner, const fs::path& outer)
+{
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *i != *o)
+            return false;
+    return i != inner.end();
+}
+
+std::string Extension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+} // namespace
+
+struct DirRecurser::Frame {
+    std::uint32_t state;
+    Cleanup cleanup;
+    fs::directory_iterator iterator; // at its end when the contents are not listed
+};
+
+// The frames, the stack and the table of one walk.
+class DirRecurser::Walk {
+public:
+    Walk(DirRecurser& walker, const fs::path& walkRoot, const char* functionName)
+        : self(walker), table(walker.GetTransitions()), root(walkRoot), function(functionName)
+    {
+        boost::system::error_code ec;
+        canonicalRoot = fs::canonical(root, ec);
+        if (ec)
+            canonicalRoot = root;
+    }
+
+    // Looks the entry up and opens its frame; runs the row's handler first.
+    void Match(char kind, const fs::path& path)
+    {
+        const std::uint32_t state = frames.empty() ? 0 : frames.back().state;
+        const To* row = FindRow(state, kind, path);
+        if (!row) {
+            frames.push_back(Frame{0, nullptr, fs::directory_iterator()});
+            return;
+        }
+        if (row->handler && !self.Invoke(row->handler, stack, path)) {
+            failed = true;
+            LURN_LOG_AS(LogLevel::Error, "Handler failed for " + Quoted(path), function);
+        }
+        fs::directory_iterator iterator;
+        if (row->next != 0) {
+            boost::system::error_code ec;
+            iterator = fs::directory_iterator(path, ec);
+            if (ec)
+                iterator = fs::directory_iterator();
+        }
+        frames.push_back(Frame{row->next, row->cleanup, std::move(iterator)});
+    }
+
+    bool TopAtEnd() const { return frames.back().iterator == fs::directory_iterator(); }
+
+    void CloseTop()
+    {
+        const Cleanup cleanup = frames.back().cleanup;
+        if (cleanup)
+            cleanup(stack);
+        frames.pop_back();
+    }
+
+    void CloseAll()
+    {
+        while (!frames.empty())
+            CloseTop();
+    }
+
+    void CheckStackEmpty() const
+    {
+        if (!stack.empty())
+            throw std::logic_error("BUG: Stack not empty, memory leak detected!");
+    }
+
+    // A symbolic link is followed only when it leads to an entry inside the
+    // root and, for a directory, not back to one that encloses the link.
+    bool MayFollow(const fs::path& path, fs::file_status linkStatus, bool directory) const
+    {
+        if (!fs::is_symlink(linkStatus))
+            return true;
+        boost::system::error_code ec;
+        const fs::path target = fs::canonical(path, ec);
+        if (ec || !IsBelow(target, canonicalRoot))
+            return false;
+        if (directory) {
+            for (fs::path enclosing = path.parent_path(); !enclosing.empty(); enclosing = enclosing.parent_path()) {
+                const fs::path resolved = fs::canonical(enclosing, ec);
+                if (!ec && resolved == target)
+                    return false;
+                if (enclosing == root)
+                    break;
+            }
+        }
+        return true;
+    }
+
+    DirRecurser& self;
+    const Transitions* table;
+    const fs::path root;
+    fs::path canonicalRoot;
+    const char* function;
+    ArgumentStack stack;
+    std::deque<Frame> frames;
+    bool failed = false;
+
+private:
+    const To* FindRow(std::uint32_t state, char kind, const fs::path& path) const
+    {
+        if (!table)
+            return nullptr;
+        const std::string name = path.filename().string();
+        for (const std::string& pattern : {name, "*" + Extension(name), std::string("*")}) {
+            const auto row = table->find(From{state, kind, pattern});
+            if (row != table->end())
+                return &row->second;
+        }
+        return nullptr;
+    }
+};
+
+bool DirRecurser::Recurse(const fs::path& root)
+{
+    Walk walk(*this, root, "Recurse");
+    walk.Match('S', root);
+    while (!walk.frames.empty()) {
+        Frame& top = walk.frames.back();
+        if (!walk.TopAtEnd()) {
+            const fs::directory_entry& entry = *top.iterator;
+            const fs::file_status status = fs::status(entry.path()); // raises for errors other than a missing entry
+            const bool file = fs::is_regular_file(status);
+            const bool directory = fs::is_directory(status);
+            if (file || directory) {
+                boost::system::error_code ec;
+                const fs::file_status linkStatus = entry.symlink_status(ec);
+                if (walk.MayFollow(entry.path(), linkStatus, directory)) {
+                    walk.Match(file ? 'F' : 'D', entry.path());
+                    continue;
+                }
+                LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(entry.path()));
+            }
+            ++top.iterator; // raises when the directory cannot be read further
+            continue;
+        }
+        while (!walk.frames.empty() && walk.TopAtEnd())
+            walk.CloseTop();
+        if (walk.frames.empty())
+            break;
+        ++walk.frames.back().iterator;
+    }
+    walk.CheckStackEmpty();
+    return !walk.failed;
+}
+
+bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
+{
+    Walk walk(*this, root, "Descend");
+    const bool success = [&] {
+        for (const fs::path& element : relative) {
+            if (element == "." || element == "..") {
+                LURN_LOG_AS(LogLevel::Error, "Invalid relative path: " + Quoted(relative), "Descend");
+                return false;
+            }
+        }
+        if (relative.empty() || relative.has_root_path()) {
+            LURN_LOG_AS(LogLevel::Error, "Invalid relative path: " + Quoted(relative), "Descend");
+            return false;
+        }
+
+        walk.Match('S', root);
+        if (walk.TopAtEnd()) {
+            LURN_LOG_AS(LogLevel::Error, "Invalid initial stack state.", "Descend");
+            return false;
+        }
+
+        boost::system::error_code ec;
+        fs::path current = root;
+        for (const fs::path& element : relative.parent_path()) {
+            current /= element;
+            if (!fs::is_directory(current, ec)) {
+                LURN_LOG_AS(LogLevel::Error, "Not a directory: " + Quoted(current), "Descend");
+                return false;
+            }
+            if (!walk.MayFollow(current, fs::symlink_status(current, ec), true)) {
+                LURN_LOG_AS(LogLevel::Error, "Not following symbolic link " + Quoted(current), "Descend");
+                return false;
+            }
+            walk.Match('D', current);
+            if (walk.TopAtEnd()) {
+                LURN_LOG_AS(LogLevel::Error, "Invalid stack state when descending at " + Quoted(current), "Descend");
+                return false;
+            }
+        }
+
+        current /= relative.filename();
+        if (!fs::is_regular_file(current, ec)) {
+            LURN_LOG_AS(LogLevel::Error, "Not a file: " + Quoted(current), "Descend");
+            return false;
+        }
+        if (!walk.MayFollow(current, fs::symlink_status(current, ec), false)) {
+            LURN_LOG_AS(LogLevel::Error, "Not following symbolic link " + Quoted(current), "Descend");
+            return false;
+        }
+        walk.Match('F', current);
+        return !walk.failed;
+    }();
+    walk.CloseAll();
+    walk.CheckStackEmpty();
+    return success;
+}
+
+} // namespace Lurn

@@ -1,0 +1,80 @@
+#pragma once
+// Table-driven walker of a directory tree. Every entry met is looked up by
+// the state of its enclosing directory, its kind ('S' the root at the start,
+// 'D' a directory, 'F' a regular file) and its name: first the exact name,
+// then "*" with the name's extension (such as "*.xml"), then "*". A row may
+// run a handler on the entry and gives the state in which the entry's
+// contents are matched; 0 keeps the walker out of it. An entry without a
+// row is passed by, and nothing inside it is visited.
+//
+// Symbolic links are followed as long as they stay inside the walked root;
+// a link that leads out of it, or back into a directory that encloses it,
+// is not followed.
+
+#include "ArgumentStack.h"
+
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Lurn {
+
+class DirRecurser {
+public:
+    // Handlers get the derived walker object as their first argument. The
+    // result tells whether handling the entry succeeded.
+    using Handler = bool (*)(DirRecurser& walker, ArgumentStack& stack, const boost::filesystem::path& path);
+    // Runs when the frame of the matched entry closes.
+    using Cleanup = void (*)(ArgumentStack& stack);
+
+    struct From {
+        std::uint32_t state;
+        char kind;
+        std::string pattern;
+
+        friend bool operator<(const From& a, const From& b)
+        {
+            if (a.state != b.state)
+                return a.state < b.state;
+            if (a.kind != b.kind)
+                return static_cast<unsigned char>(a.kind) < static_cast<unsigned char>(b.kind);
+            return a.pattern < b.pattern;
+        }
+    };
+
+    struct To {
+        std::uint32_t next;
+        Handler handler;
+        Cleanup cleanup;
+    };
+
+    using Transitions = std::map<From, To>;
+
+    DirRecurser() = default;
+    virtual ~DirRecurser() = default;
+    DirRecurser(const DirRecurser&) = delete;
+    DirRecurser& operator=(const DirRecurser&) = delete;
+
+    // The derived class's static table.
+    virtual const Transitions* GetTransitions() const = 0;
+    // Calls the handler with the derived object itself, the stack and the path.
+    virtual bool Invoke(Handler handler, ArgumentStack& stack, const boost::filesystem::path& path) = 0;
+
+    // Visits every entry below the root that the table lets it reach, depth
+    // first, in the file system's listing order. False when a handler
+    // reported a failure (the walk goes on with the other entries).
+    bool Recurse(const boost::filesystem::path& root);
+
+    // Follows the path of one file (relative to the root) down from the root,
+    // matching only the entries along it. True when the path fits the tree
+    // down to an existing regular file and handling it did not fail; false,
+    // with a log record, otherwise.
+    bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative);
+
+private:
+    struct Frame;
+    class Walk;
+};
+
+} // namespace Lurn

@@ -1,0 +1,331 @@
+#include "XmlWriter.h"
+
+#include "EscapeXml.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace Lurn {
+
+// ---- Tags -----------------------------------------------------------------
+
+std::string& XmlWriter::Tag::AttrVector::operator[](std::string_view name)
+{
+    for (auto& attr : *this)
+        if (attr.first == name)
+            return attr.second;
+    emplace_back(std::string(name), std::string());
+    return back().second;
+}
+
+XmlWriter::WritableTag::WritableTag(Tag content, WritableTag* parentTag, XmlWriter* owner, unsigned level)
+    : Tag(std::move(content)), parent(parentTag ? parentTag : this), writer(owner), depth(level)
+{
+}
+
+XmlWriter::WritableTag::~WritableTag()
+{
+    if (deleted)
+        return;
+    try {
+        const bool wasBegun = begun;
+        BeginWrite(true);
+        EndWrite(wasBegun);
+    } catch (...) {
+        // Stream errors stay in the stream's state; the owner tests it.
+    }
+}
+
+void XmlWriter::WritableTag::Remove()
+{
+    if (begun || complete)
+        throw std::logic_error("Deleting tag <" + name + "> which is already being written");
+    deleted = true;
+}
+
+void XmlWriter::WritableTag::BeginWrite(bool selfClose)
+{
+    if (begun || complete)
+        return;
+    if (deleted)
+        throw std::logic_error("BUG: trying to write tag <" + name + "> which is deleted");
+    std::ostream& out = *writer->output;
+    begun = true;
+    if (depth > 0) {
+        out << '\n';
+        out << std::string(depth, '\t');
+    }
+    out << '<' << name;
+    if (name == "!--") {
+        out << ' ' << text << "-->";
+        begun = false;
+        complete = true;
+        return;
+    }
+    for (const auto& [attrName, attrValue] : attrs)
+        out << ' ' << attrName << "=\"" << EscapeStringXml(attrValue) << '"';
+    if (text.empty() && selfClose) {
+        out << "/>";
+        begun = false;
+        complete = true;
+        return;
+    }
+    out << '>' << EscapeStringXml(text);
+    writtenName = name;
+}
+
+void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
+{
+    if (!begun)
+        return;
+    std::ostream& out = *writer->output;
+    if (onOwnLine) {
+        out << '\n';
+        out << std::string(depth, '\t');
+    }
+    out << "</" << writtenName << '>';
+    begun = false;
+    complete = true;
+}
+
+// ---- The pass -------------------------------------------------------------
+
+namespace {
+
+using CountSource = XmlWriter::AtStack<unsigned int>;
+
+// In-memory copy of one input element.
+struct XmlTree {
+    // Shared by all children of one counted name under one parent.
+    struct Generator {
+        std::shared_ptr<const CountSource> source;
+        unsigned index = 0; // children of the name taken so far
+        unsigned count = 0;
+        bool evaluated = false;
+    };
+
+    XmlTree() = default;
+    XmlTree(const XmlTree&) = default;
+    XmlTree(XmlTree&&) = default;
+    XmlTree& operator=(const XmlTree&) = default;
+    XmlTree& operator=(XmlTree&&) = default;
+
+    // Frees the subtree without recursion, however deep the input nests.
+    ~XmlTree()
+    {
+        std::vector<XmlTree> pending = std::move(children);
+        while (!pending.empty()) {
+            std::vector<XmlTree> grandChildren = std::move(pending.back().children);
+            pending.pop_back();
+            for (auto& child : grandChildren)
+                pending.push_back(std::move(child));
+        }
+    }
+
+    XmlWriter::Tag tag;
+    bool generated = false;
+    std::optional<unsigned> position;
+    std::shared_ptr<Generator> generator;
+    // In reverse processing order: the child to take next is the last one.
+    std::vector<XmlTree> children;
+};
+
+// Copies an element with its element children; only the first text part is
+// kept. Iterative, so that deep input cannot exhaust the call stack.
+XmlTree CopyTree(pugi::xml_node root)
+{
+    XmlTree result;
+    if (!root) {
+        result.tag.name = "_BUG_";
+        return result;
+    }
+    std::vector<std::pair<pugi::xml_node, XmlTree*>> work{{root, &result}};
+    while (!work.empty()) {
+        const auto [node, tree] = work.back();
+        work.pop_back();
+        tree->tag.name = node.name();
+        for (const pugi::xml_attribute attr : node.attributes())
+            tree->tag.attrs.emplace_back(attr.name(), attr.value());
+        bool haveText = false;
+        std::size_t elements = 0;
+        for (const pugi::xml_node child : node.children()) {
+            const auto type = child.type();
+            if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !haveText) {
+                tree->tag.text = child.value();
+                haveText = true;
+            } else if (type == pugi::node_element) {
+                ++elements;
+            }
+        }
+        tree->children.resize(elements);
+        // The first child in the document becomes the last entry.
+        std::size_t slot = elements;
+        for (const pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                work.emplace_back(child, &tree->children[--slot]);
+    }
+    return result;
+}
+
+const XmlWriter::To* FindRow(const XmlWriter::Transitions* transitions, std::uint32_t state, const std::string& name)
+{
+    if (!transitions)
+        return nullptr;
+    auto row = transitions->find(XmlWriter::From{state, name});
+    if (row == transitions->end())
+        row = transitions->find(XmlWriter::From{state, std::string()});
+    return row == transitions->end() ? nullptr : &row->second;
+}
+
+template <class Map>
+const typename Map::mapped_type* FindEntry(const Map* map, std::uint32_t state)
+{
+    if (!map)
+        return nullptr;
+    const auto entry = map->find(state);
+    return entry == map->end() ? nullptr : &entry->second;
+}
+
+// Adds the created children of counted names and puts the children into the
+// order the tables prescribe, for an element in the given state.
+void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const XmlWriter::RewriteTables& tables)
+{
+    const auto* counts = FindEntry(tables.childCounts, state);
+    const auto* order = FindEntry(tables.childOrder, state);
+    if (!counts && !order)
+        return;
+    std::reverse(children.begin(), children.end()); // processing order
+    if (counts) {
+        std::map<std::string, std::shared_ptr<XmlTree::Generator>> generators;
+        for (const auto& [name, source] : *counts) {
+            auto generator = std::make_shared<XmlTree::Generator>();
+            generator->source = source;
+            generators.emplace(name, std::move(generator));
+        }
+        for (auto& child : children) {
+            const auto generator = generators.find(child.tag.name);
+            if (generator != generators.end())
+                child.generator = generator->second;
+        }
+        for (const auto& [name, generator] : generators) {
+            XmlTree created;
+            created.tag.name = name;
+            created.generated = true;
+            created.generator = generator;
+            children.push_back(std::move(created));
+        }
+    }
+    if (order) {
+        for (auto& child : children) {
+            const auto position = order->find(child.tag.name);
+            if (position != order->end())
+                child.position = position->second;
+        }
+        std::stable_sort(children.begin(), children.end(), [](const XmlTree& a, const XmlTree& b) {
+            if (!a.position)
+                return b.position.has_value();
+            return b.position && *a.position < *b.position;
+        });
+    }
+    std::reverse(children.begin(), children.end());
+}
+
+// One open element of the pass.
+struct RewriteFrame {
+    RewriteFrame(XmlWriter::Tag content, XmlWriter::WritableTag* parent, XmlWriter* writer, unsigned depth,
+                 std::vector<XmlTree> remaining, std::uint32_t elementState, XmlWriter::Handler leaveHandler)
+        : tag(std::move(content), parent, writer, depth), children(std::move(remaining)), state(elementState),
+          leave(leaveHandler)
+    {
+    }
+
+    XmlWriter::WritableTag tag;
+    std::vector<XmlTree> children;
+    std::uint32_t state;
+    XmlWriter::Handler leave;
+};
+
+} // namespace
+
+bool XmlWriter::Rewrite(std::istream& input)
+{
+    XmlTree document;
+    {
+        pugi::xml_document parsed;
+        if (!parsed.load(input))
+            return false;
+        document = CopyTree(parsed.document_element());
+    }
+
+    *output << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+    ArgumentStack stack;
+    // Each tag points to its parent's tag in the frame below: the entries of
+    // a deque stay in place while frames are added and removed at its back.
+    std::deque<RewriteFrame> frames;
+    const RewriteTables tables = GetTables();
+
+    try {
+        const To* row = FindRow(tables.transitions, 1, document.tag.name);
+        const std::uint32_t rootState = row ? row->next : 0;
+        PrepareChildren(document.children, rootState, tables);
+        frames.emplace_back(std::move(document.tag), nullptr, this, 0, std::move(document.children), rootState,
+                            row ? row->leave : nullptr);
+        if (row && row->enter)
+            Invoke(row->enter, stack, frames.back().tag);
+
+        while (!frames.empty()) {
+            RewriteFrame& frame = frames.back();
+            if (frame.children.empty()) {
+                if (frame.leave)
+                    Invoke(frame.leave, stack, frame.tag);
+                frames.pop_back(); // writes the element unless it was removed
+                continue;
+            }
+
+            XmlTree child = std::move(frame.children.back());
+            frame.children.pop_back();
+
+            if (child.generated) {
+                XmlTree::Generator& generator = *child.generator;
+                if (!generator.evaluated) {
+                    generator.count = *generator.source->Get(stack);
+                    generator.evaluated = true;
+                }
+                if (generator.count <= generator.index)
+                    continue;
+                if (generator.count - generator.index >= 2)
+                    frame.children.push_back(child); // the next one, taken right after this subtree
+            }
+            if (child.generator)
+                ++child.generator->index;
+            if (child.generated && child.tag.name.empty())
+                continue;
+            if (frame.tag.deleted)
+                continue;
+
+            const To* childRow = FindRow(tables.transitions, frame.state, child.tag.name);
+            const std::uint32_t childState = childRow ? childRow->next : 0;
+            PrepareChildren(child.children, childState, tables);
+            frames.emplace_back(std::move(child.tag), &frame.tag, this, frame.tag.depth + 1, std::move(child.children),
+                                childState, childRow ? childRow->leave : nullptr);
+            frame.tag.BeginWrite(false);
+            if (childRow && childRow->enter)
+                Invoke(childRow->enter, stack, frames.back().tag);
+        }
+    } catch (...) {
+        // The output of an interrupted pass is discarded by the caller:
+        // the open elements write nothing more.
+        for (auto& frame : frames)
+            frame.tag.deleted = true;
+        throw;
+    }
+
+    if (!stack.empty())
+        throw std::logic_error("BUG: Stack not empty, memory leak detected!");
+    return true;
+}
+
+} // namespace Lurn

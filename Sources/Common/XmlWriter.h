@@ -1,0 +1,175 @@
+#pragma once
+// Table-driven streaming rewriter of one XML document. A derived class
+// supplies three constant tables and the handlers:
+//  - transitions: (state of the parent, element name) -> (the element's own
+//    state, enter handler, leave handler); the name "" is the wildcard row of
+//    a state, and the document element is looked up in state 1. An element
+//    without a row takes state 0 and no handlers.
+//  - childOrder: state -> child name -> position; children are written by
+//    ascending position, unlisted children first.
+//  - childCounts: state -> child name -> count source; the minimum number of
+//    children of that name, missing ones are created empty.
+// Rewrite parses the input, runs the handlers element by element and writes
+// a normalised document: a fixed declaration line, one element per line,
+// tab indentation.
+
+#include "ArgumentStack.h"
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Lurn {
+
+class XmlWriter {
+public:
+    // An element's content.
+    struct Tag {
+        // Attributes in document order. operator[] returns the value of the
+        // first attribute of that name, appending (name, "") when there is none.
+        class AttrVector : public std::vector<std::pair<std::string, std::string>> {
+        public:
+            std::string& operator[](std::string_view name);
+        };
+
+        std::string name; // with its prefix, such as "conf:Channel"
+        std::string text; // character data, unescaped
+        AttrVector attrs;
+    };
+
+    // The element a handler receives. Handlers may change name, text and
+    // attributes, or remove the element, until its start tag is written.
+    class WritableTag : public Tag {
+    public:
+        // The document element has no parent: its parent is itself.
+        WritableTag(Tag content, WritableTag* parent, XmlWriter* writer, unsigned depth);
+        // Writes the element unless it was removed; never raises.
+        ~WritableTag();
+        WritableTag(const WritableTag&) = delete;
+        WritableTag& operator=(const WritableTag&) = delete;
+
+        // Marks the element removed: neither it nor anything inside it is
+        // written. Raises std::logic_error when its start tag is already out.
+        void Remove();
+        // Writes the start tag, its attributes and its text, once. With
+        // selfClose an element without text is closed by "/>".
+        void BeginWrite(bool selfClose);
+        // Writes the end tag when the start tag is out and not self-closed.
+        void EndWrite(bool onOwnLine);
+
+        WritableTag* parent;
+        XmlWriter* writer;
+        unsigned depth;       // tab characters before the start and end tag
+        bool begun = false;   // start tag written, end tag due
+        bool deleted = false; // removed, not written
+
+    private:
+        bool complete = false;   // written whole: nothing more to write
+        std::string writtenName; // the name in the start tag, repeated by the end tag
+    };
+
+    template <class T>
+    class AtStack;
+
+    // Handlers get the derived rewriter object as their first argument.
+    using Handler = void (*)(XmlWriter& rewriter, ArgumentStack& stack, WritableTag& tag);
+
+    struct From {
+        std::uint32_t state;
+        std::string tag;
+        friend auto operator<=>(const From&, const From&) = default;
+    };
+
+    struct To {
+        std::uint32_t next;
+        Handler enter;
+        Handler leave;
+    };
+
+    using Transitions = std::map<From, To>;
+    using ChildOrder = std::map<std::uint32_t, std::map<std::string, unsigned>>;
+    using ChildCounts = std::map<std::uint32_t, std::map<std::string, std::shared_ptr<const AtStack<unsigned int>>>>;
+
+    struct RewriteTables {
+        const Transitions* transitions;
+        const ChildOrder* childOrder;
+        const ChildCounts* childCounts;
+    };
+
+    virtual ~XmlWriter() = default;
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+
+    // The derived class's static tables.
+    virtual RewriteTables GetTables() const = 0;
+    // Calls the handler with the derived object itself, the stack and the tag.
+    virtual void Invoke(Handler handler, ArgumentStack& stack, WritableTag& tag) = 0;
+
+    // Reads one document from the input and writes it to the output stream.
+    // False when the input does not parse; nothing is written then. Errors
+    // of handlers, count sources and the tag rules propagate.
+    bool Rewrite(std::istream& input);
+
+protected:
+    explicit XmlWriter(std::ostream& output) : output(&output) {}
+
+private:
+    std::ostream* output; // not owned
+};
+
+// Source of a count that is fixed or read from a handler variable.
+template <class T>
+class XmlWriter::AtStack {
+public:
+    virtual const T* Get(const ArgumentStack& stack) const = 0;
+    virtual ~AtStack() = default;
+
+    static std::shared_ptr<const AtStack> Const(T&& value);
+    template <class D>
+    static std::shared_ptr<const AtStack> Bind(D depth);
+};
+
+template <class T>
+class Constant : public XmlWriter::AtStack<T> {
+public:
+    explicit Constant(T v) : value(std::move(v)) {}
+    const T* Get(const ArgumentStack&) const override { return &value; }
+
+    T value;
+};
+
+// Reads variable number `depth` from the top of the stack when the count is
+// needed (1 is the variable pushed last).
+template <class T, class D>
+class Value : public XmlWriter::AtStack<T> {
+public:
+    explicit Value(D d) : depth(d) {}
+    const T* Get(const ArgumentStack& stack) const override
+    {
+        return &stack.Get<T>(static_cast<std::size_t>(depth));
+    }
+
+    D depth;
+};
+
+template <class T>
+std::shared_ptr<const XmlWriter::AtStack<T>> XmlWriter::AtStack<T>::Const(T&& value)
+{
+    return std::make_shared<const Constant<T>>(std::move(value));
+}
+
+template <class T>
+template <class D>
+std::shared_ptr<const XmlWriter::AtStack<T>> XmlWriter::AtStack<T>::Bind(D depth)
+{
+    return std::make_shared<const Value<T, D>>(depth);
+}
+
+} // namespace Lurn

@@ -1,0 +1,40 @@
+// Steps of the configuration that this build does not have yet. Each logs
+// that it did nothing; the README lists them.
+
+#include "EboConfigLib.h"
+
+#include "NotBuiltYet.h"
+
+namespace Lurn {
+
+bool EboConfigLib::ProcessSceneSet(const ChannelInfo&)
+{
+    LURN_NOT_BUILT_YET("Scene-set channels");
+    return true;
+}
+
+bool EboConfigLib::ProcessTimer(const ChannelInfo&)
+{
+    LURN_NOT_BUILT_YET("Timer channels");
+    return true;
+}
+
+bool EboConfigLib::ProcessSwitchTime(const ChannelInfo&)
+{
+    LURN_NOT_BUILT_YET("Switch-time channels");
+    return true;
+}
+
+bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo&)
+{
+    LURN_NOT_BUILT_YET("Switch-time-set channels");
+    return true;
+}
+
+bool EboConfigLib::ProcessSequence(const ChannelInfo&)
+{
+    LURN_NOT_BUILT_YET("Sequence channels");
+    return true;
+}
+
+} // namespace Lurn

@@ -30,6 +30,9 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    const boost::filesystem::path& Path() const { return path; }
+    boost::filesystem::path operator/(const std::string& name) const { return path / name; }
+
     const boost::filesystem::path path;
 };
 
@@ -44,6 +47,17 @@ inline std::string ReadFile(const boost::filesystem::path& path)
 {
     std::ifstream in(path.string(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Number of entries below the directory, at any depth.
+inline std::size_t CountEntries(const boost::filesystem::path& directory)
+{
+    if (!boost::filesystem::exists(directory))
+        return 0;
+    std::size_t count = 0;
+    for (boost::filesystem::recursive_directory_iterator it(directory), end; it != end; ++it)
+        ++count;
+    return count;
 }
 
 class StandInTest : public ::testing::Test {

@@ -30,6 +30,7 @@
 #include <vector>
 
 class AmoDevice;
+class AmoDOM;
 class AmoObject;
 
 namespace date {
@@ -130,6 +131,9 @@ public:
     bool ProcessSwitchTime(const ChannelInfo& channel);
     bool ProcessSwitchTimeSet(const ChannelInfo& channel);
     bool ProcessSequence(const ChannelInfo& channel);
+    // Clear what a project configured on scene-set and timer channels.
+    static void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom);
+    static void CleanTimerChannelsFromDomAccess(AmoDOM& dom);
     // (function channels: further declarations)
 
     // Clean-up of the object model, resets, API commands and switches.

@@ -37,4 +37,14 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo&)
     return true;
 }
 
+void EboConfigLib::CleanSceneSetChannelsFromDomAccess(AmoDOM&)
+{
+    LURN_NOT_BUILT_YET("Clean-up of scene-set channels");
+}
+
+void EboConfigLib::CleanTimerChannelsFromDomAccess(AmoDOM&)
+{
+    LURN_NOT_BUILT_YET("Clean-up of timer channels");
+}
+
 } // namespace Lurn

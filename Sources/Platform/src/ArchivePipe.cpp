@@ -1,0 +1,386 @@
+#include "ArchivePipe.h"
+
+#include "AmoLog.h"
+#include "Journal.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#define ARCHIVE_LOG(level, message) AmoLog((level), (message), __func__, "ArchivePipe.cpp", __LINE__)
+
+namespace Lurn {
+
+namespace {
+
+std::mutex limitsMutex;
+ArchivePipe::Limits limits;
+
+// A file descriptor that is closed with its owner.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd(fd) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd; }
+    void Reset(int other)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = other;
+    }
+    int Release() { return std::exchange(fd, -1); }
+    // Closes and reports whether the close succeeded (a write error can show only here).
+    bool Close()
+    {
+        const int old = std::exchange(fd, -1);
+        return old < 0 || ::close(old) == 0;
+    }
+
+private:
+    int fd;
+};
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// An entry name for a message: control characters shown as '?'.
+std::string Printable(std::string_view name)
+{
+    std::string text(name);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "'" + text + "'";
+}
+
+std::string ArchiveError(archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text ? text : "unknown error";
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The components of a checked entry name; "." and empty components dropped.
+using Components = std::vector<std::string>;
+
+// Checks one entry and gives its components, or the reason for refusing it.
+std::variant<Components, std::string> CheckEntry(archive_entry* entry)
+{
+    const char* rawName = archive_entry_pathname(entry);
+    if (!rawName)
+        return std::string("an entry name cannot be read");
+    const std::string_view name(rawName);
+    const std::string shown = Printable(name);
+    if (name.empty())
+        return std::string("an entry has an empty name");
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "entry " + shown + " has control characters in its name";
+    if (name.front() == '/')
+        return "entry " + shown + " has an absolute name";
+
+    Components parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..")
+            return "entry " + shown + " leads out of the target directory";
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+
+    if (archive_entry_hardlink(entry))
+        return "entry " + shown + " is a hard link";
+    if (archive_entry_symlink(entry))
+        return "entry " + shown + " is a symbolic link";
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+        if (parts.empty())
+            return "file entry " + shown + " has no name";
+        break;
+    case AE_IFDIR:
+        break;
+    case AE_IFLNK:
+        return "entry " + shown + " is a symbolic link";
+    case AE_IFCHR:
+    case AE_IFBLK:
+        return "entry " + shown + " is a device file";
+    case AE_IFIFO:
+        return "entry " + shown + " is a FIFO";
+    default:
+        return "entry " + shown + " is a special file";
+    }
+    return parts;
+}
+
+// Opens the folder of the first count components below the target, creating
+// missing folders, and never following a link.
+std::variant<int, std::string> OpenFolder(int targetFd, const Components& parts, std::size_t count)
+{
+    Fd current(::dup(targetFd));
+    if (current.Get() < 0)
+        return "cannot open the target directory: " + ErrnoText();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (::mkdirat(current.Get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
+            return "cannot create folder " + Printable(parts[i]) + ": " + ErrnoText();
+        const int next = ::openat(current.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return "cannot open folder " + Printable(parts[i]) + " (not a plain folder): " + ErrnoText();
+        current.Reset(next);
+    }
+    return current.Release();
+}
+
+// One pass over the archive. Without a target (targetFd < 0) it only checks
+// the entries and reads their data; with one it writes them as well.
+std::optional<std::string> ReadEntries(const std::string& archivePath, int targetFd, const ArchivePipe::Limits& limit)
+{
+    std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), &archive_read_free);
+    archive* a = reader.get();
+    if (!a)
+        return std::string("out of memory");
+    archive_read_support_format_zip_seekable(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_filter_gzip(a);
+    if (archive_read_open_filename(a, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+        return "cannot be read as a zip, tar.gz or tar archive: " + ArchiveError(a);
+
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t entries = 0;
+    std::uint64_t totalBytes = 0;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int rc = archive_read_next_header(a, &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc < ARCHIVE_WARN)
+            return "corrupt or truncated archive: " + ArchiveError(a);
+        if (++entries > limit.maxEntries)
+            return "more than " + std::to_string(limit.maxEntries) + " entries";
+
+        auto checked = CheckEntry(entry);
+        if (auto* reason = std::get_if<std::string>(&checked))
+            return *reason;
+        const auto& parts = std::get<Components>(checked);
+        const std::string shown = Printable(archive_entry_pathname(entry));
+
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
+            if (targetFd >= 0) {
+                auto folder = OpenFolder(targetFd, parts, parts.size());
+                if (auto* error = std::get_if<std::string>(&folder))
+                    return *error;
+                ::close(std::get<int>(folder));
+            }
+            continue;
+        }
+
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
+            static_cast<std::uint64_t>(archive_entry_size(entry)) > limit.maxTotalBytes - totalBytes)
+            return "more than " + std::to_string(limit.maxTotalBytes) + " bytes uncompressed";
+
+        Fd file;
+        if (targetFd >= 0) {
+            auto folder = OpenFolder(targetFd, parts, parts.size() - 1);
+            if (auto* error = std::get_if<std::string>(&folder))
+                return *error;
+            Fd parent(std::get<int>(folder));
+            // Replace what is there by a new file, so that neither a link nor a
+            // second name of an existing file is written through.
+            const char* leaf = parts.back().c_str();
+            if (::unlinkat(parent.Get(), leaf, 0) != 0 && errno != ENOENT)
+                return "cannot replace " + shown + ": " + ErrnoText();
+            const mode_t mode = (archive_entry_perm(entry) & 0100) ? 0755 : 0644;
+            file.Reset(::openat(parent.Get(), leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (file.Get() < 0)
+                return "cannot create " + shown + ": " + ErrnoText();
+        }
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            if (n < 0)
+                return "corrupt or truncated archive at " + shown + ": " + ArchiveError(a);
+            const auto size = static_cast<std::uint64_t>(n);
+            if (size > limit.maxTotalBytes - totalBytes)
+                return "more than " + std::to_string(limit.maxTotalBytes) + " bytes uncompressed";
+            totalBytes += size;
+            if (file.Get() >= 0 && !WriteAll(file.Get(), buffer.data(), static_cast<std::size_t>(n)))
+                return "cannot write " + shown + ": " + ErrnoText();
+        }
+        if (!file.Close())
+            return "cannot write " + shown + ": " + ErrnoText();
+    }
+    return std::nullopt;
+}
+
+// Checks the whole archive first, then writes it: a refused archive writes nothing.
+bool ExtractFile(const std::string& archivePath, const std::string& target, const std::string& what)
+{
+    const auto limit = ArchivePipe::GetLimits();
+    if (auto reason = ReadEntries(archivePath, -1, limit)) {
+        ARCHIVE_LOG(3, "Refusing " + what + ": " + *reason);
+        return false;
+    }
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(target, ec);
+    Fd targetFd(ec ? -1 : ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (targetFd.Get() < 0) {
+        ARCHIVE_LOG(3, "Cannot open the target directory '" + target + "' for " + what);
+        return false;
+    }
+    if (auto reason = ReadEntries(archivePath, targetFd.Get(), limit)) {
+        ARCHIVE_LOG(3, "Failed to extract " + what + " into '" + target + "': " + *reason);
+        return false;
+    }
+    return true;
+}
+
+std::string TrimTrailingSlashes(std::string text)
+{
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ArchivePipe::Limits ArchivePipe::GetLimits()
+{
+    std::lock_guard lock(limitsMutex);
+    return limits;
+}
+
+void ArchivePipe::SetLimits(const Limits& newLimits)
+{
+    std::lock_guard lock(limitsMutex);
+    limits = newLimits;
+}
+
+ArchivePipe::ArchivePipe(std::string targetDirectory)
+    : target(std::move(targetDirectory)), spoolPath(TrimTrailingSlashes(target) + ".spool")
+{
+    StandIn::Record("ArchivePipe::ArchivePipe", target);
+}
+
+ArchivePipe::~ArchivePipe()
+{
+    StandIn::Record("ArchivePipe::~ArchivePipe", target);
+    if (spoolFd >= 0)
+        ::close(spoolFd);
+    if (spoolCreated)
+        ::unlink(spoolPath.c_str());
+}
+
+bool ArchivePipe::Write(const unsigned char* data, unsigned length)
+{
+    StandIn::Record("ArchivePipe::Write", std::to_string(length));
+    if (spoolFailed)
+        return false;
+    if (length == 0)
+        return true;
+    if (!data) {
+        ARCHIVE_LOG(3, "No data given for the archive streamed to '" + target + "'");
+        return false;
+    }
+    if (spoolFd < 0) {
+        // A new stream: start a fresh spool, never writing through a planted link.
+        if (::unlink(spoolPath.c_str()) != 0 && errno != ENOENT) {
+            ARCHIVE_LOG(3, "Cannot replace the archive spool '" + spoolPath + "': " + ErrnoText());
+            spoolFailed = true;
+            return false;
+        }
+        spoolFd = ::open(spoolPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (spoolFd < 0) {
+            ARCHIVE_LOG(3, "Cannot create the archive spool '" + spoolPath + "': " + ErrnoText());
+            spoolFailed = true;
+            return false;
+        }
+        spoolCreated = true;
+        spooledBytes = 0;
+    }
+    const auto limit = GetLimits();
+    if (length > limit.maxArchiveBytes - std::min(spooledBytes, limit.maxArchiveBytes)) {
+        ARCHIVE_LOG(3, "Refusing the archive streamed to '" + target + "': more than " +
+                           std::to_string(limit.maxArchiveBytes) + " bytes");
+        spoolFailed = true;
+        return false;
+    }
+    if (!WriteAll(spoolFd, reinterpret_cast<const char*>(data), length)) {
+        ARCHIVE_LOG(3, "Cannot write the archive spool '" + spoolPath + "': " + ErrnoText());
+        spoolFailed = true;
+        return false;
+    }
+    spooledBytes += length;
+    return true;
+}
+
+bool ArchivePipe::Extract(std::string_view archive, bool flag)
+{
+    StandIn::Record("ArchivePipe::Extract", std::string(archive) + ", " + (flag ? "true" : "false"));
+    if (!archive.empty())
+        return ExtractFile(std::string(archive), target, "archive '" + std::string(archive) + "'");
+
+    const std::string what = "the archive streamed to '" + target + "'";
+    if (spoolFailed) {
+        ARCHIVE_LOG(3, "Refusing " + what + ": the streamed data is incomplete");
+        return false;
+    }
+    if (spoolFd >= 0) {
+        const bool closed = ::close(spoolFd) == 0;
+        spoolFd = -1;
+        if (!closed) {
+            ARCHIVE_LOG(3, "Cannot write the archive spool '" + spoolPath + "': " + ErrnoText());
+            spoolFailed = true;
+            return false;
+        }
+    }
+    if (!spoolCreated || spooledBytes == 0) {
+        ARCHIVE_LOG(3, "Refusing " + what + ": no data was streamed");
+        return false;
+    }
+    return ExtractFile(spoolPath, target, what);
+}
+
+bool ArchivePipe::UnzipArchive(const boost::filesystem::path& archive, const boost::filesystem::path& target)
+{
+    StandIn::Record("ArchivePipe::UnzipArchive", archive.string() + ", " + target.string());
+    return ExtractFile(archive.string(), target.string(), "archive '" + archive.string() + "'");
+}
+
+} // namespace Lurn

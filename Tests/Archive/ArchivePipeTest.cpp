@@ -1,0 +1,257 @@
+#include "ArchivePipe.h"
+
+#include "AmoLog.h"
+#include "ArchiveBuilder.h"
+#include "Journal.h"
+#include "StandInFixture.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace fs = boost::filesystem;
+using TestArchive::Bytes;
+using TestArchive::Entry;
+using TestArchive::Format;
+using TestArchive::Kind;
+
+namespace {
+
+const char* FormatName(Format format)
+{
+    switch (format) {
+    case Format::Zip: return "zip";
+    case Format::TarGz: return "tar.gz";
+    case Format::Tar: return "tar";
+    }
+    return "?";
+}
+
+class ArchivePipeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = Lurn::ArchivePipe::GetLimits();
+        StandIn::LogSink::Instance().Clear();
+        StandIn::Journal::Instance().Clear();
+        fs::create_directories(target);
+    }
+    void TearDown() override { Lurn::ArchivePipe::SetLimits(saved); }
+
+    bool LoggedError(const std::string& text) const
+    {
+        for (const auto& r : StandIn::LogSink::Instance().Find(text))
+            if (r.level == 3)
+                return true;
+        return false;
+    }
+
+    // The ways a caller hands an archive to the extractor.
+    enum class Mode { File, OneChunk, ManyChunks, Unzip };
+
+    bool Run(const Bytes& bytes, Mode mode)
+    {
+        const fs::path file = scratch / "archive.bin";
+        TestArchive::Save(file, bytes);
+        if (mode == Mode::Unzip)
+            return Lurn::ArchivePipe::UnzipArchive(file, target);
+        Lurn::ArchivePipe pipe(target.string());
+        if (mode == Mode::File)
+            return pipe.Extract(file, false);
+        const std::size_t chunk = mode == Mode::OneChunk ? bytes.size() : 7;
+        for (std::size_t at = 0; at < bytes.size(); at += chunk)
+            if (!pipe.Write(bytes.data() + at, static_cast<unsigned>(std::min(chunk, bytes.size() - at))))
+                return false;
+        const bool ok = pipe.Extract("", true);
+        EXPECT_TRUE(fs::exists(pipe.SpoolPath()));
+        return ok;
+    }
+
+    TestSupport::TempDir scratch;
+    fs::path target = scratch / "target";
+    Lurn::ArchivePipe::Limits saved;
+};
+
+const std::vector<Entry> GOOD_ENTRIES = {
+    {"./", "", Kind::Directory},
+    {"projects/", "", Kind::Directory},
+    {"projects/a.xml", "<a/>"},
+    {"projects/sub/b.txt", std::string(200000, 'b')}, // more than one read block
+    {"projects/empty.txt", ""},
+    {"top.txt", "top"},
+};
+
+TEST_F(ArchivePipeTest, ExtractsGoodArchivesFromFileAndStream)
+{
+    const std::vector<std::pair<Mode, const char*>> modes = {
+        {Mode::File, "file"}, {Mode::OneChunk, "one chunk"}, {Mode::ManyChunks, "many chunks"}, {Mode::Unzip, "unzip"}};
+    for (Format format : {Format::Zip, Format::TarGz, Format::Tar}) {
+        const Bytes bytes = TestArchive::Build(format, GOOD_ENTRIES);
+        for (const auto& [mode, modeName] : modes) {
+            SCOPED_TRACE(std::string(FormatName(format)) + ", " + modeName);
+            fs::remove_all(target);
+            fs::create_directories(target);
+            ASSERT_TRUE(Run(bytes, mode));
+            EXPECT_EQ(TestSupport::ReadFile(target / "projects/a.xml"), "<a/>");
+            EXPECT_EQ(TestSupport::ReadFile(target / "projects/sub/b.txt"), std::string(200000, 'b'));
+            EXPECT_TRUE(fs::is_regular_file(target / "projects/empty.txt"));
+            EXPECT_EQ(TestSupport::ReadFile(target / "top.txt"), "top");
+            // projects, a.xml, sub, b.txt, empty.txt, top.txt: nothing else, no spool inside.
+            EXPECT_EQ(TestSupport::CountEntries(target), 6u);
+            // The spool beside the target is gone with the extractor.
+            EXPECT_FALSE(fs::exists(target.string() + ".spool"));
+        }
+    }
+}
+
+TEST_F(ArchivePipeTest, OverwritesExistingFilesAndRecordsCalls)
+{
+    TestSupport::WriteFile(target / "top.txt", "old");
+    const Bytes bytes = TestArchive::Build(Format::TarGz, GOOD_ENTRIES);
+    TestArchive::Save(scratch / "a.tgz", bytes);
+    {
+        Lurn::ArchivePipe pipe(target.string());
+        ASSERT_TRUE(pipe.Extract((scratch / "a.tgz").string(), false));
+    }
+    EXPECT_EQ(TestSupport::ReadFile(target / "top.txt"), "top");
+    const auto texts = StandIn::Journal::Instance().Texts();
+    const std::vector<std::string> expected = {
+        "ArchivePipe::ArchivePipe(" + target.string() + ")",
+        "ArchivePipe::Extract(" + (scratch / "a.tgz").string() + ", false)",
+        "ArchivePipe::~ArchivePipe(" + target.string() + ")",
+    };
+    EXPECT_EQ(texts, expected);
+}
+
+struct HostileCase {
+    const char* label;
+    Format format;
+    Entry bad;
+    const char* message;
+    std::function<void(Lurn::ArchivePipe::Limits&)> limits = nullptr;
+};
+
+TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
+{
+    const std::string outside = (scratch / "abs").string();
+    const auto smallTotal = [](Lurn::ArchivePipe::Limits& l) { l.maxTotalBytes = 100; };
+    const auto fewEntries = [](Lurn::ArchivePipe::Limits& l) { l.maxEntries = 1; };
+    const std::vector<HostileCase> cases = {
+        {"dot-dot", Format::TarGz, {"../x", "evil"}, "leads out of the target directory"},
+        {"dot-dot zip", Format::Zip, {"../x", "evil"}, "leads out of the target directory"},
+        {"inner dot-dot", Format::TarGz, {"sub/../../x", "evil"}, "leads out of the target directory"},
+        {"absolute", Format::TarGz, {outside, "evil"}, "has an absolute name"},
+        {"absolute zip", Format::Zip, {outside, "evil"}, "has an absolute name"},
+        {"symlink", Format::TarGz, {"link", "", Kind::Symlink, "/etc"}, "is a symbolic link"},
+        {"symlink zip", Format::Zip, {"link", "", Kind::Symlink, "/etc"}, "is a symbolic link"},
+        {"hard link", Format::TarGz, {"hard", "", Kind::HardLink, "good.txt"}, "is a hard link"},
+        {"char device", Format::TarGz, {"null", "", Kind::CharDevice}, "is a device file"},
+        {"block device", Format::Tar, {"disk", "", Kind::BlockDevice}, "is a device file"},
+        {"fifo", Format::TarGz, {"pipe", "", Kind::Fifo}, "is a FIFO"},
+        {"control character", Format::TarGz, {"a\nb", "x"}, "has control characters in its name"},
+        {"oversize", Format::TarGz, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
+        {"oversize zip", Format::Zip, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
+        {"too many entries", Format::TarGz, {"second", "x"}, "more than 1 entries", fewEntries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Lurn::ArchivePipe::Limits limits = saved;
+        if (c.limits)
+            c.limits(limits);
+        Lurn::ArchivePipe::SetLimits(limits);
+        StandIn::LogSink::Instance().Clear();
+        // A good entry first: the bad one refuses the whole archive.
+        const Bytes bytes = TestArchive::Build(c.format, {{"good.txt", "good"}, c.bad});
+        for (Mode mode : {Mode::File, Mode::ManyChunks}) {
+            EXPECT_FALSE(Run(bytes, mode));
+            EXPECT_TRUE(LoggedError(c.message));
+            EXPECT_EQ(TestSupport::CountEntries(target), 0u);
+            EXPECT_FALSE(fs::exists(scratch / "x"));
+            EXPECT_FALSE(fs::exists(outside));
+        }
+    }
+}
+
+TEST_F(ArchivePipeTest, RefusesTruncatedCorruptAndMissingData)
+{
+    const Bytes zip = TestArchive::Build(Format::Zip, GOOD_ENTRIES);
+    const Bytes tgz = TestArchive::Build(Format::TarGz, GOOD_ENTRIES);
+    Bytes garbage(4096);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<unsigned char>(i * 7919 % 251);
+    // A damaged byte inside the compressed data of b.txt: after its local
+    // header (30 bytes, the name and the extra field).
+    Bytes flippedZip = zip;
+    const std::string name = "projects/sub/b.txt";
+    const auto header = std::search(zip.begin(), zip.end(), name.begin(), name.end()) - zip.begin() - 30;
+    const std::size_t data = header + 30 + zip[header + 26] + 256 * zip[header + 27] + zip[header + 28] + 256 * zip[header + 29];
+    flippedZip[data + 2] ^= 0x55;
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"truncated zip", Bytes(zip.begin(), zip.begin() + zip.size() / 2)},
+        {"truncated tar.gz", Bytes(tgz.begin(), tgz.begin() + tgz.size() / 2)},
+        {"damaged zip", flippedZip},
+        {"not an archive", garbage},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        StandIn::LogSink::Instance().Clear();
+        for (Mode mode : {Mode::File, Mode::ManyChunks}) {
+            EXPECT_FALSE(Run(bytes, mode));
+            EXPECT_TRUE(LoggedError("Refusing"));
+            EXPECT_EQ(TestSupport::CountEntries(target), 0u);
+        }
+    }
+
+    Lurn::ArchivePipe nothingStreamed(target.string());
+    EXPECT_FALSE(nothingStreamed.Extract("", true));
+    EXPECT_TRUE(LoggedError("no data was streamed"));
+}
+
+TEST_F(ArchivePipeTest, StreamPastTheArchiveLimitIsRefused)
+{
+    Lurn::ArchivePipe::Limits limits = saved;
+    limits.maxArchiveBytes = 64;
+    Lurn::ArchivePipe::SetLimits(limits);
+    const Bytes bytes = TestArchive::Build(Format::TarGz, GOOD_ENTRIES);
+    ASSERT_GT(bytes.size(), 64u);
+    {
+        Lurn::ArchivePipe pipe(target.string());
+        EXPECT_TRUE(pipe.Write(bytes.data(), 60));
+        EXPECT_FALSE(pipe.Write(bytes.data() + 60, 10));
+        EXPECT_FALSE(pipe.Write(bytes.data() + 70, 1)); // the stream stays refused
+        EXPECT_FALSE(pipe.Extract("", true));
+    }
+    EXPECT_TRUE(LoggedError("more than 64 bytes"));
+    EXPECT_EQ(TestSupport::CountEntries(target), 0u);
+    EXPECT_FALSE(fs::exists(target.string() + ".spool"));
+}
+
+TEST_F(ArchivePipeTest, NeverWritesThroughLinksAlreadyInTheTarget)
+{
+    const fs::path outsideDir = scratch / "outside";
+    TestSupport::WriteFile(outsideDir / "a.xml", "outside");
+    TestSupport::WriteFile(scratch / "secret.txt", "secret");
+    const Bytes bytes = TestArchive::Build(Format::TarGz, {{"top.txt", "top"}, {"projects/a.xml", "<a/>"}});
+
+    // A link in place of a file is replaced by the file; its target stays.
+    fs::create_symlink(scratch / "secret.txt", target / "top.txt");
+    // A link in place of a folder refuses the extraction.
+    fs::create_directory_symlink(outsideDir, target / "projects");
+    EXPECT_FALSE(Run(bytes, Mode::File));
+    EXPECT_TRUE(LoggedError("not a plain folder"));
+    EXPECT_EQ(TestSupport::ReadFile(outsideDir / "a.xml"), "outside");
+    EXPECT_EQ(TestSupport::ReadFile(scratch / "secret.txt"), "secret");
+    EXPECT_FALSE(fs::is_symlink(target / "top.txt"));
+    EXPECT_EQ(TestSupport::ReadFile(target / "top.txt"), "top");
+
+    // A planted spool link is replaced, not written through.
+    fs::remove(target / "projects");
+    fs::create_symlink(scratch / "secret.txt", target.string() + ".spool");
+    EXPECT_TRUE(Run(bytes, Mode::OneChunk));
+    EXPECT_EQ(TestSupport::ReadFile(scratch / "secret.txt"), "secret");
+    EXPECT_EQ(TestSupport::ReadFile(target / "projects/a.xml"), "<a/>");
+}
+
+} // namespace

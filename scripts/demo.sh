@@ -12,5 +12,6 @@ cp -r Samples/SmallHouse/. demo/base/0/
 printf 0 > demo/base/activedir
 build/Sources/Host/eboconfig-host --base demo/base --root demo/root \
   --related-project 5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34 \
-  --related-device 9d2b7c41-8e5a-4f03-b6c2-1a7e4d9f0b58 \
+  --related-device SmartServer \
+  --device-stack Samples/SmallHouse.devicestack.json \
   "${@:-show}"

@@ -33,6 +33,7 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
         children.push_back(r->GetDevices_ptr()->GetObjectID());
         children.push_back(r->GetUsers_ptr()->GetObjectID());
         children.push_back(r->GetApplications_ptr()->GetObjectID());
+        children.push_back(r->GetProjectParts_ptr()->GetObjectID());
     }
     return children;
 }
@@ -59,10 +60,13 @@ nlohmann::json DomToJson(const AmoDOM& dom)
             {"name", object->GetName()},
             {"urn", dom.Urns().GetUrn(object->GetObjectID())},
             {"enabled", object->IsEnabled()},
+            {"visible", object->IsVisible()},
             {"metadata", nlohmann::json::object()},
         };
         for (const auto& [key, value] : object->MetaData())
             entry["metadata"][key] = value;
+        if (!object->entityName.empty())
+            entry["entityName"] = object->entityName;
         if (auto children = Children(*object); !children.empty())
             entry["children"] = children;
         objects.push_back(std::move(entry));

@@ -10,9 +10,14 @@
 #include "BasePlatform.h"
 #include "DeviceConfig.h"
 #include "DevicePath.h"
+#include "DeviceStack.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+#include <variant>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -43,8 +48,11 @@ Options:
                          2 warning, 3 error (default: 1)
   --related-project ID   store the id of the project this device runs in the
                          device configuration before starting
-  --related-device ID    store the id of this device in the project the same
-                         way
+  --related-device NAME  store the logical name of this device in the
+                         project the same way
+  --device-stack FILE    build the objects the device's software stack
+                         predefines (sub-devices, channels, data points)
+                         from this JSON description before the plug-in starts
   --help                 this text
 
 Commands:
@@ -52,6 +60,22 @@ Commands:
             name, URN, metadata and children, and the KNX address map
   refresh   reload the active configuration directory (Refresh) and print
             the object model as JSON
+  import ARCHIVE [--backup] [--app-data-reset]
+            import a project archive (zip or tar.gz) as the HTTP
+            configuration service does: Start, Data chunks of 64 KiB,
+            Finish, then the clean-up; prints the answer's messages with
+            their severities (3 error, 4 warning, 7 note). --backup keeps
+            the imported project as the local backup, --app-data-reset
+            resets the applications' data first
+  export FILE [--type zip|tar.gz] [--guid G]
+            write the active project as an archive into FILE (default zip);
+            with --guid nothing is written when G is the project's current
+            commissioning GUID
+  api NAME [JSON] [--as user|admin|system]
+            call the API command NAME with the JSON parameters (default {})
+            as the given caller (default system) and print the answer;
+            work that the command posts runs before the program ends
+  clear     forget the configuration (Clear) and print the object model
 )";
 
 struct Options {
@@ -61,6 +85,7 @@ struct Options {
     int logLevel = 1;
     std::optional<std::string> relatedProject;
     std::optional<std::string> relatedDevice;
+    std::optional<std::string> deviceStack;
     std::vector<std::string> command;
 };
 
@@ -99,6 +124,8 @@ std::optional<Options> Parse(int argc, char** argv)
             options.relatedProject = value();
         } else if (arg == "--related-device") {
             options.relatedDevice = value();
+        } else if (arg == "--device-stack") {
+            options.deviceStack = value();
         } else if (arg.rfind("--", 0) == 0) {
             throw std::runtime_error("Unknown option " + arg + ".");
         } else {
@@ -109,6 +136,129 @@ std::optional<Options> Parse(int argc, char** argv)
     if (options.command.empty())
         return std::nullopt;
     return options;
+}
+
+// An API command called through the platform's registry, which checks the
+// caller's right first.
+int ApiCommand(Lurn::BasePlatform& platform, const std::vector<std::string>& command)
+{
+    using Caller = Lurn::VakApiCommand::Caller;
+    if (command.size() < 2)
+        throw std::runtime_error("api needs a command name. See --help.");
+    nlohmann::json params = nlohmann::json::object();
+    Caller caller{Caller::System, {}};
+    for (std::size_t i = 2; i < command.size(); ++i) {
+        if (command[i] == "--as") {
+            if (i + 1 >= command.size())
+                throw std::runtime_error("Option --as needs a value.");
+            const std::string& role = command[++i];
+            if (role == "user")
+                caller.role = Caller::User;
+            else if (role == "admin")
+                caller.role = Caller::Admin;
+            else if (role == "system")
+                caller.role = Caller::System;
+            else
+                throw std::runtime_error("Unknown caller " + role + ".");
+        } else {
+            params = nlohmann::json::parse(command[i], nullptr, false);
+            if (params.is_discarded())
+                throw std::runtime_error("The parameters are no JSON: " + command[i]);
+        }
+    }
+    nlohmann::json answer = nlohmann::json::object();
+    const bool result = platform.GetApiCommandRegistry().Invoke(command[1], params, answer, caller);
+    std::cout << answer.dump(2) << '\n';
+    return result ? 0 : 1;
+}
+
+void PrintMessages(const Lurn::ErrorMessageContainer& messages)
+{
+    for (const auto& entry : messages.Entries())
+        std::cout << "[" << static_cast<int>(entry.severity) << "] " << entry.text << '\n';
+}
+
+// The import and export commands, driven through the registered operations
+// as the HTTP configuration service drives them; the operator of the host
+// program acts as the device's administrator.
+int Transfer(Lurn::BasePlatform& platform, const std::vector<std::string>& command)
+{
+    using Callback = Lurn::Configuration::IOperationCallback;
+    if (command.size() < 2)
+        throw std::runtime_error(command[0] + " needs a file. See --help.");
+    const std::string& file = command[1];
+    std::map<std::string, std::string> parameters;
+    std::optional<Callback::StreamContentType> type;
+    for (std::size_t i = 2; i < command.size(); ++i) {
+        const std::string& arg = command[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= command.size())
+                throw std::runtime_error("Option " + arg + " needs a value.");
+            return command[++i];
+        };
+        if (command[0] == "import" && arg == "--backup") {
+            parameters["autoBackupAfterCommissioning"] = "true";
+        } else if (command[0] == "import" && arg == "--app-data-reset") {
+            parameters["appDataReset"] = "true";
+        } else if (command[0] == "export" && arg == "--type") {
+            const std::string name = value();
+            if (name == "zip")
+                type = Callback::StreamContentType::Zip;
+            else if (name == "tar.gz")
+                type = Callback::StreamContentType::TarGz;
+            else
+                throw std::runtime_error("Unknown archive type " + name + ".");
+        } else if (command[0] == "export" && arg == "--guid") {
+            parameters["commissioningGuid"] = value();
+        } else {
+            throw std::runtime_error("Unknown argument " + arg + " for " + command[0] + ".");
+        }
+    }
+
+    auto& service = platform.GetConfigurationService();
+    const Lurn::Configuration::ConfigurationService::Caller caller{"host operator", true};
+    Lurn::ErrorMessageContainer messages;
+    if (command[0] == "import") {
+        std::ifstream archive(file, std::ios::binary);
+        if (!archive)
+            throw std::runtime_error("Cannot read " + file + ".");
+        boost::system::error_code ec;
+        const auto size = boost::filesystem::file_size(file, ec);
+        const bool showProgress = !ec && size > (4u << 20) && ::isatty(STDERR_FILENO);
+        const bool ok = service.Import(caller, archive, Lurn::HttpRequest(parameters), messages, 64 * 1024,
+                                       [&](std::uint64_t sent) {
+                                           if (showProgress)
+                                               std::cerr << "\rSent " << sent / 1024 << " of " << size / 1024
+                                                         << " KiB" << std::flush;
+                                       });
+        if (showProgress)
+            std::cerr << '\n';
+        PrintMessages(messages);
+        std::cout << (ok ? "Import succeeded." : "Import failed.") << '\n';
+        return ok ? 0 : 1;
+    }
+
+    const Callback::RequestedContentTypes types({type.value_or(Callback::StreamContentType::Zip)});
+    auto result = service.Export(caller, Lurn::HttpRequest(parameters), types, messages);
+    PrintMessages(messages);
+    if (std::holds_alternative<Callback::NothingToSend>(result)) {
+        std::cout << "The project is unchanged; nothing exported.\n";
+        return 0;
+    }
+    auto* stream = std::get_if<Callback::Stream>(&result);
+    if (!stream) {
+        std::cout << "Export failed.\n";
+        return 1;
+    }
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << stream->stream->rdbuf();
+        if (!out.flush())
+            throw std::runtime_error("Cannot write " + file + ".");
+    }
+    stream->stream.reset(); // ends the child and lets go of the project lock
+    std::cout << "Exported to " << file << ".\n";
+    return 0;
 }
 
 int Run(const Options& options)
@@ -130,6 +280,8 @@ int Run(const Options& options)
     boost::filesystem::create_directories(options.base);
     Host::PluginLoader plugin(options.plugin);
     Lurn::BasePlatform platform;
+    if (options.deviceStack && !StandIn::LoadDeviceStack(platform, *options.deviceStack))
+        throw std::runtime_error("Cannot read the device stack description " + *options.deviceStack + ".");
 
     AmoSysConfig config;
     config.logLevel = options.logLevel;
@@ -146,6 +298,14 @@ int Run(const Options& options)
         const bool refreshed = project->Refresh(&platform);
         std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';
         status = refreshed ? 0 : 1;
+    } else if (command == "import" || command == "export") {
+        status = Transfer(platform, options.command);
+    } else if (command == "api") {
+        status = ApiCommand(platform, options.command);
+    } else if (command == "clear") {
+        const bool cleared = project->Clear(&platform);
+        std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';
+        status = cleared ? 0 : 1;
     } else {
         std::cerr << "Unknown command " << command << ". See --help.\n";
         status = 2;

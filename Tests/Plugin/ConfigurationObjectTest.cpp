@@ -12,6 +12,11 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+// A project file that the walk accepts when no related project is set.
+const char* const minimalProject =
+    "<conf:Project><conf:EntityId>p</conf:EntityId><conf:EntityName>P</conf:EntityName>"
+    "<conf:DataModelVersion>3</conf:DataModelVersion></conf:Project>";
+
 class ConfigurationObject : public StandInTest {
 protected:
     ConfigurationObject() { config.Init(base().c_str()); }
@@ -37,6 +42,11 @@ struct DomOnly : IDomAccess {
     std::shared_ptr<AmoApplications> GetApplications() override { return nullptr; }
     void SetConfigurationState(bool, bool) override {}
     void FinishConfiguration() override {}
+    std::shared_ptr<AmoChannel> CreateChannel_ptr(const std::string&, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                  std::uint32_t) override
+    {
+        return nullptr;
+    }
 };
 
 TEST_F(ConfigurationObject, CreateRejectsMissingOrIncompleteHost)
@@ -80,7 +90,7 @@ TEST_F(ConfigurationObject, SecondCreateReplacesTransferObjectAndRegistersAgain)
 
 TEST_F(ConfigurationObject, FailedRegistrationFailsCreateWithoutLoading)
 {
-    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    WriteFile(Active() / "projects" / "p.xml", minimalProject);
     platform.registerResult = false;
     EXPECT_FALSE(config.Create(&platform, ""));
     EXPECT_TRUE(Logged("Failed to set the configuration callback. Accepting new project configuration not possible."));
@@ -90,7 +100,7 @@ TEST_F(ConfigurationObject, FailedRegistrationFailsCreateWithoutLoading)
 TEST_F(ConfigurationObject, CreateLoadsTheActiveDirectoryNamedByTheStateFile)
 {
     WriteFile(root.path / "base" / "activedir", "1");
-    WriteFile(root.path / "base" / "1" / "projects" / "p.xml", "<conf:Project/>");
+    WriteFile(root.path / "base" / "1" / "projects" / "p.xml", minimalProject);
     ASSERT_TRUE(config.Create(&platform, ""));
     EXPECT_TRUE(Logged("Loading EBO project from \"" + (root.path / "base" / "1").string() + "\""));
     EXPECT_EQ(States(), (std::vector<std::string>{"true, false", "true, true"}));
@@ -119,7 +129,7 @@ TEST_F(ConfigurationObject, RefreshCases)
     EXPECT_TRUE(States().empty());
     EXPECT_EQ(Calls("EboConfig::Reset"), 0u);
 
-    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    WriteFile(Active() / "projects" / "p.xml", minimalProject);
     EXPECT_TRUE(config.Refresh(&platform));
     EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
     EXPECT_EQ(Calls("IBasePlatform::RegisterConfigurationOperations"), 1u);
@@ -153,13 +163,13 @@ TEST_F(ConfigurationObject, LoadWithoutProjectsFolderFailsAndCleansUp)
 TEST_F(ConfigurationObject, BrokenSettingsFileFailsTheLoad)
 {
     ASSERT_TRUE(config.Create(&platform, ""));
-    WriteFile(Active() / "projects" / "p.xml", "<conf:Project/>");
+    WriteFile(Active() / "projects" / "p.xml", minimalProject);
     WriteFile(Active() / "eboproject.vak", "<EboProject><Commiss");
     Lurn::ErrorMessageContainer messages;
     EXPECT_FALSE(config.LoadConfigurationFromDirectory(Active(), messages));
     EXPECT_TRUE(Logged("Failed to parse xml from"));
     EXPECT_EQ(States(), (std::vector<std::string>{"true, false", "true, false"}));
-    EXPECT_EQ(Calls("IDomAccess::FinishConfiguration"), 0u);
+    EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
     EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
 }
 

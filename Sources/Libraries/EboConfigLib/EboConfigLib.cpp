@@ -179,9 +179,4 @@ bool EboConfigLib::SetConfigOperationCallback()
     return true;
 }
 
-void EboConfigLib::AddVakApiCommands()
-{
-    LURN_NOT_BUILT_YET("Registration of the API commands");
-}
-
 } // namespace Lurn

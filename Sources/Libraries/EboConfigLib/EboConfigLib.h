@@ -8,14 +8,18 @@
 #include "IEboDownload.h"
 #include "IEboSave.h"
 #include "IdMaps.h"
+#include "XmlFileLoader.h"
 
 #include "Common.h"
 #include "SystemScriptRunner.h"
 
 #include "HostInterfaces.h"
 #include "KnxTypes.h"
+#include "VakApiCommand.h"
 
+#include <array>
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,19 +31,27 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
+class AmoCalendarDP;
+class AmoChannel;
 class AmoDevice;
 class AmoDOM;
+class AmoMapDP;
 class AmoObject;
+class AmoSingleCondition;
+
+namespace AMO::Timer {
+struct Settings;
+}
+class AmoTypedElement;
 
 namespace date {
 class time_zone;
 }
 
 namespace Lurn {
-
-class IXmlFileLoader;
 
 class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IProjectSaver {
 public:
@@ -118,12 +130,57 @@ public:
     void AddVakApiCommands();
 
     // The project walk.
+    using FileIterator = IXmlFileLoader::IIterator;
+
+    // One End of an association file.
+    struct AssociationEntry {
+        std::string href;
+        std::string cat;
+        std::string uid;
+        std::string sortindex;
+    };
+
     bool ProcessProjects(const IXmlFileLoader& projects);
+    bool ProcessProject(const FileIterator& file);
+    bool ProcessProjectParts(const IXmlFileLoader& folder);
+    bool ProcessProjectPart(const FileIterator& file);
+    bool ProcessDevices(const IXmlFileLoader& folder);
+    bool ProcessDevice(const FileIterator& file, bool ownDeviceHandled);
+    bool ProcessSubDevices(const IXmlFileLoader& folder);
+    bool ProcessSubDevice(const FileIterator& file);
+    bool ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice);
+    bool ProcessChannel(const FileIterator& file, AmoDevice& subDevice);
+    // The data point folders of a channel of a device, in their order.
+    bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder, AmoChannel& channel);
+    static boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file);
+    bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
     bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
+    // Steps of the walk that other parts provide.
+    bool ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, std::uint32_t objectId,
+                                            const std::shared_ptr<AmoObject>& object);
+    bool ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool sub);
+    bool ProcessUsers(const IXmlFileLoader& folder);
+    bool ProcessUserGroups(const IXmlFileLoader& folder);
+    bool ProcessRights(const IXmlFileLoader& folder);
+    bool ProcessEboUsers();
+    bool ProcessApplications(const IXmlFileLoader& folder);
+    bool ProcessChannelViews(const IXmlFileLoader& folder);
+    bool ProcessChannelMappings(const IXmlFileLoader& folder);
+    bool ProcessChannelConnectors(const IXmlFileLoader& folder);
+    bool ProcessTypedElements(const IXmlFileLoader& folder, AmoObject& rootTypedElement);
+    bool SortChannelViewsByLocation();
+    bool SortTradeChannelViews();
+    bool AddDefaultChannelViewsToProfiles();
+    bool BindLocationAssociations();
+    bool BindChannelRefAssociations();
     // (project walk: further declarations)
 
     // Data points of a channel.
     // (data points: further declarations)
+    // Configures the channel's device data points from the files of its
+    // folder "devicedatapoints", matched by logical name; KNX integration
+    // goes into knxAddressMap.
+    bool ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel);
 
     // Function channels.
     bool ProcessSceneSet(const ChannelInfo& channel);
@@ -135,13 +192,79 @@ public:
     static void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom);
     static void CleanTimerChannelsFromDomAccess(AmoDOM& dom);
     // (function channels: further declarations)
+    // Per-channel clean-ups of function channels before a load.
+    static void CleanSceneSetChannelFromDomAccess(AmoChannel& channel);
+    static void CleanTimerChannelFromDomAccess(AmoChannel& channel);
+    static void CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel);
+    // A channel of the device by its logical name (reported when missing).
+    std::shared_ptr<AmoChannel> GetChannelByLogicalName_ptr(AmoDevice& device, const std::string& logicalName);
+    AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);
+    // Timers from the channel file into the timer data point.
+    bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint, const pugi::xml_node& configuration);
+    bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
+    bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
+    bool ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                        const pugi::xml_node& recurrence);
+    bool ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                      const pugi::xml_node& validity);
+    const date::time_zone* GetCurrentZonePtr();
+    // Link data points wiring a function channel's inputs and outputs.
+    bool ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCalendarDP& timerDp, const pugi::xml_node& channelNode);
+    bool ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>& channel,
+                                     const std::shared_ptr<AmoMapDP>& controller, const pugi::xml_node& channelNode);
+    bool SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inputs);
+    bool SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& outputs);
+    // Scene sets, in the current and in the older layout.
+    bool ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    bool AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_node& sceneDataPoints);
+    bool AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, const pugi::xml_node& scenes);
+    bool AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    bool ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& scenes);
+    // Switch-time sets: one scene per timer.
+    bool ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_node& timers);
+    // Condition groups of scene controllers.
+    bool ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_node& conditions);
+    bool ConfigureCondition(AmoSingleCondition& condition, const pugi::xml_node& element);
 
     // Clean-up of the object model, resets, API commands and switches.
     bool CleanUpDomObjects(bool afterFailedLoad);
+    // The KNX stack and OpenVPN switches of a project.
+    void SetKnxStackEnabledState(bool enabled) const;
+    bool ProcessOpenVpnConfig(pugi::xml_node project);
     // (lifecycle: further declarations)
+    static void DeleteObjectReferences(AmoRoot& root);
+    static void DeleteChannelReferences(AmoRoot& root);
+    static void DeleteChannelConnectors(AmoRoot& root);
+    static void DeleteChannelMappings(AmoRoot& root);
+    static void DeleteProjectParts(AmoRoot& root);
+    static void DeleteTypedElements(AmoRoot& root);
+    static void DeleteChannelViews(AmoRoot& root);
+    static void DeleteApplications(AmoApplications& applications);
+    static void ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices);
+    static void ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root);
+    static void RemoveComponentsFromTypedElement(AmoTypedElement& typedElement);
+    // API commands.
+    void RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
+                               VakApiCommand::AccessRights rights);
+    bool RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
+    bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
+    // The peer devices' reset from the device-reset file.
+    struct DeviceResetConfig {
+        struct DeviceResetCommands {
+            std::string deviceType;
+            std::vector<std::string> requests;
+        };
+        std::vector<DeviceResetCommands> devices;
+        static std::variant<DeviceResetConfig, boost::system::error_code> Load(const boost::filesystem::path& path);
+        const DeviceResetCommands* FindDevice(std::string_view deviceType) const;
+    };
+    void ResetDevicesToDefault();
+    void ResetDeviceToDefault(const DeviceResetConfig::DeviceResetCommands& commands, const DeviceInfo& device);
 
     // Activation of an imported or restored project.
     // (activation: further declarations)
+    // Removes the rejected directory and loads the active one.
+    bool ReloadPreviousConfiguration(const boost::filesystem::path& rejectedDirectory, ErrorMessageContainer& messages);
 
     // State read by the tests and the host program.
     IEboDownload* GetDownload() const { return download.get(); }
@@ -188,6 +311,10 @@ public:
     } currentZone;
     EboProjectSettings projectSettings;
     ErrorMessageContainer* errorContainer = nullptr;
+    // Project walk
+    bool ownDeviceFound = false;
+    bool ownDeviceFailed = false;
+    bool plexaProject = false;
     // (members: further declarations, one block per area)
     AsioThread workerThread;
 

@@ -4,9 +4,11 @@
 
 namespace Lurn::Ebo {
 
-void EboSave::SaveFile(const boost::filesystem::path&)
+bool EboSave::SaveFile(const boost::filesystem::path&)
 {
+    // Nothing to rewrite until the saver is built; the file stays as it is.
     LURN_NOT_BUILT_YET("Saving project files");
+    return true;
 }
 
 void EboSave::SaveCurrentProjectFile()

@@ -10,7 +10,7 @@ public:
     explicit EboSave(EboDom dom) : dom(dom) {}
 
     const EboDom& GetEboDom() const override { return dom; }
-    void SaveFile(const boost::filesystem::path& path) override;
+    bool SaveFile(const boost::filesystem::path& path) override;
     void SaveCurrentProjectFile() override;
     bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) override;
     boost::filesystem::path GetObjectPath(const AmoObject* object) const override;

@@ -36,7 +36,8 @@ class IEboSave {
 public:
     virtual ~IEboSave() = default;
     virtual const EboDom& GetEboDom() const = 0;
-    virtual void SaveFile(const boost::filesystem::path& path) = 0;
+    // False when the file was not rewritten.
+    virtual bool SaveFile(const boost::filesystem::path& path) = 0;
     virtual void SaveCurrentProjectFile() = 0;
     virtual bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) = 0;
     virtual boost::filesystem::path GetObjectPath(const AmoObject* object) const = 0;

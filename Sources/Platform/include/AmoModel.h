@@ -2,6 +2,9 @@
 // The classes of the object model that the plug-in fills.
 
 #include "AmoObject.h"
+#include "AmoParameterSet.h"
+#include "AmoMapEntries.h"
+#include "AmoValue.h"
 #include "KnxTypes.h"
 
 #include <string>
@@ -9,17 +12,83 @@
 
 class AmoDevice;
 class AmoComponent;
+class AmoChannel;
+class AmoCondition;
+class AmoObjectRefs;
+class AmoChannelRefs;
+class AmoChannelConnectors;
+class AmoChannelMappings;
+class AmoChannelViews;
+class AmoTypedElement;
+class AmoGroups;
 
 class AmoDP : public AmoObject {
 public:
     AmoDP(std::uint32_t type, std::uint32_t id, std::string name) : AmoObject(type, id, std::move(name)) {}
     bool IsTypeOf(std::uint32_t typeId) const override { return typeId == AmoType::DP || AmoObject::IsTypeOf(typeId); }
+    // The channel the data point belongs to; empty when none.
+    std::shared_ptr<AmoChannel> GetChannel_ptr() const { return channel.lock(); }
+    std::weak_ptr<AmoChannel> channel;
+
+    // Value properties (data points: value types, defaults, operations).
+    enum DEFAULT_VALUE_INIT : std::uint8_t { none = 0, defaultvalue = 1, readonstart = 2, always = 3 };
+    using AmoValueSubType = std::uint16_t;
+    // 0 ("None") for an unknown name.
+    static AmoValueSubType GetValueSubTypeFromName(std::string_view name);
+    AmoValueType GetValueType() const { return valueType; }
+    void SetValueType(AmoValueType type) { valueType = type; }
+    AmoValueSubType GetValueSubType() const { return valueSubType; }
+    void SetValueSubType(AmoValueSubType subType) { valueSubType = subType; }
+    DEFAULT_VALUE_INIT GetDefaultValueInitType() const { return defaultValueInit; }
+    void SetDefaultValueInitType(DEFAULT_VALUE_INIT init) { defaultValueInit = init; }
+    const AMOVALUE& GetDefaultValue() const { return defaultValue; }
+    void SetDefaultValue(AMOVALUE v) { defaultValue = std::move(v); }
+    std::uint8_t GetOperations() const { return operations; } // 1 read, 2 write, 4 event
+    void SetOperations(std::uint8_t o) { operations = o; }
+    bool SaveValue() const { return saveValue; }
+    void SaveValue(bool save) { saveValue = save; }
+    virtual AMOVALUE GetValue() const { return value; }
+    // Sets the current value (journaled by the stand-in).
+    virtual bool SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source);
+    bool eventAlways = true;
+    bool permitReadFromBus = false;
+    std::uint64_t cacheTimeout = 0; // ms
+    std::uint64_t pollingTime = 0;  // ms
+    std::string minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
+
+private:
+    AmoValueType valueType = AmoValueType_Unset;
+    AmoValueSubType valueSubType = 0;
+    DEFAULT_VALUE_INIT defaultValueInit = none;
+    AMOVALUE defaultValue;
+    AMOVALUE value;
+    std::uint8_t operations = 0;
+    bool saveValue = false;
 };
 
 class AmoKnxDP : public AmoDP {
 public:
     AmoKnxDP(std::uint32_t id, std::string name) : AmoDP(AmoType::KnxDP, id, std::move(name)) {}
     KNXADR address;
+    const std::vector<std::uint16_t>& GetListenerAddresses() const { return address.listeners; }
+    void RemoveAllListener() { address.listeners.clear(); }
+    // "main/middle/sub" (5/3/8 bits), "main/sub" (5/11 bits) or decimal
+    // 0..65535; 0 for an empty or invalid text.
+    static std::uint16_t AddressFromString(std::string_view text);
+    // "main/middle/sub", or "main/sub" when twoLevel is set.
+    static std::string StringFromAddress(std::uint16_t address, bool twoLevel);
+};
+
+// An internal data point: a variable the device keeps for a channel.
+class AmoVarDP : public AmoDP {
+public:
+    AmoVarDP(std::uint32_t id, std::string name) : AmoDP(AmoType::VarDP, id, std::move(name)) {}
+};
+
+// A data point that the device itself provides for a channel.
+class AmoDeviceDP : public AmoDP {
+public:
+    AmoDeviceDP(std::uint32_t id, std::string name) : AmoDP(AmoType::DeviceDP, id, std::move(name)) {}
 };
 
 class AmoMapDP : public AmoDP {
@@ -31,9 +100,33 @@ public:
     std::uint32_t mapType = 0; // 4 = scene controller, 1 = timer link
     AmoIdArray sources;
     AmoIdArray destinations;
+
+    // Destination entries, scenes and the condition group (AmoFunctionDataPoints.cpp).
+    ~AmoMapDP() override;
+    bool SetDestinationValue(std::uint32_t id, const AMOVALUE& value);
+    bool SetDestinationOppositeValue(std::uint32_t id, const AMOVALUE& value);
+    AMOVALUE GetDestinationValue(std::uint32_t id) const;
+    AmoMapDestination* FindDestination(std::uint32_t id);
+    AmoMapOpposite* FindOpposite(std::uint32_t id);
+    // A scene's number; scenes are the controller's destinations.
+    std::uint32_t number = 0;
+    static constexpr std::uint32_t MaxSceneNumber = 64;
+    std::shared_ptr<AmoMapDP> GetSceneByNumber_ptr(std::uint32_t sceneNumber) const;
+    // The scene with that number, created when missing; null beyond MaxSceneNumber.
+    std::shared_ptr<AmoMapDP> CreateSceneWithNumber_ptr(std::uint32_t sceneNumber, std::uint32_t id, bool enabled);
+    // Deletes the scenes and drops the entries and the condition group.
+    void ClearSceneSet(bool deleteScenes, bool clearValues);
+    void SetCondition(std::unique_ptr<AmoCondition> group);
+    AmoCondition* GetCondition() const { return condition.get(); }
+    bool destinationValueResult = true; // stand-in control
+
+private:
+    std::map<std::uint32_t, AmoMapDestination> destinationEntries;
+    std::map<std::uint32_t, AmoMapOpposite> oppositeEntries;
+    std::shared_ptr<AmoCondition> condition; // owned; shared only to keep the class incomplete here
 };
 
-class AmoChannel : public AmoObject {
+class AmoChannel : public AmoObject, public HasParameterSet {
 public:
     AmoChannel(std::uint32_t id, std::string name, std::weak_ptr<AmoDomContainer> map)
         : AmoObject(AmoType::Channel, id, std::move(name)), dataPoints(std::move(map))
@@ -44,9 +137,19 @@ public:
     std::string channelTypeUrn;
     std::weak_ptr<AmoDevice> device;
     std::weak_ptr<AmoComponent> component;
+    void SetFieldHandler(std::string handler) { fieldHandler = std::move(handler); }
+    const std::string& GetFieldHandler() const { return fieldHandler; }
+    // The link data point of a function channel (AmoFunctionDataPoints.cpp):
+    // a new map data point appended to the data points, replacing an earlier one.
+    std::shared_ptr<AmoDP> CreateLinkDp_ptr(std::uint32_t type, std::uint32_t count);
+    std::shared_ptr<AmoMapDP> GetLinkDp_ptr() const;
+    void DeleteLinkDp();
+    bool createLinkDpResult = true; // stand-in control
 
 private:
     AmoIdArray dataPoints;
+    std::string fieldHandler;
+    std::uint32_t linkDpId = 0;
 };
 
 class AmoComponent : public AmoObject {
@@ -116,6 +219,21 @@ public:
     }
 };
 
+class AmoProjectPart : public AmoObject {
+public:
+    AmoProjectPart(std::uint32_t id, std::string name) : AmoObject(AmoType::ProjectPart, id, std::move(name)) {}
+};
+
+class AmoProjectParts : public AmoEnum {
+public:
+    AmoProjectParts(std::uint32_t id, std::shared_ptr<AmoDomContainer> map)
+        : AmoEnum(AmoType::ProjectParts, id, "ProjectParts", std::move(map))
+    {
+    }
+    // Creates a part of that name (also when one of the name exists).
+    std::shared_ptr<AmoProjectPart> AddProjectPart_ptr(const std::string& name, std::uint32_t id);
+};
+
 template <> struct AmoTypeOf<AmoObject> { static constexpr std::uint32_t value = AmoType::Any; };
 template <> struct AmoTypeOf<AmoDevice> { static constexpr std::uint32_t value = AmoType::Device; };
 template <> struct AmoTypeOf<AmoUser> { static constexpr std::uint32_t value = AmoType::User; };
@@ -127,19 +245,38 @@ template <> struct AmoTypeOf<AmoComponent> { static constexpr std::uint32_t valu
 class AmoRoot : public AmoObject {
 public:
     AmoRoot(std::uint32_t id, std::shared_ptr<AmoDevices> devices, std::shared_ptr<AmoUsers> users,
-            std::shared_ptr<AmoApplications> applications)
+            std::shared_ptr<AmoApplications> applications, std::shared_ptr<AmoProjectParts> projectParts)
         : AmoObject(AmoType::Root, id, "Root"), devices(std::move(devices)), users(std::move(users)),
-          applications(std::move(applications))
+          applications(std::move(applications)), projectParts(std::move(projectParts))
     {
     }
+    std::shared_ptr<AmoProjectParts> GetProjectParts_ptr() const { return projectParts; }
     std::shared_ptr<AmoDevices> GetDevices_ptr() const { return devices; }
     std::shared_ptr<AmoUsers> GetUsers_ptr() const { return users; }
     std::shared_ptr<AmoApplications> GetApplications_ptr() const { return applications; }
+    // The project's references, connectors, mappings, views, typed elements
+    // and groups (classes in AmoProjectObjects.h).
+    std::shared_ptr<AmoObjectRefs> GetObjectRefs_ptr() const { return objectRefs; }
+    std::shared_ptr<AmoChannelRefs> GetChannelRefs_ptr() const { return channelRefs; }
+    std::shared_ptr<AmoChannelConnectors> GetChannelConnectors_ptr() const { return channelConnectors; }
+    std::shared_ptr<AmoChannelMappings> GetChannelMappings_ptr() const { return channelMappings; }
+    std::shared_ptr<AmoChannelViews> GetChannelViews_ptr() const { return channelViews; }
+    std::shared_ptr<AmoTypedElement> GetTypedElementRoot_ptr() const { return typedElementRoot; }
+    std::shared_ptr<AmoGroups> GetGroups_ptr() const { return groups; }
 
 private:
+    friend class AmoDOM;
+    std::shared_ptr<AmoObjectRefs> objectRefs;
+    std::shared_ptr<AmoChannelRefs> channelRefs;
+    std::shared_ptr<AmoChannelConnectors> channelConnectors;
+    std::shared_ptr<AmoChannelMappings> channelMappings;
+    std::shared_ptr<AmoChannelViews> channelViews;
+    std::shared_ptr<AmoTypedElement> typedElementRoot;
+    std::shared_ptr<AmoGroups> groups;
     std::shared_ptr<AmoDevices> devices;
     std::shared_ptr<AmoUsers> users;
     std::shared_ptr<AmoApplications> applications;
+    std::shared_ptr<AmoProjectParts> projectParts;
 };
 
 // The object model: owns every object and container.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class AmoDomContainer;
@@ -204,10 +205,21 @@ public:
     bool Add(std::uint32_t id);
     bool Add(const AmoObject& object) { return Add(object.GetObjectID()); }
     bool Remove(std::uint32_t id);
-    void RemoveAll() { ids.clear(); }
+    void RemoveAll()
+    {
+        ids.clear();
+        ++changes;
+    }
     const std::vector<std::uint32_t>& Ids() const { return ids; }
 
 private:
+    void IndexNames() const;
+
     std::weak_ptr<AmoDomContainer> map;
     std::vector<std::uint32_t> ids;
+    // Name lookups go through an index of the first id per name, rebuilt
+    // when the array changed or a name no longer matches.
+    std::size_t changes = 0;
+    mutable std::size_t indexedChanges = static_cast<std::size_t>(-1);
+    mutable std::unordered_map<std::string, std::uint32_t> nameIndex;
 };

@@ -7,9 +7,12 @@
 #include "DeviceManager.h"
 #include "HostInterfaces.h"
 #include "KnxValueConverter.h"
+#include "PeerDevice.h"
+#include "VakApiCommand.h"
 #include "UserManager.h"
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 
@@ -30,6 +33,8 @@ public:
     std::shared_ptr<AmoApplications> GetApplications() override;
     void SetConfigurationState(bool configured, bool loaded) override;
     void FinishConfiguration() override;
+    std::shared_ptr<AmoChannel> CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode, std::uint32_t code2,
+                                                  std::uint32_t id1, std::uint32_t id2) override;
 
     // IBasePlatform: accessors
     Auth::UserManager& GetUserManager() override { return userManager; }
@@ -52,6 +57,14 @@ public:
     void NotifyCleanUpStart() override;
     void NotifyVisuConfigurationCleared() override;
     void BeforeProjectRead() override;
+    void SetFieldHandlerParameters(AmoObject& object, const std::string& parameters) override;
+    void VisualizationLoaded() override;
+    VakApiCommandRegistry& GetApiCommandRegistry() override { return apiCommands; }
+    std::shared_ptr<PeerDevice> GetPeerDevice(const std::string& logicalName) override;
+    void ResetApplicationData() override;
+    Configuration::ConfigurationService& GetConfigurationService() override { return configurationService; }
+    std::shared_ptr<AmoObject> GetObjectByUrn_ptr(std::string_view urn) override;
+    std::uint32_t GetObjectIdByUrn(std::string_view urnOrId) override;
 
     // --- Stand-in controls and inspection ---
 
@@ -70,6 +83,11 @@ public:
     Script checkScript;
     Script applyScript;
     bool registerResult = true;
+    bool createChannelResult = true;
+
+    // The data points each channel type gets when a channel is created:
+    // per type URN a list of (name, data point type code).
+    std::map<std::string, std::vector<std::pair<std::string, std::uint32_t>>> channelTypes;
 
     // Make the accessors answer empty.
     bool noDom = false;
@@ -80,6 +98,9 @@ public:
     // 0 nothing configured, 1 configuring, 2 ready; see SetConfigurationState.
     int configurationState = 0;
 
+    // The peer devices the platform knows, by logical name.
+    std::map<std::string, std::shared_ptr<PeerDevice>> peerDevices;
+
     AmoRT runtime;
     AmoRT* rt = &runtime;
 
@@ -89,8 +110,10 @@ private:
     UserRights userRights;
     KnxValueConverter knxValueConverter;
     DeviceManager deviceManager;
+    VakApiCommandRegistry apiCommands;
     Configuration::IOperationCallback* operationCallback = nullptr;
     std::string operationPath;
+    Configuration::ConfigurationService configurationService;
 };
 
 } // namespace Lurn

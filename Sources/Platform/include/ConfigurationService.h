@@ -5,6 +5,7 @@
 #include "ErrorMessageContainer.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -78,6 +79,37 @@ public:
     virtual ExportResult OperExport(ErrorMessageContainer& messages, const HttpRequest& request,
                                     const RequestedContentTypes& types) = 0;
     virtual void OperImportCleanup() = 0;
+};
+
+// The host's configuration service: it is told when an import starts, and
+// the stand-in host drives the registered operations through it the way the
+// HTTP service does, for callers with the administrator's right only.
+class ConfigurationService {
+public:
+    struct Caller {
+        std::string name;
+        bool administrator = false;
+    };
+
+    void NotifyImportStarted();
+
+    void SetCallback(IOperationCallback* callback) { this->callback = callback; }
+
+    // Streams the archive in chunks of chunkSize bytes: Start with the first
+    // chunk, Data with the others, Finish with the last (Abort when a chunk
+    // is refused), then OperImportCleanup. progress, if given, is called
+    // after each chunk with the number of bytes sent so far.
+    bool Import(const Caller& caller, std::istream& archive, const HttpRequest& request,
+                ErrorMessageContainer& messages, std::size_t chunkSize,
+                const std::function<void(std::uint64_t)>& progress = {});
+    IOperationCallback::ExportResult Export(const Caller& caller, const HttpRequest& request,
+                                            const IOperationCallback::RequestedContentTypes& types,
+                                            ErrorMessageContainer& messages);
+
+private:
+    bool Allowed(const Caller& caller, ErrorMessageContainer& messages) const;
+
+    IOperationCallback* callback = nullptr;
 };
 
 } // namespace Configuration

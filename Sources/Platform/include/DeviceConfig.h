@@ -3,9 +3,11 @@
 // a JSON file under the device root ("/opt/lurn/etc/ravolink/deviceconfig.json").
 
 #include <boost/filesystem/path.hpp>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,50 @@ public:
 
     std::string relatedProjectId;
     std::string relatedDeviceId;
+    // The device's identity text from which the portal user name is made.
+    std::string portalUserSource = "00:1A:2B:3C:4D:5E";
+
+    // Location, time zone and NTP: keys "Latitude", "Longitude",
+    // "TimeZoneID", "Ntp", "NtpServerAddress". Values that parse are kept
+    // in the typed fields below.
+    bool SetConfigurationValues(const std::map<std::string, std::string>& values, const std::string& source);
+    // Portal: keys "enabled", "server", "password", "interval", "user".
+    bool UpdatePortalConfig(const std::map<std::string, std::string>& values);
+
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<std::int32_t> timeZoneId;
+    std::optional<bool> ntpActive;
+    std::string ntpServer;
+    std::map<std::string, std::string> portal; // the password is kept, never shown
 
     RavolinkConfig::EboConfig& EboConfig() { return eboConfig; }
     RavolinkConfig::PlexaConfig& PlexaConfig() { return plexaConfig; }
+
+    // The device's storage and temporary directories (device paths).
+    std::string storageDirectory = "/opt/userdata";
+    std::string tempDirectory = "/opt/userdata/tmp";
+    // The local backup store: the storage directory under the device root
+    // with "httpStorage" appended, computed on the first call and kept.
+    static boost::filesystem::path HttpStoragePath();
+
+    // OpenVPN: the device's own address and the writers of the bridge
+    // configuration, the server fragments and the client configurations.
+    struct OpenVpnClientConfig {
+        int kind = 0; // 0 installer, 1 user
+        std::string host;
+        std::string port;
+        std::string caPath;
+        std::string certPath;
+        std::string keyPath;
+    };
+    std::string IpAddress() const { return ipAddress; }
+    bool CreateBridgeConfigFile(const boost::filesystem::path& path);
+    bool CreateOpenVpnServerConfigFragment(const boost::filesystem::path& path, const std::vector<std::string>& lines);
+    bool CreateOpenVpnClientConfig(const boost::filesystem::path& path, const OpenVpnClientConfig& config);
+    // Stand-in controls: the address, and the file names whose writer fails.
+    std::string ipAddress = "192.168.1.20";
+    std::vector<std::string> failingOpenVpnFiles;
 
     // The file the stand-in keeps the configuration in.
     static boost::filesystem::path StoragePath();
@@ -66,6 +109,15 @@ public:
 
 private:
     DeviceConfig& config;
+};
+
+// What the device's software stack offers.
+class RavolinkInfo {
+public:
+    // True when the device enables the application of that name.
+    static bool CheckApplication(std::string_view name);
+    // Stand-in control: the enabled applications (default "Visu", "TypedElements").
+    static void SetApplications(std::vector<std::string> names);
 };
 
 } // namespace Lurn

@@ -4,8 +4,10 @@
 #include "ConfigurationService.h"
 #include "ErrorMessageContainer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@ class AmoDevices;
 class AmoApplications;
 class AmoObject;
 class AmoRT;
+class AmoChannel;
 
 namespace Auth {
 class UserManager;
@@ -24,6 +27,8 @@ namespace Lurn {
 class UserRights;
 class KnxValueConverter;
 class DeviceManager;
+class VakApiCommandRegistry;
+class PeerDevice;
 } // namespace Lurn
 
 // Object-model access of the host.
@@ -36,6 +41,9 @@ public:
     virtual std::shared_ptr<AmoApplications> GetApplications() = 0;
     virtual void SetConfigurationState(bool configured, bool loaded) = 0;
     virtual void FinishConfiguration() = 0;
+    // Creates a channel of the type with the type's data points; empty on failure.
+    virtual std::shared_ptr<AmoChannel> CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode,
+                                                          std::uint32_t code2, std::uint32_t id1, std::uint32_t id2) = 0;
 };
 
 namespace Lurn {
@@ -64,6 +72,23 @@ public:
     virtual void NotifyCleanUpStart() = 0;
     virtual void NotifyVisuConfigurationCleared() = 0;
     virtual void BeforeProjectRead() = 0;
+    // The parameters of an object's field handler.
+    virtual void SetFieldHandlerParameters(AmoObject& object, const std::string& parameters) = 0;
+    // Called once after the visualisation objects of a project were loaded.
+    virtual void VisualizationLoaded() = 0;
+    // Resets the data of the device's applications (before an import, on request).
+    virtual void ResetApplicationData() = 0;
+    // The HTTP configuration service (told when an import starts).
+    virtual Configuration::ConfigurationService& GetConfigurationService() = 0;
+    // The registry of API commands.
+    virtual VakApiCommandRegistry& GetApiCommandRegistry() = 0;
+    // A peer device by its logical name; empty when the platform does not know it.
+    virtual std::shared_ptr<PeerDevice> GetPeerDevice(const std::string& logicalName) = 0;
+    // The object with the URN; empty when none has it.
+    virtual std::shared_ptr<AmoObject> GetObjectByUrn_ptr(std::string_view urn) = 0;
+    // The DOM id of the object with the URN, or with the decimal id text;
+    // all ones when there is none.
+    virtual std::uint32_t GetObjectIdByUrn(std::string_view urnOrId) = 0;
 };
 
 // The save hooks that the platform calls on a configuration plug-in.

@@ -11,6 +11,10 @@ struct KNXDPT {
     std::uint16_t main = 0;
     std::uint16_t sub = 0;
     bool operator==(const KNXDPT&) const = default;
+
+    // "M.S", "DPT-M-S" or "DPST-M-S" in decimal; an empty main number reads
+    // as 0. The size comes from the main number. Every call is journaled.
+    static std::optional<KNXDPT> parse(std::string_view text);
 };
 
 // Read and write group addresses (0 = none), the datapoint type and the

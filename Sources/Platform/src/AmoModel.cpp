@@ -1,5 +1,6 @@
 #include "AmoModel.h"
 
+#include "AmoProjectObjects.h"
 #include "Journal.h"
 
 void AmoDOM::DataPointKnxAddressHandler::SetDataPointKnxAddressMap(std::unordered_map<std::uint32_t, KNXADR>&& map)
@@ -27,7 +28,15 @@ AmoDOM::AmoDOM() : container(std::make_shared<AmoDomContainer>())
     auto devices = Create<AmoDevices>(AMO_INVALID_ID);
     auto users = Create<AmoUsers>(AMO_INVALID_ID);
     auto applications = Create<AmoApplications>(AMO_INVALID_ID);
-    root = Create<AmoRoot>(AMO_INVALID_ID, devices, users, applications);
+    auto projectParts = Create<AmoProjectParts>(AMO_INVALID_ID);
+    root = Create<AmoRoot>(AMO_INVALID_ID, devices, users, applications, projectParts);
+    root->objectRefs = Create<AmoObjectRefs>(AMO_INVALID_ID);
+    root->channelRefs = Create<AmoChannelRefs>(AMO_INVALID_ID);
+    root->channelConnectors = Create<AmoChannelConnectors>(AMO_INVALID_ID);
+    root->channelMappings = Create<AmoChannelMappings>(AMO_INVALID_ID);
+    root->channelViews = Create<AmoChannelViews>(AMO_INVALID_ID);
+    root->typedElementRoot = Create<AmoTypedElement>(AMO_INVALID_ID, "TypedElements");
+    root->groups = Create<AmoGroups>(AMO_INVALID_ID);
 }
 
 bool AmoRT::Halt()
@@ -72,4 +81,19 @@ void AmoDOM::UrnRegistry::Remove(std::uint32_t id)
         return;
     ids.erase(it->second);
     urns.erase(it);
+}
+
+std::shared_ptr<AmoProjectPart> AmoProjectParts::AddProjectPart_ptr(const std::string& name, std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto part = std::make_shared<AmoProjectPart>(id, name);
+    part->container = map;
+    map->Insert(part);
+    AddOwned(part, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoProjectParts::AddProjectPart_ptr", name);
+    return part;
 }

@@ -60,6 +60,8 @@ std::string AmoObject::GetNameFromType(std::uint32_t type)
     case AmoType::TimerDP: return "TimerDP";
     case AmoType::CalendarDP: return "CalendarDP";
     case AmoType::DeviceDP: return "DeviceDP";
+    case AmoType::ProjectPart: return "ProjectPart";
+    case AmoType::ProjectParts: return "ProjectParts";
     default: return "Unknown";
     }
 }
@@ -240,17 +242,34 @@ std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::u
     return object;
 }
 
+void AmoIdArray::IndexNames() const
+{
+    nameIndex.clear();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (auto object = GetObjectAt_ptr(i))
+            nameIndex.emplace(object->GetName(), ids[i]);
+    indexedChanges = changes;
+}
+
 std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (auto object = GetObjectAt_ptr(i); object && object->GetName() == name)
-            return object;
-    return nullptr;
+    if (indexedChanges != changes)
+        IndexNames();
+    if (auto it = nameIndex.find(std::string(name)); it != nameIndex.end())
+        if (auto m = map.lock())
+            if (auto object = m->GetObject_ptr(it->second); object && object->GetName() == name)
+                return object;
+    // Names may have changed since the index was built.
+    IndexNames();
+    auto it = nameIndex.find(std::string(name));
+    auto m = map.lock();
+    return it == nameIndex.end() || !m ? nullptr : m->GetObject_ptr(it->second);
 }
 
 bool AmoIdArray::Add(std::uint32_t id)
 {
     ids.push_back(id);
+    ++changes;
     return true;
 }
 
@@ -260,5 +279,6 @@ bool AmoIdArray::Remove(std::uint32_t id)
     if (it == ids.end())
         return false;
     ids.erase(it);
+    ++changes;
     return true;
 }

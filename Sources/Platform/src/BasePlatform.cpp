@@ -1,5 +1,6 @@
 #include "BasePlatform.h"
 
+#include "DeviceStack.h"
 #include "Journal.h"
 
 namespace Lurn {
@@ -68,7 +69,13 @@ bool BasePlatform::RegisterConfigurationOperations(const std::string& path, Conf
         return false;
     operationPath = path;
     operationCallback = &callback;
+    configurationService.SetCallback(&callback);
     return true;
+}
+
+void BasePlatform::ResetApplicationData()
+{
+    StandIn::Record("IBasePlatform::ResetApplicationData");
 }
 
 void BasePlatform::NotifyConfigurationLoaded()
@@ -118,6 +125,38 @@ void BasePlatform::NotifyCleanUpStart()
 void BasePlatform::NotifyVisuConfigurationCleared()
 {
     StandIn::Record("IBasePlatform::NotifyVisuConfigurationCleared");
+}
+
+std::shared_ptr<AmoChannel> BasePlatform::CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode,
+                                                            std::uint32_t code2, std::uint32_t id1, std::uint32_t id2)
+{
+    StandIn::Record("IDomAccess::CreateChannel_ptr", typeUrn + ", " + std::to_string(dpCode) + ", " +
+                                                         std::to_string(code2) + ", " + std::to_string(id1) + ", " +
+                                                         std::to_string(id2));
+    if (!createChannelResult)
+        return nullptr;
+    auto channel = dom->Create<AmoChannel>(id1, "");
+    channel->channelTypeUrn = typeUrn;
+    if (auto it = channelTypes.find(typeUrn); it != channelTypes.end())
+        for (const auto& [name, type] : it->second)
+            channel->DataPoints().Add(StandIn::CreateDataPoint(*dom, type, name, *channel)->GetObjectID());
+    return channel;
+}
+
+void BasePlatform::SetFieldHandlerParameters(AmoObject& object, const std::string& parameters)
+{
+    StandIn::Record("IBasePlatform::SetFieldHandlerParameters", object.GetName() + ", " + parameters);
+}
+
+void BasePlatform::VisualizationLoaded()
+{
+    StandIn::Record("IBasePlatform::VisualizationLoaded");
+}
+
+std::shared_ptr<PeerDevice> BasePlatform::GetPeerDevice(const std::string& logicalName)
+{
+    auto it = peerDevices.find(logicalName);
+    return it == peerDevices.end() ? nullptr : it->second;
 }
 
 void BasePlatform::BeforeProjectRead()

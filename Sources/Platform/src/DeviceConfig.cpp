@@ -5,6 +5,8 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 namespace Lurn {
@@ -49,6 +51,19 @@ DeviceConfig& DeviceConfig::GetInstance()
     return instance;
 }
 
+namespace {
+std::mutex httpStorageMutex;
+std::optional<boost::filesystem::path> httpStoragePath;
+} // namespace
+
+boost::filesystem::path DeviceConfig::HttpStoragePath()
+{
+    std::lock_guard lock(httpStorageMutex);
+    if (!httpStoragePath)
+        httpStoragePath = DevicePath(GetInstance().storageDirectory) / "httpStorage";
+    return *httpStoragePath;
+}
+
 boost::filesystem::path DeviceConfig::StoragePath()
 {
     return DevicePath("/opt/lurn/etc/ravolink/deviceconfig.json");
@@ -88,12 +103,130 @@ bool DeviceConfig::Save() const
     return static_cast<bool>(out);
 }
 
+namespace {
+// Writes the lines into the file (creating its folder); false when the test
+// made this file's writer fail or the file cannot be written.
+bool WriteOpenVpnFile(const std::vector<std::string>& failing, const boost::filesystem::path& path,
+                      const std::vector<std::string>& lines)
+{
+    if (std::find(failing.begin(), failing.end(), path.filename().string()) != failing.end())
+        return false;
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path.string(), std::ios::trunc);
+    for (const auto& line : lines)
+        out << line << '\n';
+    return static_cast<bool>(out);
+}
+} // namespace
+
+bool DeviceConfig::CreateBridgeConfigFile(const boost::filesystem::path& path)
+{
+    StandIn::Record("DeviceConfig::CreateBridgeConfigFile", path.string());
+    return WriteOpenVpnFile(failingOpenVpnFiles, path, {"dev tap0", "bridge br0"});
+}
+
+bool DeviceConfig::CreateOpenVpnServerConfigFragment(const boost::filesystem::path& path,
+                                                     const std::vector<std::string>& lines)
+{
+    StandIn::Record("DeviceConfig::CreateOpenVpnServerConfigFragment", path.string());
+    return WriteOpenVpnFile(failingOpenVpnFiles, path, lines);
+}
+
+bool DeviceConfig::CreateOpenVpnClientConfig(const boost::filesystem::path& path, const OpenVpnClientConfig& config)
+{
+    StandIn::Record("DeviceConfig::CreateOpenVpnClientConfig", path.string());
+    return WriteOpenVpnFile(failingOpenVpnFiles, path,
+                            {"client", "remote " + config.host + " " + config.port, "ca " + config.caPath,
+                             "cert " + config.certPath, "key " + config.keyPath});
+}
+
 void DeviceConfig::ResetForTest()
 {
+    DeviceConfig fresh;
     relatedProjectId.clear();
     relatedDeviceId.clear();
+    portalUserSource = fresh.portalUserSource;
+    latitude.reset();
+    longitude.reset();
+    timeZoneId.reset();
+    ntpActive.reset();
+    ntpServer.clear();
+    portal.clear();
     eboConfig = {};
     plexaConfig = {};
+    storageDirectory = fresh.storageDirectory;
+    ipAddress = fresh.ipAddress;
+    failingOpenVpnFiles.clear();
+    tempDirectory = fresh.tempDirectory;
+    std::lock_guard lock(httpStorageMutex);
+    httpStoragePath.reset(); // a test's device root differs from the last one
+}
+
+namespace {
+template <class T>
+std::optional<T> Parse(const std::string& text)
+{
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+bool DeviceConfig::SetConfigurationValues(const std::map<std::string, std::string>& values, const std::string& source)
+{
+    std::string args = source;
+    for (const auto& [key, value] : values)
+        args += ", " + key + "=" + value;
+    StandIn::Record("DeviceConfig::SetConfigurationValues", args);
+    for (const auto& [key, value] : values) {
+        if (key == "Latitude") {
+            if (auto v = Parse<double>(value))
+                latitude = v;
+        } else if (key == "Longitude") {
+            if (auto v = Parse<double>(value))
+                longitude = v;
+        } else if (key == "TimeZoneID") {
+            if (auto v = Parse<std::int32_t>(value))
+                timeZoneId = v;
+        } else if (key == "Ntp") {
+            ntpActive = value == "true" || value == "True";
+        } else if (key == "NtpServerAddress") {
+            ntpServer = value;
+        }
+    }
+    return true;
+}
+
+bool DeviceConfig::UpdatePortalConfig(const std::map<std::string, std::string>& values)
+{
+    std::string args;
+    for (const auto& [key, value] : values)
+        args += (args.empty() ? "" : ", ") + key + "=" + (key == "password" ? std::string("***") : value);
+    StandIn::Record("DeviceConfig::UpdatePortalConfig", args);
+    portal = values;
+    return true;
+}
+
+namespace {
+std::vector<std::string>& Applications()
+{
+    static std::vector<std::string> names{"Visu", "TypedElements"};
+    return names;
+}
+} // namespace
+
+bool RavolinkInfo::CheckApplication(std::string_view name)
+{
+    const auto& names = Applications();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void RavolinkInfo::SetApplications(std::vector<std::string> names)
+{
+    Applications() = std::move(names);
 }
 
 bool DeviceConfigLoadHelper::Load()

@@ -1,0 +1,35 @@
+#pragma once
+// The objects that the device's software stack defines before any project
+// is loaded: sub-devices with their channels and data points. The stand-in
+// builds them from a JSON description:
+//
+//   {"subDevices": [{"name": "...", "type": "...",
+//                    "channels": [{"name": "...", "type": "<channel type URN>",
+//                                  "dataPoints": [{"name": "...", "kind": "knx"}]}]}],
+//    "channelTypes": {"<channel type URN>": [{"name": "...", "kind": "device"}]}}
+//
+// Data point kinds: "knx", "device", "internal", "map", "dp". "channelTypes"
+// gives the data points of channels that the platform creates on request.
+
+#include "AmoModel.h"
+#include "BasePlatform.h"
+
+#include <boost/filesystem/path.hpp>
+#include <nlohmann/json.hpp>
+
+namespace StandIn {
+
+// The type code of a data point kind; 0 for an unknown kind.
+std::uint32_t DataPointTypeFromKind(std::string_view kind);
+
+// Creates a data point of the type code on the model, linked to its channel.
+std::shared_ptr<AmoDP> CreateDataPoint(AmoDOM& dom, std::uint32_t type, const std::string& name, AmoChannel& channel);
+
+// Adds the described sub-devices, channels and data points; raises
+// std::runtime_error for a description that does not fit the form above.
+void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& description);
+
+// The same from a JSON file; false (with a level-3 log) when it cannot be read.
+bool LoadDeviceStack(Lurn::BasePlatform& platform, const boost::filesystem::path& file);
+
+} // namespace StandIn

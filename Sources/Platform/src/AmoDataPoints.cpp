@@ -1,0 +1,71 @@
+// Value properties of data points and KNX group address texts.
+
+#include "AmoModel.h"
+#include "Journal.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr const char* SUB_TYPE_NAMES[] = {"None", "Percent", "Temperature", "Brightness", "Angle", "Color"};
+
+// A whole decimal number up to the limit.
+std::optional<unsigned> Decimal(std::string_view text, unsigned limit)
+{
+    unsigned value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+AmoDP::AmoValueSubType AmoDP::GetValueSubTypeFromName(std::string_view name)
+{
+    for (std::size_t i = 1; i < std::size(SUB_TYPE_NAMES); ++i)
+        if (name == SUB_TYPE_NAMES[i])
+            return static_cast<AmoValueSubType>(i);
+    return 0;
+}
+
+bool AmoDP::SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source)
+{
+    StandIn::Record("AmoDP::SetValue", GetName() + "=" + newValue.ToString());
+    value = newValue;
+    return true;
+}
+
+std::uint16_t AmoKnxDP::AddressFromString(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const auto slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    if (parts.size() == 1)
+        return static_cast<std::uint16_t>(Decimal(parts[0], 0xFFFF).value_or(0));
+    if (parts.size() == 2) {
+        const auto main = Decimal(parts[0], 31);
+        const auto sub = Decimal(parts[1], 2047);
+        return main && sub ? static_cast<std::uint16_t>(*main << 11 | *sub) : 0;
+    }
+    if (parts.size() == 3) {
+        const auto main = Decimal(parts[0], 31);
+        const auto middle = Decimal(parts[1], 7);
+        const auto sub = Decimal(parts[2], 255);
+        return main && middle && sub ? static_cast<std::uint16_t>(*main << 11 | *middle << 8 | *sub) : 0;
+    }
+    return 0;
+}
+
+std::string AmoKnxDP::StringFromAddress(std::uint16_t address, bool twoLevel)
+{
+    const unsigned main = address >> 11;
+    if (twoLevel)
+        return std::to_string(main) + "/" + std::to_string(address & 0x7FFu);
+    return std::to_string(main) + "/" + std::to_string((address >> 8) & 0x7u) + "/" + std::to_string(address & 0xFFu);
+}

@@ -1,0 +1,185 @@
+#include "DataPointFixture.h"
+#include "EboConfigLib.h"
+
+using TestSupport::Element;
+using TestSupport::ScriptedLoader;
+
+namespace {
+
+std::string DeviceFile(const std::string& name, const std::string& guid, const std::string& more = "")
+{
+    return TestSupport::DataPointFile("conf:DeviceDataPoint",
+                                      Element("conf:LogicalName", name) + Element("conf:EntityId", guid) + more);
+}
+
+class DeviceDataPoints : public TestSupport::DataPointTest {
+protected:
+    DeviceDataPoints()
+    {
+        config.errorContainer = &messages;
+        level->SetValueType(AmoValueType_Float);
+    }
+    ~DeviceDataPoints() override { config.errorContainer = nullptr; }
+
+    bool Process(std::vector<ScriptedLoader::Entry> files)
+    {
+        return config.ProcessDeviceDataPoints(ScriptedLoader(std::move(files)), channel.get());
+    }
+
+    Lurn::EboConfigLib config;
+    std::shared_ptr<AmoDeviceDP> level = Add<AmoDeviceDP>("Level");
+    std::shared_ptr<AmoKnxDP> state = Add<AmoKnxDP>("State");
+};
+
+TEST_F(DeviceDataPoints, NullChannelAndEmptyFolder)
+{
+    EXPECT_TRUE(config.ProcessDeviceDataPoints(ScriptedLoader({{"1.xml", std::nullopt}}), nullptr));
+    EXPECT_TRUE(Logged("Channel is null. Directory '/project/dps'"));
+    EXPECT_TRUE(Process({{"readme.txt", "x"}}));
+    EXPECT_TRUE(messages.Empty());
+}
+
+TEST_F(DeviceDataPoints, FilesInWalkOrder)
+{
+    struct Case {
+        std::vector<ScriptedLoader::Entry> files;
+        bool result;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        // A broken file ends the walk; files before it stay applied.
+        {{{"a.xml", DeviceFile("Level", "ga")}, {"b.xml", std::nullopt}, {"c.xml", DeviceFile("State", "gc")}},
+         false,
+         {"Failed to load XML file: b.xml"}},
+        {{{"a.xml", DeviceFile("Nothing", "ga")}, {"b.xml", DeviceFile("Level", "gb")}},
+         true,
+         {"Light: Device data point with logical name Nothing does not exist! (a.xml)"}},
+        {{{"a.xml", "<conf:KnxDataPoint/>"}}, false, {}},
+        {{{"a.xml", DeviceFile("", "ga")}}, false, {"Light: LogicalName is empty! (a.xml)"}},
+        {{{"a.xml", DeviceFile("Level", "")}}, false, {"/project/dps/a.xml: EntityId is empty!"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        messages.Clear();
+        config.guidIdMap.clear();
+        EXPECT_EQ(Process(cases[i].files), cases[i].result);
+        EXPECT_EQ(Texts(), cases[i].messages);
+    }
+    EXPECT_TRUE(Logged("Light: Device data point without configuration! (a.xml)"));
+    // Case 0: a was registered, c never looked at.
+    EXPECT_EQ(config.parentChildMap.right.count(level->GetObjectID()), 1u);
+    EXPECT_EQ(config.parentChildMap.right.count(state->GetObjectID()), 0u);
+}
+
+TEST_F(DeviceDataPoints, SaveFlagAndStartValue)
+{
+    struct Case {
+        std::string more;
+        bool saveBefore;
+        bool saveAfter;
+        std::string value; // empty: not set
+    } cases[] = {
+        {Element("conf:SaveValue", "yes") + Element("conf:Value", "21.5"), false, true, "21.5"},
+        {Element("conf:SaveValue", "no") + Element("conf:Value", "21.5"), true, false, ""},
+        {Element("conf:Value", "3"), true, true, "3"},
+        {Element("conf:Value", "3"), false, false, ""},
+        // A value that does not convert is not set (a warning tells).
+        {Element("conf:SaveValue", "true") + Element("conf:Value", "warm"), false, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.more);
+        StandIn::Journal::Instance().Clear();
+        messages.Clear();
+        level->SaveValue(c.saveBefore);
+        EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", c.more)}}));
+        EXPECT_EQ(level->SaveValue(), c.saveAfter);
+        const auto set = StandIn::Journal::Instance().Calls("AmoDP::SetValue");
+        EXPECT_EQ(set.size(), c.value.empty() ? 0u : 1u);
+        if (!c.value.empty() && !set.empty()) {
+            EXPECT_EQ(set[0].args, "Level=" + c.value);
+        }
+    }
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Light: Value 'warm' of device data point Level does not fit its value type and is not set. "
+                           "(1.xml)"});
+}
+
+TEST_F(DeviceDataPoints, KnxIntegration)
+{
+    const auto id = level->GetObjectID();
+    const std::string on = Element("conf:KnxIntegration", "TRUE");
+    struct Case {
+        std::string more;
+        bool result;
+        std::optional<KNXADR> record;
+        std::string logged;
+    } cases[] = {
+        {on + Element("conf:DataTypeKnx", "9.001") +
+             "<conf:ListenerGroupAddresses><conf:GroupAddress>1/0/7</conf:GroupAddress><conf:Other>1/0/8</conf:Other>"
+             "</conf:ListenerGroupAddresses>",
+         true, KNXADR{0, 0, {16, 9, 1}, {AmoKnxDP::AddressFromString("1/0/7")}},
+         "Using KNX integration for device data point Light:Level with DPT 9.1, write address <none> and read address "
+         "<none>"},
+        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:SizeInBit", "0") +
+             Element("conf:ReadGroupAddress", "4353"),
+         true, KNXADR{4353, 0, {0, 9, 1}, {}}, "and read address 2/1/1"},
+        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:SizeInBit", "abc") +
+             Element("conf:WriteGroupAddress", "1/2/3"),
+         true, KNXADR{0, AmoKnxDP::AddressFromString("1/2/3"), {16, 9, 1}, {}}, "write address 1/2/3"},
+        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:WriteGroupAddress", "1/2/3"), true,
+         KNXADR{0, AmoKnxDP::AddressFromString("1/2/3"), {16, 9, 1}, {}}, ""},
+        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:ReadGroupAddress", "1/9/1"), true, std::nullopt,
+         "KNX integration enabled for data point Light:Level but no read, write or listen address set."},
+        {on + Element("conf:ReadGroupAddress", "1/1/1"), true, std::nullopt,
+         "KNX integration enabled for data point Light:Level but no DPT set"},
+        {on + Element("conf:DataTypeKnx", "0.000") + Element("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
+         "Invalid KNX DPT '0.000' configured at data point Light:Level"},
+        {on + Element("conf:DataTypeKnx", "nine") + Element("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
+         "Invalid KNX DPT 'nine' configured at data point Light:Level"},
+        {Element("conf:KnxIntegration", "yes") + Element("conf:DataTypeKnx", "9.001") +
+             Element("conf:ReadGroupAddress", "1/1/1"),
+         true, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.more);
+        StandIn::LogSink::Instance().Clear();
+        config.knxAddressMap.clear();
+        EXPECT_EQ(Process({{"1.xml", DeviceFile("Level", "g1", c.more)}}), c.result);
+        if (c.record) {
+            ASSERT_EQ(config.knxAddressMap.count(id), 1u);
+            EXPECT_EQ(config.knxAddressMap.at(id), *c.record);
+        } else {
+            EXPECT_TRUE(config.knxAddressMap.empty());
+        }
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(Logged(c.logged));
+        }
+    }
+}
+
+TEST_F(DeviceDataPoints, SizeInBitOutOfRangeKeepsTheDptSize)
+{
+    EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1",
+                                              Element("conf:KnxIntegration", "true") +
+                                                  Element("conf:DataTypeKnx", "9.001") +
+                                                  Element("conf:SizeInBit", "99999999999") +
+                                                  Element("conf:ReadGroupAddress", "1/1/1"))}}));
+    EXPECT_EQ(config.knxAddressMap.at(level->GetObjectID()).dpt.size, 16);
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(messages.Entries()[0].severity, Lurn::SyslogSeverity::Warning);
+}
+
+TEST_F(DeviceDataPoints, SameNameTwiceAndFileSystemError)
+{
+    EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", Element("conf:SaveValue", "true"))},
+                         {"2.xml", DeviceFile("Level", "g2", Element("conf:SaveValue", "false"))}}));
+    EXPECT_FALSE(level->SaveValue());
+    EXPECT_EQ(config.guidIdMap.right.at(level->GetObjectID()), "g1");
+    EXPECT_EQ(config.guidIdMap.left.count("g2"), 0u);
+
+    EXPECT_FALSE(Process({{"THROW", std::nullopt}}));
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(Texts()[0].rfind("[EboConfigLib::ProcessDeviceDataPoints] Exception occurred: ", 0), 0u);
+}
+
+} // namespace

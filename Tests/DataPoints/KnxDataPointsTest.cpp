@@ -1,0 +1,161 @@
+#include "DataPointFixture.h"
+#include "KnxDataPointProcessor.h"
+
+using Lurn::KnxDataPointProcessor;
+using TestSupport::Element;
+using TestSupport::ScriptedLoader;
+
+namespace {
+
+std::string KnxFile(const std::string& name, const std::string& guid, const std::string& dpt = "9.001",
+                    const std::string& type = "Float")
+{
+    return TestSupport::DataPointFile(
+        "conf:KnxDataPoint", Element("conf:LogicalName", name) + Element("conf:EntityId", guid) +
+                                 Element("conf:EntityName", "E-" + name) +
+                                 Element("conf:ValueTypeUrn", "de.lurn.schema.valuetypes." + type) +
+                                 Element("conf:DataTypeKnx", dpt) + Element("conf:WriteGroupAddress", "1/2/3"));
+}
+
+class KnxDataPoints : public TestSupport::DataPointTest {
+protected:
+    bool Process(std::vector<ScriptedLoader::Entry> files, bool byName, bool withConverter = true)
+    {
+        KnxDataPointProcessor processor(messages, withConverter ? &converter : nullptr, &guids, &parents);
+        return processor.ProcessKnxDataPoints(ScriptedLoader(std::move(files)), *channel, byName);
+    }
+    std::string AppliedTo(const std::shared_ptr<AmoKnxDP>& dp, const std::string& guid) const
+    {
+        return std::to_string(dp->GetObjectID()) + " " + guid;
+    }
+    std::vector<std::string> Applied() const { return DataPointTest::Applied("SrvcKnxDataPoint::ApplyValuesToKnxDP"); }
+
+    Lurn::KnxValueConverter converter;
+    GuidIdBimap guids;
+    ParentChildBimap parents;
+    std::shared_ptr<AmoKnxDP> a = Add<AmoKnxDP>("A");
+    std::shared_ptr<AmoKnxDP> b = Add<AmoKnxDP>("B");
+};
+
+TEST_F(KnxDataPoints, ByPositionInWalkOrder)
+{
+    EXPECT_TRUE(Process({{"bad.xml", std::nullopt}, {"notes.txt", "x"}, {"2.xml", KnxFile("B", "g2")},
+                         {"1.xml", KnxFile("A", "g1")}},
+                        false));
+    EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(a, "g2"), AppliedTo(b, "g1")}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to load XML file: bad.xml"});
+    EXPECT_EQ(guids.left.at("g2"), a->GetObjectID());
+    EXPECT_EQ(parents.right.at(b->GetObjectID()), channel->GetObjectID());
+    EXPECT_EQ(a->address.write, AmoKnxDP::AddressFromString("1/2/3"));
+    EXPECT_EQ(a->address.dpt, (KNXDPT{0, 9, 1}));
+}
+
+TEST_F(KnxDataPoints, TooManyFiles)
+{
+    EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"2.xml", KnxFile("B", "g2")}, {"3.xml", KnxFile("C", "g3")}},
+                         false));
+    EXPECT_EQ(Applied().size(), 2u);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Too many KNX data points configured!"});
+}
+
+TEST_F(KnxDataPoints, ByNameWithPositionFallback)
+{
+    // B is found by name; Z is not, and takes the position counter (1), which
+    // is B again; the counter still rises for every bound file.
+    EXPECT_TRUE(Process({{"1.xml", KnxFile("B", "g1")}, {"2.xml", KnxFile("Z", "g2")}}, true));
+    EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(b, "g1"), AppliedTo(b, "g2")}));
+    EXPECT_TRUE(Logged("Data point Z not found in channel Light, accessing by index instead."));
+    EXPECT_EQ(StandIn::LogSink::Instance().Find("Data point Z not found").at(0).function, "operator()");
+    EXPECT_EQ(guids.right.at(b->GetObjectID()), "g1"); // the first pairing stays
+
+    messages.Clear();
+    EXPECT_FALSE(Process({{"1.xml", KnxFile("B", "g1")}, {"2.xml", KnxFile("B", "g3")}, {"3.xml", KnxFile("A", "g4")}},
+                         true));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Too many KNX data points configured!"});
+}
+
+TEST_F(KnxDataPoints, PositionHoldsNoKnxDataPoint)
+{
+    Add<AmoVarDP>("V");
+    Add<AmoKnxDP>("C");
+    EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"2.xml", KnxFile("B", "g2")}, {"3.xml", KnxFile("C", "g3")}},
+                         false));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to get KNX data point by name 'C' or by index 2"});
+}
+
+TEST_F(KnxDataPoints, DptTexts)
+{
+    struct Case {
+        std::string dpt;
+        std::string type;
+        std::string message; // empty: accepted
+        bool parserCalled;
+    } cases[] = {
+        {"9.001", "Float", "", true},
+        {"9.001", "Double", "", true}, // the alternative type
+        {"14.056", "Float", "", true},
+        {"1.001", "Boolean", "", true},
+        {"5.001", "UInt8", "", true},
+        {"9", "Float", "Invalid KNX DPT 9 configured at KnxDataPoint E-A", false},
+        {"9.", "Float", "Invalid KNX DPT 9. configured at KnxDataPoint E-A", false},
+        {"x9.001", "Float", "Invalid KNX DPT x9.001 configured at KnxDataPoint E-A", false},
+        {"", "Float", "Invalid KNX DPT  configured at KnxDataPoint E-A", false},
+        {".001", "Float", "Invalid KNX DPT .001 configured at KnxDataPoint E-A", true},
+        {"250.001", "Float", "Unknown KNX DPT 250.001 configured at KnxDataPoint E-A", true},
+        {"1.001", "Float",
+         "Wrong value type configured at KnxDataPoint E-A for the KNX DPT 1.001: Float (9) instead of expected "
+         "Boolean (2)",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpt + " " + c.type);
+        messages.Clear();
+        StandIn::Journal::Instance().Clear();
+        EXPECT_TRUE(Process({{"1.xml", KnxFile("A", "g1", c.dpt, c.type)}}, false));
+        EXPECT_EQ(Applied().size(), c.message.empty() ? 1u : 0u);
+        EXPECT_EQ(Texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(StandIn::Journal::Instance().Count("KNXDPT::parse"), c.parserCalled ? 1u : 0u);
+    }
+}
+
+TEST_F(KnxDataPoints, WithoutConverterEveryWellFormedDptPasses)
+{
+    EXPECT_TRUE(Process({{"1.xml", KnxFile("A", "g1", "250.001")}, {"2.xml", KnxFile("B", "g2", "1.001")}}, false,
+                        false));
+    EXPECT_EQ(Applied().size(), 2u);
+    const auto entries = messages.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "VakBasePlatform is not initialized. Unable to validate the KNX DPT.");
+    EXPECT_EQ(entries[0].severity, Lurn::SyslogSeverity::Warning);
+    EXPECT_TRUE(Logged("KnxValueConverter is not initialized. Unable to validate DPTs during processing of EBO "
+                       "configuration."));
+}
+
+TEST_F(KnxDataPoints, BrokenFilesAreSkipped)
+{
+    EXPECT_TRUE(Process({{"1.xml", "<conf:Other/>"},
+                         {"2.xml", TestSupport::DataPointFile("conf:KnxDataPoint", Element("conf:Visible", "no"))},
+                         {"3.xml", KnxFile("A", "g1")}},
+                        false));
+    EXPECT_EQ(Applied(), std::vector<std::string>{AppliedTo(a, "g1")});
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"1.xml: KnxDataPoint configuration is empty!",
+                                                  "XML tag 'conf:Visible' has invalid value: 'no'.",
+                                                  "2.xml: KnxDataPoint has invalid configuration!"}));
+}
+
+TEST_F(KnxDataPoints, WithoutMapsNothingIsRecorded)
+{
+    KnxDataPointProcessor processor(messages, &converter, nullptr, nullptr);
+    EXPECT_TRUE(processor.ProcessKnxDataPoints(ScriptedLoader({{"1.xml", KnxFile("A", "g1")}}), *channel, false));
+    EXPECT_EQ(Applied().size(), 1u);
+}
+
+TEST_F(KnxDataPoints, FileSystemErrorFailsTheChannel)
+{
+    EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"THROW", std::nullopt}}, false));
+    EXPECT_EQ(Applied().size(), 1u);
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(Texts()[0].rfind("[EboConfigLib::ProcessKnxDataPoints] Exception occurred: ", 0), 0u);
+}
+
+} // namespace

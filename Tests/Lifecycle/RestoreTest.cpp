@@ -1,0 +1,67 @@
+#include "LifecycleFixture.h"
+
+
+namespace LifecycleTest {
+namespace {
+
+class Restore : public Lifecycle {
+protected:
+    Restore()
+    {
+        Lurn::DeviceConfig::GetInstance().relatedProjectId = "p1";
+        EXPECT_TRUE(Create());
+        // A configuration directory with a project that has no parts yet.
+        TestSupport::WriteFile(staging / "projects" / "$p1.xml",
+                               R"(<?xml version="1.0" encoding="utf-8"?>
+<conf:Project xmlns:conf="urn:lurn:ebo:configuration">
+  <conf:EntityId>p1</conf:EntityId>
+  <conf:EntityName>Project</conf:EntityName>
+  <conf:LogicalName>Empty</conf:LogicalName>
+  <conf:DataModelVersion>3</conf:DataModelVersion>
+  <conf:RecommendedUpdatesAlways>false</conf:RecommendedUpdatesAlways>
+</conf:Project>
+)");
+    }
+    fs::path staging = root.path / "media" / "project";
+};
+
+TEST_F(Restore, FromDirectoryMovesItIntoPlaceAndActivatesIt)
+{
+    const auto answer = Api("RestoreAndActivateFromDirectory", {{"directory", staging.string()}});
+    ASSERT_TRUE(answer.result) << answer.json;
+    WaitForWorker();
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(TestSupport::ReadFile(Base() / "activedir"), "1");
+    EXPECT_TRUE(fs::exists(Slot(1) / "projects"));
+    const std::vector<std::string> configuring{"true, EboConfigLib::RestoreAndActivateProjectFrom",
+                                               "false, EboConfigLib::RestoreAndActivateProjectFrom"};
+    std::vector<std::string> states;
+    for (const auto& e : StandIn::Journal::Instance().Calls("DeviceStateManager::SetApplicationConfiguringState"))
+        if (e.args.find("RestoreAndActivateProjectFrom") != std::string::npos)
+            states.push_back(e.args);
+    EXPECT_EQ(states, configuring);
+    EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
+    // The commissioning GUID is renewed and written for the next export.
+    const std::string guid = config.GetProjectSettings().GetCommissioningGuid();
+    EXPECT_EQ(guid.size(), 36u);
+    EXPECT_NE(TestSupport::ReadFile(Slot(1) / "eboproject.vak").find(guid), std::string::npos);
+}
+
+TEST_F(Restore, ADirectorySwappedForALinkIsNotMoved)
+{
+    // The job checks again: a link put in place after the answer stays put.
+    auto held = config.GetFileModificationAccess().GetLockGuard();
+    const auto answer = Api("RestoreAndActivateFromDirectory", {{"directory", staging.string()}});
+    ASSERT_TRUE(answer.result);
+    fs::rename(staging, root.path / "media" / "elsewhere");
+    fs::create_directory_symlink(root.path / "media" / "elsewhere", staging);
+    held.Release();
+    WaitForWorker();
+    EXPECT_TRUE(fs::is_symlink(staging));
+    EXPECT_TRUE(fs::exists(root.path / "media" / "elsewhere" / "projects"));
+    EXPECT_TRUE(Logged("Failed to extract project from project-safe"));
+    EXPECT_EQ(StandIn::Journal::Instance().Calls("MountScriptRunner::Mount").back().args, "0");
+}
+
+} // namespace
+} // namespace LifecycleTest

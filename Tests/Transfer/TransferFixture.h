@@ -1,0 +1,143 @@
+#pragma once
+// A configuration object on a fresh base directory whose directory "0"
+// holds a loaded project, with helpers that build project archives and
+// drive imports and exports the way the host's configuration service does.
+
+#include "../Archive/ArchiveBuilder.h"
+#include "StandInFixture.h"
+
+#include "DomJson.h"
+#include "EboConfigLib.h"
+#include "EboDownload.h"
+
+#include "ArchivePipe.h"
+#include "BasePlatform.h"
+#include "ConfigurationService.h"
+
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace TransferTest {
+
+using Callback = Lurn::Configuration::IOperationCallback;
+using Bytes = TestArchive::Bytes;
+namespace fs = boost::filesystem;
+
+inline const std::string projectId = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
+inline const std::string oldGuid = "0b1e4d2a-6c3f-4e8a-b2d1-7f5a9c0e3d16";
+inline const std::string newGuid = "7c2f1e90-3a4b-4d5c-8e6f-9a0b1c2d3e4f";
+
+inline std::string ProjectXml(const std::string& name)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<conf:Project xmlns:conf=\"urn:lurn:ebo:configuration\">\n"
+           "  <conf:EntityId>" + projectId + "</conf:EntityId>\n"
+           "  <conf:EntityName>Project</conf:EntityName>\n"
+           "  <conf:LogicalName>" + name + "</conf:LogicalName>\n"
+           "  <conf:DataModelVersion>3</conf:DataModelVersion>\n"
+           "  <conf:UseLurnPortal>false</conf:UseLurnPortal>\n"
+           "  <conf:Plexa>false</conf:Plexa>\n"
+           "  <conf:UseOpenVPN>false</conf:UseOpenVPN>\n"
+           "  <conf:RecommendedUpdatesAlways>false</conf:RecommendedUpdatesAlways>\n"
+           "</conf:Project>\n";
+}
+
+inline std::string SettingsXml(const std::string& guid)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<EboProject>\n  <Commissioning Guid=\"" + guid +
+           "\" />\n</EboProject>\n";
+}
+
+// The entries of a project archive: one project file and the settings file.
+inline std::vector<TestArchive::Entry> ProjectEntries(const std::string& guid, const std::string& name)
+{
+    return {{"projects/$" + projectId + ".xml", ProjectXml(name)}, {"eboproject.vak", SettingsXml(guid)}};
+}
+
+inline Bytes ProjectArchive(const std::string& guid = newGuid, const std::string& name = "New house",
+                            TestArchive::Format format = TestArchive::Format::Zip)
+{
+    return TestArchive::Build(format, ProjectEntries(guid, name));
+}
+
+// Every entry below the directory by relative path, with the content of files.
+inline std::map<std::string, std::string> Tree(const fs::path& directory)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::is_directory(directory))
+        return tree;
+    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it) {
+        const std::string relative = fs::relative(it->path(), directory).string();
+        tree[relative] = fs::is_regular_file(it->symlink_status()) ? TestSupport::ReadFile(it->path()) : "<dir>";
+    }
+    return tree;
+}
+
+inline std::string ReadAll(std::istream& stream)
+{
+    std::ostringstream out;
+    out << stream.rdbuf();
+    return out.str();
+}
+
+// The platform and the configuration object, as the host holds them.
+struct Session {
+    explicit Session(const fs::path& base)
+    {
+        lib.Init(base.string().c_str());
+        created = lib.Create(&platform, "");
+    }
+    Lurn::BasePlatform platform;
+    Lurn::EboConfigLib lib;
+    bool created = false;
+
+    Callback& Operations() { return *platform.OperationCallback(); }
+    Lurn::EboDownload& Download() { return static_cast<Lurn::EboDownload&>(*lib.GetDownload()); }
+    std::string Guid() { return lib.GetProjectSettings().GetCommissioningGuid(); }
+    bool Locked() { return lib.GetFileModificationAccess().IsLocked(); }
+
+    bool Import(const Bytes& archive, Lurn::ErrorMessageContainer& messages,
+                std::map<std::string, std::string> parameters = {}, std::size_t chunkSize = 256,
+                bool administrator = true)
+    {
+        std::istringstream in(std::string(archive.begin(), archive.end()));
+        return platform.GetConfigurationService().Import({"tester", administrator}, in,
+                                                         Lurn::HttpRequest(std::move(parameters)), messages, chunkSize);
+    }
+    Callback::ExportResult Export(Lurn::ErrorMessageContainer& messages, std::map<std::string, std::string> parameters = {},
+                                  Callback::StreamContentType type = Callback::StreamContentType::Zip)
+    {
+        return platform.GetConfigurationService().Export({"tester", true}, Lurn::HttpRequest(std::move(parameters)),
+                                                         Callback::RequestedContentTypes({type}), messages);
+    }
+};
+
+inline bool HasMessage(const Lurn::ErrorMessageContainer& messages, const std::string& text,
+                       Lurn::SyslogSeverity severity)
+{
+    for (const auto& entry : messages.Entries())
+        if (entry.text == text && entry.severity == severity)
+            return true;
+    return false;
+}
+
+class TransferTest : public TestSupport::StandInTest {
+protected:
+    TransferTest()
+    {
+        Lurn::DeviceConfig::GetInstance().relatedProjectId = projectId;
+        for (const auto& entry : ProjectEntries(oldGuid, "Old house"))
+            TestSupport::WriteFile(base / "0" / entry.name, entry.content);
+        TestSupport::WriteFile(base / "activedir", "0");
+        Start();
+    }
+
+    void Start() { session.emplace(base.Path()); }
+    Session& S() { return *session; }
+
+    TestSupport::TempDir base;
+    std::optional<Session> session;
+};
+
+} // namespace TransferTest

@@ -1,6 +1,7 @@
 #include "LifecycleFixture.h"
 
 #include "DevicePath.h"
+#include "VakStorage.h"
 
 #include <unistd.h>
 
@@ -61,14 +62,13 @@ TEST_F(ClearTest, BeforeCreateOrWithoutHost)
 
 TEST_F(ClearTest, AFailedRemovalLeavesTheActiveProject)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root removes read-only directories";
     ASSERT_TRUE(Create());
     WriteFile(Slot(0) / "projects" / "$p.xml", "<conf:Project/>");
-    WriteFile(Slot(1) / "locked" / "file", "x");
-    fs::permissions(Slot(1) / "locked", fs::perms::owner_read | fs::perms::owner_exe);
+    WriteFile(Slot(1) / "file", "x");
+    auto& failing = StandIn::StorageControl::Instance().failingRemovals;
+    failing.insert(Slot(1).string());
     const bool cleared = config.Clear(&platform);
-    fs::permissions(Slot(1) / "locked", fs::perms::owner_all);
+    failing.clear();
     EXPECT_FALSE(cleared);
     EXPECT_TRUE(Logged("Failed to remove inactive directory '" + Slot(1).string() + "'."));
     EXPECT_TRUE(fs::exists(Slot(0) / "projects" / "$p.xml"));

@@ -201,6 +201,9 @@ public:
     AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);
     // Timers from the channel file into the timer data point.
     bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint, const pugi::xml_node& configuration);
+    std::shared_ptr<AmoCalendarDP> ConfigureCalendarDataPoint(AmoChannel& channel, const pugi::xml_node& channelNode,
+                                                              const char* function, const char* noDataPointsText,
+                                                              const char* linkFailedText);
     bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
     bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
     bool ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,

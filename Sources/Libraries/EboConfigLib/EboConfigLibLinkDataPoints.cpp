@@ -21,17 +21,17 @@ bool EboConfigLib::ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCal
         return true;
     auto link = std::dynamic_pointer_cast<AmoMapDP>(channel.CreateLinkDp_ptr(AmoType::MapDP, 1));
     if (!link) {
-        FC_REPORT_ERROR(channel.GetName() + ": Creation of Input/Output data point (LinkDP) failed!");
+        LURN_REPORT(channel.GetName() + ": Creation of Input/Output data point (LinkDP) failed!");
         return false;
     }
     link->mapType = 1;
     link->sources.Add(timerDp);
     if (!SetOutputDataPoints(*link, outputs)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to set output datapoints!");
+        LURN_REPORT(channel.GetName() + ": Failed to set output datapoints!");
         return false;
     }
     if (inputs && !SetInputDataPoints(*link, inputs)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to set input datapoints!");
+        LURN_REPORT(channel.GetName() + ": Failed to set input datapoints!");
         return false;
     }
     return true;
@@ -50,18 +50,18 @@ bool EboConfigLib::ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>
         return true;
     auto link = std::dynamic_pointer_cast<AmoMapDP>(channel->CreateLinkDp_ptr(AmoType::MapDP, 1));
     if (!link) {
-        FC_REPORT_ERROR(channel->GetName() + ": Creation of Input/Output data point failed!");
+        LURN_REPORT(channel->GetName() + ": Creation of Input/Output data point failed!");
         return false;
     }
     link->destinations.Add(*controller);
     link->SetDestinationValue(controller->GetObjectID(), AMOVALUE());
     if (!SetInputDataPoints(*link, inputs)) {
-        FC_REPORT_ERROR(channel->GetName() + ": : Adding input data point failed!");
+        LURN_REPORT(channel->GetName() + ": : Adding input data point failed!");
         return false;
     }
     if (const pugi::xml_node outputs = channelNode.child(P::tagOutputDataPoints);
         outputs && !SetOutputDataPoints(*link, outputs)) {
-        FC_REPORT_ERROR(channel->GetName() + ": Adding of output data point failed!");
+        LURN_REPORT(channel->GetName() + ": Adding of output data point failed!");
         return false;
     }
     return true;
@@ -96,7 +96,7 @@ bool EboConfigLib::SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& out
             auto dom = domAccess ? domAccess->GetDom() : nullptr;
             auto object = dom ? dom->GetContainer()->GetObjectFromID_ptr(id) : nullptr;
             if (!object) {
-                FC_REPORT_ERROR(link.GetName() + ": Data point does not exist in DOM!");
+                LURN_REPORT(link.GetName() + ": Data point does not exist in DOM!");
                 return false;
             }
             // A target that is neither a data point nor an object reference has no value type.

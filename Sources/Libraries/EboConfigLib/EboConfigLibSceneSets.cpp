@@ -34,7 +34,7 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     }
     const pugi::xml_node channelNode = document.child(P::tagChannel);
     if (!channelNode) {
-        FC_REPORT_ERROR(fileName + ": SceneSetChannel has no elements!");
+        LURN_REPORT(fileName + ": SceneSetChannel has no elements!");
         return false;
     }
     const std::string logicalName = channelNode.child_value(P::tagLogicalName);
@@ -58,19 +58,19 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     };
     auto execute = channel->DataPoints().GetObjectAt_ptr(0);
     if (!execute) {
-        FC_REPORT_ERROR(prefix + "Failed to get Timer Execute data point from channel!");
+        LURN_REPORT(prefix + "Failed to get Timer Execute data point from channel!");
         return false;
     }
     copyFlags(*execute);
     auto teach = channel->DataPoints().GetObjectAt_ptr(1);
     if (!teach) {
-        FC_REPORT_ERROR(prefix + "Failed to get Teach data point from channel!");
+        LURN_REPORT(prefix + "Failed to get Teach data point from channel!");
         return false;
     }
     copyFlags(*teach);
     auto controller = channel->DataPoints().GetObjectAt_ptr<AmoMapDP>(2);
     if (!controller) {
-        FC_REPORT_ERROR(prefix + "SceneController is missing!");
+        LURN_REPORT(prefix + "SceneController is missing!");
         return false;
     }
     const pugi::xml_node configuration = channelNode.child(P::tagConfiguration);
@@ -83,22 +83,22 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     if (const pugi::xml_node sceneDataPoints = configuration.child(P::tagSceneDataPoints)) {
         controller->SetEnabled(channel->IsEnabled());
         if (!ConfigureScenes2(*controller, sceneSet)) {
-            FC_REPORT_ERROR(prefix + "Failed to configure scenes!");
+            LURN_REPORT(prefix + "Failed to configure scenes!");
             return false;
         }
         if (!AddSceneDatapoints2(*controller, sceneDataPoints)) {
-            FC_REPORT_ERROR(prefix + "Failed to add scene datapoints!");
+            LURN_REPORT(prefix + "Failed to add scene datapoints!");
             return false;
         }
     } else {
         controller->SetName(sceneSet.child_value(P::tagName));
         controller->SetEnabled(BoolStringToBoolValue(sceneSet.child_value(P::tagEnabled)));
         if (!AddSceneDatapoints(*controller, sceneSet)) {
-            FC_REPORT_ERROR(prefix + "Failed to add scene datapoints!");
+            LURN_REPORT(prefix + "Failed to add scene datapoints!");
             return false;
         }
         if (!ConfigureScenes(*controller, sceneSet.child(P::tagScenes))) {
-            FC_REPORT_ERROR(prefix + "Failed to configure scenes!");
+            LURN_REPORT(prefix + "Failed to configure scenes!");
             return false;
         }
     }
@@ -117,12 +117,12 @@ bool EboConfigLib::ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& 
             continue;
         const unsigned number = element.attribute("Index").as_uint(0);
         if (number == 0) {
-            FC_REPORT_ERROR("Scene index is invalid.");
+            LURN_REPORT("Scene index is invalid.");
             return false;
         }
         auto scene = controller.CreateSceneWithNumber_ptr(number, 0, true);
         if (!scene) {
-            FC_REPORT_ERROR("Failed to get scene object with index " + std::to_string(number));
+            LURN_REPORT("Failed to get scene object with index " + std::to_string(number));
             return false;
         }
         scene->SetName(element.child_value(P::tagName));
@@ -141,7 +141,7 @@ bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_nod
         const std::string urn = element.attribute("Urn").value();
         auto object = platform->GetObjectByUrn_ptr(urn);
         if (!object) {
-            FC_REPORT_ERROR("Unable to find data point with URN " + urn);
+            LURN_REPORT("Unable to find data point with URN " + urn);
             return false;
         }
         const std::string entityId = element.attribute("EntityId").value();
@@ -169,7 +169,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
             continue;
         const unsigned number = element.attribute("Index").as_uint(0);
         if (number == 0) {
-            FC_REPORT_ERROR("Scene index is invalid for data point " + name);
+            LURN_REPORT("Scene index is invalid for data point " + name);
             return false;
         }
         const std::string sceneText = std::to_string(number);
@@ -180,7 +180,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
                 scene->SetName(fmt::format("Scene{}", number));
         }
         if (!scene) {
-            FC_REPORT_ERROR("Failed to get scene object with index " + sceneText);
+            LURN_REPORT("Failed to get scene object with index " + sceneText);
             return false;
         }
         scene->SetEnabled(true);
@@ -199,7 +199,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
         }
         const auto type = FunctionChannels::TargetValueType(*typeSource);
         if (!type) {
-            FC_REPORT_ERROR("Failed to set value type from data point " + name + " in scene " + sceneText);
+            LURN_REPORT("Failed to set value type from data point " + name + " in scene " + sceneText);
             return false;
         }
         const auto invalid = [&](const std::string& text, const std::exception& e) {
@@ -266,11 +266,11 @@ bool EboConfigLib::AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node
         ++n;
     }
     if (n == 0) {
-        FC_REPORT_ERROR(name + " contains no Scenes!");
+        LURN_REPORT(name + " contains no Scenes!");
         return false;
     }
     if (!sceneSet.child(P::tagDataPoints)) {
-        FC_REPORT_ERROR(name + ": Configuration contains no datapoints!");
+        LURN_REPORT(name + ": Configuration contains no datapoints!");
         return false;
     }
     const std::size_t c = controller.destinations.GetCount();
@@ -284,7 +284,7 @@ bool EboConfigLib::AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node
         const std::string text = dataPoint.child_value();
         const std::uint32_t id = platform->GetObjectIdByUrn(text);
         if (id == AMO_INVALID_ID) {
-            FC_REPORT_ERROR(name + ": Unable to find data point with ID " + text + ".");
+            LURN_REPORT(name + ": Unable to find data point with ID " + text + ".");
             return false;
         }
         for (std::size_t i = 0; i < n; ++i)
@@ -300,7 +300,7 @@ bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& s
 {
     const std::string name = controller.GetName();
     if (!scenes.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
-        FC_REPORT_ERROR(name + ": Scene configuration is empty.");
+        LURN_REPORT(name + ": Scene configuration is empty.");
         return false;
     }
     for (pugi::xml_node element : scenes.children()) {
@@ -309,7 +309,7 @@ bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& s
         const std::string numberText = element.child_value(P::tagNumber);
         const auto number = ScanNumber<std::uint32_t>(numberText);
         if (!number || *number == 0) {
-            FC_REPORT_ERROR(name + ": Scene index is invalid.");
+            LURN_REPORT(name + ": Scene index is invalid.");
             return false;
         }
         const std::size_t i = *number - 1;
@@ -324,31 +324,31 @@ bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& s
         }
         auto scene = controller.destinations.GetObjectAt_ptr<AmoMapDP>(i);
         if (!scene) {
-            FC_REPORT_ERROR(name + ": Scene object is NULL for index = " + std::to_string(i));
+            LURN_REPORT(name + ": Scene object is NULL for index = " + std::to_string(i));
             return false;
         }
         scene->SetEnabled(true);
         scene->SetName(element.child_value(P::tagName));
         if (!element.child(P::tagSceneEntries)) {
-            FC_REPORT_ERROR(name + ": SceneEntry has no configuration!");
+            LURN_REPORT(name + ": SceneEntry has no configuration!");
             return false;
         }
         for (pugi::xml_node sceneEntry : element.children(P::tagSceneEntries)) {
             const std::string idText = sceneEntry.child_value(P::tagId);
             const std::uint32_t id = platform->GetObjectIdByUrn(idText);
             if (id == AMO_INVALID_ID) {
-                FC_REPORT_ERROR(
+                LURN_REPORT(
                     fmt::format("{}: Unable to find data point with ID = {}  within scene configuration!", name, idText));
                 return false;
             }
             auto object = controller.container.lock() ? controller.container.lock()->GetObjectFromID_ptr(id) : nullptr;
             if (!object) {
-                FC_REPORT_ERROR(name + ": Data point with ID = " + std::to_string(id) + " does not exist in DOM!");
+                LURN_REPORT(name + ": Data point with ID = " + std::to_string(id) + " does not exist in DOM!");
                 return false;
             }
             const auto type = FunctionChannels::TargetValueType(*object);
             if (!type) {
-                FC_REPORT_ERROR("Failed to set value type from data point " + object->GetName() + " in scene " +
+                LURN_REPORT("Failed to set value type from data point " + object->GetName() + " in scene " +
                                 std::to_string(*number));
                 return false;
             }

@@ -153,13 +153,13 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     const pugi::xml_node channelNode = document.child(P::tagChannel);
     if (!channelNode) {
-        FC_REPORT_ERROR(fileName + ": Channel has no elements!");
+        LURN_REPORT(fileName + ": Channel has no elements!");
         return false;
     }
     const std::string logicalName = channelNode.child_value(P::tagLogicalName);
     auto channel = GetChannelByLogicalName_ptr(entry.device.get(), logicalName);
     if (!channel) {
-        FC_REPORT_ERROR(logicalName + ": Failed to retrieve Sequence channel!");
+        LURN_REPORT(logicalName + ": Failed to retrieve Sequence channel!");
         return false;
     }
     channel->SetEnabled(BoolStringToBoolValue(channelNode.child_value(P::tagEnabled)));
@@ -170,12 +170,12 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     const std::string name = channel->GetName();
     if (channel->DataPoints().GetCount() == 0) {
-        FC_REPORT_ERROR(name + ": Not all datapoints exist in channel");
+        LURN_REPORT(name + ": Not all datapoints exist in channel");
         return false;
     }
     auto program = channel->DataPoints().GetObjectAt_ptr<AmoDOMPrg>(0);
     if (!program) {
-        FC_REPORT_ERROR(name + ": Failed to get Prog data point from channel");
+        LURN_REPORT(name + ": Failed to get Prog data point from channel");
         return false;
     }
     program->SetEnabled(channel->IsEnabled());
@@ -200,7 +200,7 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     auto dom = domAccess ? domAccess->GetDom() : nullptr;
     if (!dom || !platform) {
-        FC_REPORT_ERROR(name + ": Failed to process sequence configuration!");
+        LURN_REPORT(name + ": Failed to process sequence configuration!");
         return false;
     }
     const SequenceContext context{*platform, *dom};
@@ -230,7 +230,7 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     Seq::Statement statement;
     statement.ifStatement = std::move(ifStatement);
     if (!ApiConfiguration::Sequences::Set(*platform, *dom).SetSequence(statement, *program, restart)) {
-        FC_REPORT_ERROR(name + ": Failed to process sequence configuration!");
+        LURN_REPORT(name + ": Failed to process sequence configuration!");
         return false;
     }
     return true;

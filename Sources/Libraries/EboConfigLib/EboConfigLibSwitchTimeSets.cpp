@@ -25,25 +25,25 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
     AmoChannel& channel = *opened.channel;
     const std::string& logicalName = opened.logicalName;
     if (channel.DataPoints().GetCount() <= 5) {
-        FC_REPORT_ERROR(channel.GetName() + ": Not all datapoints exist in channel");
+        LURN_REPORT(channel.GetName() + ": Not all datapoints exist in channel");
         return false;
     }
     auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
     if (!timerDp) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to get Timer data point from channel");
+        LURN_REPORT(channel.GetName() + ": Failed to get Timer data point from channel");
         return false;
     }
     timerDp->SetEnabled(channel.IsEnabled());
     timerDp->SetVisible(channel.IsVisible());
     const pugi::xml_node configuration = opened.channelNode.child(P::tagConfiguration);
     if (!ConfigureTimerDp(channel, *timerDp, configuration)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to process timer configuration!");
+        LURN_REPORT(channel.GetName() + ": Failed to process timer configuration!");
         return false;
     }
     LURN_LOG(LogLevel::Trace, "Start SceneSet configuration for channel: " + logicalName + ".");
     auto controller = channel.DataPoints().GetObjectAt_ptr<AmoMapDP>(5);
     if (!controller) {
-        FC_REPORT_ERROR("SceneController was NULL for channel " + logicalName);
+        LURN_REPORT("SceneController was NULL for channel " + logicalName);
         return false;
     }
     const pugi::xml_node timers = configuration.child(P::tagTimers);
@@ -52,16 +52,16 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
         return true;
     }
     if (!ConfigureTimerScenes(*controller, timers)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to configure scenes!");
+        LURN_REPORT(channel.GetName() + ": Failed to configure scenes!");
         return false;
     }
     controller->SetEnabled(channel.IsEnabled());
     if (!AddSceneDatapoints2(*controller, configuration.child(P::tagSceneDataPoints))) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to add scene datapoints!");
+        LURN_REPORT(channel.GetName() + ": Failed to add scene datapoints!");
         return false;
     }
     if (!ConfigureConditions(*controller, configuration.child(P::tagConditions))) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to configure conditions!");
+        LURN_REPORT(channel.GetName() + ": Failed to configure conditions!");
         return false;
     }
     static const char* const MISSING[] = {
@@ -73,7 +73,7 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
     for (std::size_t position = 1; position <= 4; ++position) {
         auto dp = channel.DataPoints().GetObjectAt_ptr(position);
         if (!dp) {
-            FC_REPORT_ERROR(channel.GetName() + MISSING[position - 1]);
+            LURN_REPORT(channel.GetName() + MISSING[position - 1]);
             return false;
         }
         dp->SetEnabled(channel.IsEnabled());
@@ -103,14 +103,14 @@ bool EboConfigLib::ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_no
             if ((number = ScanNumber<std::uint32_t>(index.value())) && *number == 0)
                 number = 1;
         if (!number) {
-            FC_REPORT_ERROR(controller.GetName() + ": Scene index is invalid.");
+            LURN_REPORT(controller.GetName() + ": Scene index is invalid.");
             return false;
         }
         auto scene = controller.GetSceneByNumber_ptr(*number);
         if (!scene)
             scene = controller.CreateSceneWithNumber_ptr(*number, 0, true);
         if (!scene) {
-            FC_REPORT_ERROR(controller.GetName() + ": Scene object is NULL for index = " + std::to_string(*number));
+            LURN_REPORT(controller.GetName() + ": Scene object is NULL for index = " + std::to_string(*number));
             return false;
         }
         if (scene->GetName().empty())

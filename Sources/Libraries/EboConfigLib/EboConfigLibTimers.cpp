@@ -83,13 +83,43 @@ std::shared_ptr<AmoChannel> EboConfigLib::GetChannelByLogicalName_ptr(AmoDevice&
 {
     if (auto channel = std::dynamic_pointer_cast<AmoChannel>(device.Channels().Get_ptr(logicalName)))
         return channel;
-    FC_REPORT_ERROR(logicalName + ": Channel not found!");
+    LURN_REPORT(logicalName + ": Channel not found!");
     return nullptr;
 }
 
 AmoChannel* EboConfigLib::GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName)
 {
     return GetChannelByLogicalName_ptr(device, logicalName).get();
+}
+
+// The calendar data point of a timer or switch-time channel, enabled like
+// the channel, with its link data points and timers; the texts are the
+// reader's own.
+std::shared_ptr<AmoCalendarDP> EboConfigLib::ConfigureCalendarDataPoint(AmoChannel& channel,
+                                                                       const pugi::xml_node& channelNode,
+                                                                       const char* function,
+                                                                       const char* noDataPointsText,
+                                                                       const char* linkFailedText)
+{
+    if (channel.DataPoints().GetCount() == 0) {
+        LURN_REPORT_AS(channel.GetName() + noDataPointsText, function);
+        return nullptr;
+    }
+    auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
+    if (!timerDp) {
+        LURN_REPORT_AS(channel.GetName() + ": Failed to get Timer data point from channel", function);
+        return nullptr;
+    }
+    timerDp->SetEnabled(channel.IsEnabled());
+    if (!ConfigureTimerChannelLinkDP(channel, *timerDp, channelNode)) {
+        LURN_REPORT_AS(channel.GetName() + linkFailedText, function);
+        return nullptr;
+    }
+    if (!ConfigureTimerDp(channel, *timerDp, channelNode.child(P::tagConfiguration))) {
+        LURN_REPORT_AS(channel.GetName() + ": Failed to process timer configuration!", function);
+        return nullptr;
+    }
+    return timerDp;
 }
 
 bool EboConfigLib::ProcessTimer(const ChannelInfo& entry)
@@ -99,26 +129,9 @@ bool EboConfigLib::ProcessTimer(const ChannelInfo& entry)
                                        "Timer is disabled for channel: ", opened);
     if (opened.state != FunctionChannels::OpenedChannel::State::Configure)
         return opened.state == FunctionChannels::OpenedChannel::State::Finished;
-    AmoChannel& channel = *opened.channel;
-    if (channel.DataPoints().GetCount() == 0) {
-        FC_REPORT_ERROR(channel.GetName() + ": No timer datapoints in channel");
-        return false;
-    }
-    auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
-    if (!timerDp) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to get Timer data point from channel");
-        return false;
-    }
-    timerDp->SetEnabled(channel.IsEnabled());
-    if (!ConfigureTimerChannelLinkDP(channel, *timerDp, opened.channelNode)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to configure input and output data points!");
-        return false;
-    }
-    if (!ConfigureTimerDp(channel, *timerDp, opened.channelNode.child(P::tagConfiguration))) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to process timer configuration!");
-        return false;
-    }
-    return true;
+    return ConfigureCalendarDataPoint(*opened.channel, opened.channelNode, __func__,
+                                      ": No timer datapoints in channel",
+                                      ": Failed to configure input and output data points!") != nullptr;
 }
 
 bool EboConfigLib::ProcessSwitchTime(const ChannelInfo& entry)
@@ -129,27 +142,12 @@ bool EboConfigLib::ProcessSwitchTime(const ChannelInfo& entry)
     if (opened.state != FunctionChannels::OpenedChannel::State::Configure)
         return opened.state == FunctionChannels::OpenedChannel::State::Finished;
     AmoChannel& channel = *opened.channel;
-    if (channel.DataPoints().GetCount() == 0) {
-        FC_REPORT_ERROR(channel.GetName() + ": No timer data points in channel");
+    if (!ConfigureCalendarDataPoint(channel, opened.channelNode, __func__, ": No timer data points in channel",
+                                    ": Failed to configure input and output datapoints!"))
         return false;
-    }
-    auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
-    if (!timerDp) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to get Timer data point from channel");
-        return false;
-    }
-    timerDp->SetEnabled(channel.IsEnabled());
-    if (!ConfigureTimerChannelLinkDP(channel, *timerDp, opened.channelNode)) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to configure input and output datapoints!");
-        return false;
-    }
-    if (!ConfigureTimerDp(channel, *timerDp, opened.channelNode.child(P::tagConfiguration))) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to process timer configuration!");
-        return false;
-    }
     auto indexDp = channel.DataPoints().GetObjectAt_ptr(1);
     if (!indexDp) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to get Timer Index data point from channel");
+        LURN_REPORT(channel.GetName() + ": Failed to get Timer Index data point from channel");
         return false;
     }
     indexDp->SetEnabled(channel.IsEnabled());
@@ -189,7 +187,7 @@ bool EboConfigLib::ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDat
                                                      " is given more than once; the later timer replaces the "
                                                      "earlier one.");
         if (index >= AmoTimerDP::MaxTimers) {
-            FC_REPORT_ERROR(channel.GetName() + ": Timer number " + std::to_string(index + 1) + " is out of range!");
+            LURN_REPORT(channel.GetName() + ": Timer number " + std::to_string(index + 1) + " is out of range!");
             return false;
         }
         if (!timerDataPoint.SetTimerSettings(index, std::move(settings)))
@@ -219,7 +217,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     const pugi::xml_node part = timer.child(P::tagTimerType);
     const std::string type = part ? GetValueFromXml(part, P::tagType, false) : std::string();
     if (type.empty()) {
-        FC_REPORT_ERROR(channel.GetName() + ": Timer type is empty!");
+        LURN_REPORT(channel.GetName() + ": Timer type is empty!");
         return false;
     }
     const auto optional = [&](const char* tag) { return GetValueFromXml(part, tag, true); };
@@ -230,7 +228,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     };
     const auto calendarDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
     if (!calendarDp) {
-        FC_REPORT_ERROR(channel.GetName() + ": Failed to get Timer data point from channel");
+        LURN_REPORT(channel.GetName() + ": Failed to get Timer data point from channel");
         return false;
     }
     const AmoCalendarDP& calendar = *calendarDp;
@@ -238,7 +236,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     if (iequals(type, "pointInTime")) {
         const std::string time = GetValueFromXml(part, P::tagTime, false);
         if (time.empty()) {
-            FC_REPORT_ERROR(channel.GetName() + ": No time given for point in time configuration!");
+            LURN_REPORT(channel.GetName() + ": No time given for point in time configuration!");
             return false;
         }
         result = calendar.ConfigureTimePartPointInTime(settings, time);
@@ -253,14 +251,14 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     } else if (iequals(type, "timeRange")) {
         const std::string start = GetValueFromXml(part, P::tagStartTime, false);
         if (start.empty()) {
-            FC_REPORT_ERROR(channel.GetName() + ": No start time given for time range configuration!");
+            LURN_REPORT(channel.GetName() + ": No start time given for time range configuration!");
             return false;
         }
         std::string stop = GetValueFromXml(part, P::tagStopTime, false);
         if (stop.empty())
             stop = GetValueFromXml(part, P::tagEndTime, false);
         if (stop.empty()) {
-            FC_REPORT_ERROR(channel.GetName() + ": No end time given for time range configuration!");
+            LURN_REPORT(channel.GetName() + ": No end time given for time range configuration!");
             return false;
         }
         result = calendar.ConfigureTimePartRange(settings, start, stop);
@@ -278,7 +276,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
                                                               optional(P::tagAtEarliest), optional(P::tagAtLatest));
     } else {
         settings.timeType = AMO::Timer::TimeNone;
-        FC_REPORT_ERROR(channel.GetName() + ": Unsupported time type: " + type);
+        LURN_REPORT(channel.GetName() + ": Unsupported time type: " + type);
         return false;
     }
     if (BoolStringToBoolValue(optional(P::tagRandomTimeFunction)))
@@ -292,12 +290,12 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
     const std::string name = channel.GetName();
     const char* const function = __func__;
     if (!recurrence) {
-        FC_REPORT_ERROR(name + ": Recurrence configuration is empty!");
+        LURN_REPORT(name + ": Recurrence configuration is empty!");
         return false;
     }
     const std::string type = GetValueFromXml(recurrence, P::tagType, false);
     if (type.empty()) {
-        FC_REPORT_ERROR(name + ": Recurrence type is empty!");
+        LURN_REPORT(name + ": Recurrence type is empty!");
         return false;
     }
     // A number child: required ones must be there, present ones are read;
@@ -308,12 +306,12 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
             return true;
         const std::string text = GetValueFromXml(recurrence, tag, !required);
         if (text.empty()) {
-            FC_REPORT_ERROR_AS(name + ": Recurrence type '" + kind + "' has no " + what + "!", function);
+            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has no " + what + "!", function);
             return false;
         }
         auto value = ScanNumber<std::uint32_t>(text);
         if (!value) {
-            FC_REPORT_ERROR_AS(name + ": Recurrence type '" + kind + "' has invalid " + what + "!", function);
+            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has invalid " + what + "!", function);
             return false;
         }
         field = *value;
@@ -324,7 +322,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
             return true;
         const std::string text = GetValueFromXml(recurrence, P::tagWeekDays, !required);
         if (text.empty()) {
-            FC_REPORT_ERROR_AS(name + ": Recurrence type '" + kind + "' has no weekdays!", function);
+            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has no weekdays!", function);
             return false;
         }
         settings.weekDays = WeekdayMask::FromString(text);
@@ -341,7 +339,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
     if (iequals(type, "once")) {
         const std::string date = GetValueFromXml(recurrence, P::tagDate, false);
         if (date.empty()) {
-            FC_REPORT_ERROR(name + ": Recurrence type 'once' has no Date for execution!");
+            LURN_REPORT(name + ": Recurrence type 'once' has no Date for execution!");
             return false;
         }
         start(AMO::Timer::Once);
@@ -352,7 +350,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
         start(AMO::Timer::Periodic);
         const std::string text = GetValueFromXml(recurrence, P::tagTimePeriodic, false);
         if (text.empty()) {
-            FC_REPORT_ERROR(name + ": Recurrence type 'periodic' has no period!");
+            LURN_REPORT(name + ": Recurrence type 'periodic' has no period!");
             return false;
         }
         if (auto seconds = AMO::Time::TimeOfDaySeconds(AMO::Time::Parse(GetCurrentZonePtr(), text)))
@@ -383,7 +381,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
         return number(P::tagDay, true, "yearly", "day", settings.dayOrTimePeriod) &&
                number(P::tagMonth, true, "yearly", "month", settings.periodOrMonth) && weekDays(false, "yearly");
     }
-    FC_REPORT_ERROR(name + ": Unsupported recurrence type: " + type);
+    LURN_REPORT(name + ": Unsupported recurrence type: " + type);
     return false;
 }
 
@@ -407,7 +405,7 @@ bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer:
     const auto date = [&](const char* tag, const std::string& kind, const char* what, AMO::Time::Time_Type& field) {
         const std::string text = GetValueFromXml(validity, tag, false);
         if (text.empty()) {
-            FC_REPORT_ERROR_AS(name + ": Next trigger time type '" + kind + "' has no " + what + " date!", function);
+            LURN_REPORT_AS(name + ": Next trigger time type '" + kind + "' has no " + what + " date!", function);
             return false;
         }
         field = AMO::Time::ParseDate(text);
@@ -426,12 +424,12 @@ bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer:
             settings.beginDate = AMO::Time::ParseDate(begin);
         const std::string text = GetValueFromXml(validity, P::tagOccurrence, false);
         if (text.empty()) {
-            FC_REPORT_ERROR(name + ": Next trigger time type 'occurrences' has no occurrence!");
+            LURN_REPORT(name + ": Next trigger time type 'occurrences' has no occurrence!");
             return false;
         }
         auto count = ScanNumber<std::uint32_t>(text);
         if (!count) {
-            FC_REPORT_ERROR(name + ": Next trigger time type 'occurrences' has invalid occurrence!");
+            LURN_REPORT(name + ": Next trigger time type 'occurrences' has invalid occurrence!");
             return false;
         }
         settings.occurrences = *count;

@@ -8,25 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "Report.h"
+
 #include "AmoModel.h"
 #include "AmoValue.h"
 
-// A failure of the calling reader: a level-3 record under the calling
-// method's name and an error in the load's message container.
-#define FC_REPORT_ERROR(text)                                                                          \
-    do {                                                                                               \
-        const std::string fcText_ = (text);                                                            \
-        LURN_LOG(::Lurn::LogLevel::Error, fcText_);                                                    \
-        AddMessageToContainer(fcText_, false);                                                         \
-    } while (false)
-
-// The same under a given function name (inside lambdas).
-#define FC_REPORT_ERROR_AS(text, function)                                                             \
-    do {                                                                                               \
-        const std::string fcText_ = (text);                                                            \
-        LURN_LOG_AS(::Lurn::LogLevel::Error, fcText_, (function));                                     \
-        AddMessageToContainer(fcText_, false);                                                         \
-    } while (false)
 
 // The same as a warning, at the given log level.
 #define FC_REPORT_WARNING(level, text)                                                                 \

@@ -5,18 +5,11 @@
 #include "EboConfigLib.h"
 
 #include "Log.h"
+#include "Report.h"
 #include "Processor.h"
 
 #include <boost/filesystem/exception.hpp>
 
-// Logs the text at level 3 under the calling method's name and adds it to
-// the load's messages as an error.
-#define LURN_REPORT(text)                                                                                              \
-    do {                                                                                                               \
-        const std::string lurnReportText = (text);                                                                     \
-        LURN_LOG(::Lurn::LogLevel::Error, lurnReportText);                                                             \
-        this->AddMessageToContainer(lurnReportText, false);                                                           \
-    } while (false)
 
 namespace Lurn::Walk {
 

@@ -3,6 +3,8 @@
 
 #include <boost/filesystem/path.hpp>
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace Lurn {
 
@@ -17,3 +19,13 @@ public:
 };
 
 } // namespace Lurn
+
+namespace StandIn {
+
+// Stand-in controls of the storage: directories whose removal fails.
+struct StorageControl {
+    static StorageControl& Instance();
+    std::set<std::string> failingRemovals;
+};
+
+} // namespace StandIn

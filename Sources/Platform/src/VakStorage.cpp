@@ -4,6 +4,14 @@
 
 #include <boost/filesystem/operations.hpp>
 
+namespace StandIn {
+StorageControl& StorageControl::Instance()
+{
+    static StorageControl control;
+    return control;
+}
+} // namespace StandIn
+
 namespace Lurn {
 
 bool VakStorage::RemoveDirectory(const std::filesystem::path& directory)
@@ -14,6 +22,8 @@ bool VakStorage::RemoveDirectory(const std::filesystem::path& directory)
 bool VakStorage::RemoveDirectory(const boost::filesystem::path& directory)
 {
     StandIn::Record("VakStorage::RemoveDirectory", directory.string());
+    if (StandIn::StorageControl::Instance().failingRemovals.count(directory.string()))
+        return false;
     boost::system::error_code ec;
     boost::filesystem::remove_all(directory, ec);
     return !ec;

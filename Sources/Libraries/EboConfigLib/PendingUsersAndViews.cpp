@@ -1,32 +1,11 @@
-// Steps of the configuration that this build does not have yet. Each logs
-// that it did nothing; the README lists them.
+// Steps of the project walk that this build does not have yet. Each logs
+// once that it did nothing; the README lists them.
 
 #include "EboConfigLib.h"
 
 #include "NotBuiltYet.h"
 
 namespace Lurn {
-
-
-bool EboConfigLib::ProcessObjectRefs(const IXmlFileLoader&)
-{
-    LURN_NOT_BUILT_YET("Loading object references");
-    return true;
-}
-
-
-bool EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document&, std::uint32_t,
-                                                      const std::shared_ptr<AmoObject>&)
-{
-    LURN_NOT_BUILT_YET("Parameter sets");
-    return true;
-}
-
-bool EboConfigLib::ProcessComponents(const IXmlFileLoader&, AmoObject*, bool, bool)
-{
-    LURN_NOT_BUILT_YET("Components");
-    return true;
-}
 
 bool EboConfigLib::ProcessUsers(const IXmlFileLoader&)
 {
@@ -49,12 +28,6 @@ bool EboConfigLib::ProcessRights(const IXmlFileLoader&)
 bool EboConfigLib::ProcessEboUsers()
 {
     LURN_NOT_BUILT_YET("The user reconciliation");
-    return true;
-}
-
-bool EboConfigLib::ProcessApplications(const IXmlFileLoader&)
-{
-    LURN_NOT_BUILT_YET("Applications");
     return true;
 }
 
@@ -104,13 +77,6 @@ bool EboConfigLib::BindLocationAssociations()
 {
     if (!locationAssociations.empty())
         LURN_NOT_BUILT_YET("Binding locations to their objects");
-    return true;
-}
-
-bool EboConfigLib::BindChannelRefAssociations()
-{
-    if (!channelRefAssociations.empty())
-        LURN_NOT_BUILT_YET("Binding channel references");
     return true;
 }
 

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Builds the plug-in and the host program, puts the shipped sample project
-# into a fresh demo folder and lets the host program load and show it.
+# The main job: builds the plug-in and the host program, packs the shipped
+# sample project as an archive, imports it through the host program the way
+# the server's configuration service would, shows the object model it built
+# and exports the active project again (demo/export.zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target eboconfig-host
 rm -rf demo
-mkdir -p demo/base/0 demo/root
-cp -r Samples/SmallHouse/. demo/base/0/
-printf 0 > demo/base/activedir
-build/Sources/Host/eboconfig-host --base demo/base --root demo/root \
-  --related-project 5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34 \
-  --related-device SmartServer \
-  --device-stack Samples/SmallHouse.devicestack.json \
-  "${@:-show}"
+mkdir -p demo/base demo/root
+(cd Samples/SmallHouse && zip -qr ../../demo/sample.zip .)
+host=(build/Sources/Host/eboconfig-host --base demo/base --root demo/root
+      --related-project 5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34
+      --related-device SmartServer
+      --device-stack Samples/SmallHouse.devicestack.json
+      --log-level 2)
+echo "== import demo/sample.zip"
+"${host[@]}" import demo/sample.zip
+echo "== show"
+"${host[@]}" show
+echo "== export demo/export.zip"
+"${host[@]}" export demo/export.zip

@@ -1,4 +1,5 @@
 #include "DomJson.h"
+#include "FunctionJson.h"
 
 #include "AmoModel.h"
 
@@ -69,6 +70,8 @@ nlohmann::json DomToJson(const AmoDOM& dom)
             entry["entityName"] = object->entityName;
         if (auto children = Children(*object); !children.empty())
             entry["children"] = children;
+        if (auto configuration = FunctionConfigurationToJson(*object); !configuration.is_null())
+            entry["configuration"] = std::move(configuration);
         objects.push_back(std::move(entry));
     }
     nlohmann::json knx = nlohmann::json::object();

@@ -7,8 +7,9 @@ class AmoDOM;
 
 namespace Host {
 
-// Every object with id, type, name, URN, metadata and children, the root's
-// id, and the KNX address map.
+// Every object with id, type, name, URN, metadata, children and the
+// configuration of function-channel data points, the root's id, and the KNX
+// address map.
 nlohmann::json DomToJson(const AmoDOM& dom);
 
 } // namespace Host

@@ -1,8 +1,12 @@
 #include "EboConfigLib.h"
 
+#include "ProjectXml.h"
 #include "StandInFixture.h"
 
+#include "AmoCondition.h"
 #include "AmoModel.h"
+#include "AmoSequences.h"
+#include "AmoTimer.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 
@@ -14,17 +18,8 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-const char* const ns = R"( xmlns:conf="urn:lurn:ebo:configuration")";
-
-std::string Element(const std::string& tag, const std::string& children)
-{
-    return "<conf:" + tag + ns + ">" + children + "</conf:" + tag + ">";
-}
-
-std::string Child(const std::string& tag, const std::string& text)
-{
-    return "<conf:" + tag + ">" + text + "</conf:" + tag + ">";
-}
+using TestSupport::Child;
+using TestSupport::Element;
 
 // A small project written into a configuration directory: one project with
 // one KNX part, the own device "Own" and a peer, one sub-device "Sub" with
@@ -272,7 +267,7 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
         ++kinds[samplePlatform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType()];
     EXPECT_EQ(kinds[AmoType::ProjectPart], 2u);
     EXPECT_EQ(kinds[AmoType::Device], 2u); // the two sub-devices
-    EXPECT_EQ(kinds[AmoType::Channel], 12u);
+    EXPECT_EQ(kinds[AmoType::Channel], 17u);
     EXPECT_EQ(kinds[AmoType::KnxDP], 9u);
     EXPECT_EQ(kinds[AmoType::VarDP], 2u);
     EXPECT_EQ(kinds[AmoType::DeviceDP], 2u);
@@ -284,6 +279,49 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
             addressed += knx->address.read != 0;
     EXPECT_EQ(addressed, 9u);
     EXPECT_EQ(samplePlatform.GetDom()->GetDataPointKnxAddressHandler().Map().size(), 1u);
+
+    // The function channels of the logic sub-device got their configuration.
+    auto logic = samplePlatform.GetDomRoot()->GetDevices_ptr()->GetObjectByName_ptr<AmoDevice>("SmartServer.Logic");
+    ASSERT_TRUE(logic);
+    auto dataPoint = [&](const char* channelName, std::size_t position) {
+        auto channel = std::dynamic_pointer_cast<AmoChannel>(logic->Channels().Get_ptr(channelName));
+        EXPECT_TRUE(channel && channel->IsEnabled()) << channelName;
+        return channel ? channel->DataPoints().GetObjectAt_ptr(position) : nullptr;
+    };
+    auto lightGarden = samplePlatform.GetObjectByUrn_ptr("urn:lurn:dp:light-garden.switch");
+    ASSERT_TRUE(lightGarden);
+    auto timer = std::dynamic_pointer_cast<AmoCalendarDP>(dataPoint("Garden Timer", 0));
+    ASSERT_TRUE(timer);
+    const auto timers = timer->GetTimerSettings();
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[0].settings.timeType, AMO::Timer::Dusk);
+    EXPECT_EQ(timers[0].settings.offset, 900);
+    EXPECT_EQ(timers[1].settings.name, "Weekend morning");
+    EXPECT_EQ(timers[1].settings.weekDays.Bits(), WeekdayMask::Saturday | WeekdayMask::Sunday);
+    auto link = timer->GetChannel_ptr()->GetLinkDp_ptr();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->GetDestinationValue(lightGarden->GetObjectID()).ToString(), "true");
+    auto switchTime = std::dynamic_pointer_cast<AmoCalendarDP>(dataPoint("Bath Switch Time", 0));
+    ASSERT_TRUE(switchTime);
+    ASSERT_EQ(switchTime->GetTimerSettings().size(), 1u);
+    EXPECT_EQ(switchTime->GetTimerSettings()[0].settings.rangeDuration, 75 * 60);
+    auto setController = std::dynamic_pointer_cast<AmoMapDP>(dataPoint("Evening Switch Times", 5));
+    ASSERT_TRUE(setController && setController->GetCondition());
+    EXPECT_EQ(setController->GetCondition()->GetSingleConditionCount(), 1u);
+    ASSERT_TRUE(setController->GetSceneByNumber_ptr(2));
+    auto scenes = std::dynamic_pointer_cast<AmoMapDP>(dataPoint("Living Scenes", 2));
+    ASSERT_TRUE(scenes);
+    auto cinema = scenes->GetSceneByNumber_ptr(2);
+    ASSERT_TRUE(cinema);
+    EXPECT_EQ(cinema->GetName(), "Cinema");
+    auto blind = samplePlatform.GetObjectByUrn_ptr("urn:lurn:dp:blind-living.position");
+    ASSERT_TRUE(blind);
+    EXPECT_EQ(cinema->GetDestinationValue(blind->GetObjectID()).ToString(), "100");
+    auto program = std::dynamic_pointer_cast<AmoDOMPrg>(dataPoint("Window Sequence", 0));
+    ASSERT_TRUE(program && program->sequence && program->sequence->ifStatement);
+    EXPECT_TRUE(program->restart);
+    EXPECT_EQ(program->sequence->ifStatement->actions.size(), 2u);
+    EXPECT_EQ(program->sequence->ifStatement->expressions.at(0).relations.size(), 2u);
 }
 
 } // namespace

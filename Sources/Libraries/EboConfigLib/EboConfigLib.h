@@ -46,6 +46,16 @@ namespace AMO::Timer {
 struct Settings;
 }
 class AmoTypedElement;
+class AmoChannelView;
+class AmoComponent;
+class AmoChannelRef;
+class AmoObjectRefs;
+class HasParameterSet;
+class AmoChannelViews;
+class AmoChannelMappings;
+class AmoChannelConnectors;
+class IAmoChannelViewBase;
+class IChannelDef;
 
 namespace date {
 class time_zone;
@@ -156,8 +166,11 @@ public:
     bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
     bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
     // Steps of the walk that other parts provide.
-    bool ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, std::uint32_t objectId,
-                                            const std::shared_ptr<AmoObject>& object);
+    // The parameters of an object file into the object's parameter set; the
+    // channel view is the view itself when a channel-view file is read.
+    void ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, unsigned objectId,
+                                            const std::shared_ptr<HasParameterSet>& parameters,
+                                            AmoChannelView* channelView = nullptr);
     bool ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool sub);
     bool ProcessUsers(const IXmlFileLoader& folder);
     bool ProcessUserGroups(const IXmlFileLoader& folder);
@@ -167,13 +180,106 @@ public:
     bool ProcessChannelViews(const IXmlFileLoader& folder);
     bool ProcessChannelMappings(const IXmlFileLoader& folder);
     bool ProcessChannelConnectors(const IXmlFileLoader& folder);
-    bool ProcessTypedElements(const IXmlFileLoader& folder, AmoObject& rootTypedElement);
+    bool ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent);
     bool SortChannelViewsByLocation();
     bool SortTradeChannelViews();
     bool AddDefaultChannelViewsToProfiles();
     bool BindLocationAssociations();
     bool BindChannelRefAssociations();
     // (project walk: further declarations)
+    // Parameter sets: the element form, one parameter's reference, and a
+    // shared handle on an object's parameter set.
+    void ExtractParameterSetFromChilds(const pugi::xml_node& element, bool setRequired, unsigned objectId,
+                                       const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
+    bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
+                                               const std::string& key, unsigned objectId);
+    static std::string RemoveNamespaceFromString(std::string text);
+    template <class T>
+    static std::shared_ptr<HasParameterSet> ParameterSetOf(const std::shared_ptr<T>& object)
+    {
+        return std::shared_ptr<HasParameterSet>(object, object.get());
+    }
+    // "autoChannel" references of a channel view, queued until the view's
+    // channel is known. A creator made without a target registers with the
+    // helper for its lifetime and receives the references that the
+    // parameter reader meets; one made with a target receives none.
+    class ParameterSetReferenceCreator;
+    class ParameterSetReferenceCreatorHelper {
+    public:
+        ParameterSetReferenceCreator Create(HasParameterSet& object, unsigned id,
+                                            const std::shared_ptr<HasParameterSet>& target);
+        bool AddReferenceAttributes(const std::string& set, const std::string& key, std::string_view referencedSet,
+                                    std::string_view referencedKey);
+
+    private:
+        friend class ParameterSetReferenceCreator;
+        ParameterSetReferenceCreator* creator = nullptr;
+        bool registered = false;
+    };
+    class ParameterSetReferenceCreator {
+    public:
+        struct ReferenceAttributes {
+            std::string set;
+            std::string key;
+            std::string referencedSet;
+            std::string referencedKey;
+        };
+        ParameterSetReferenceCreator(HasParameterSet& object, unsigned id,
+                                     const std::shared_ptr<HasParameterSet>& target,
+                                     ParameterSetReferenceCreatorHelper& helper);
+        ~ParameterSetReferenceCreator();
+        ParameterSetReferenceCreator(const ParameterSetReferenceCreator&) = delete;
+        ParameterSetReferenceCreator& operator=(const ParameterSetReferenceCreator&) = delete;
+        void Add(const std::string& set, const std::string& key, std::string referencedSet, std::string referencedKey);
+        // Creates every queued reference against the target and empties the queue.
+        void Create(unsigned id, const std::shared_ptr<HasParameterSet>& target);
+        bool HasQueuedReferences() const { return !references.empty(); }
+
+    private:
+        HasParameterSet& object;
+        unsigned targetId = 0xFFFFFFFFu;
+        std::shared_ptr<HasParameterSet> target;
+        ParameterSetReferenceCreatorHelper& helper;
+        std::vector<ReferenceAttributes> references;
+    };
+    // Components of a sub-device, their channels and channel references.
+    bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
+    static std::optional<std::string> GetLogicalNameFromFile(const FileIterator& file);
+    bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
+                                  bool generic);
+    bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
+    bool ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic);
+    void ProcessComponentChannelRefAssociations(const IXmlFileLoader& folder, const AmoChannelRef& reference,
+                                                const std::string& entityId);
+    // Object references and applications.
+    bool ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs);
+    bool ProcessApplication(AmoApplications& applications, const FileIterator& file);
+    // Users, user groups and rights of the project.
+    bool ProcessUser(const FileIterator& file);
+    bool AddGroupsToUser(const IXmlFileLoader& folder);
+    bool ProcessUserGroup(const FileIterator& file);
+    bool ProcessRight(const FileIterator& file);
+    bool AddRightsToUser(const IXmlFileLoader& folder);
+    bool AddRightsToGroup(const IXmlFileLoader& folder);
+    // Channel views and their data point views.
+    bool ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views);
+    bool ProcessDataPointViews(const IXmlFileLoader& folder, IChannelDef* library, IAmoChannelViewBase& owner,
+                               const std::string& channelUrn);
+    bool ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
+                              const std::string& channelUrn);
+    // With the project's own channel definitions: selects the device of the
+    // view's or mapping's "devices" association in the parser.
+    bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder, IChannelDef* library,
+                                const std::string& logicalName, const char* method);
+    bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library, AmoChannelMappings& mappings);
+    bool ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors);
+    // Typed elements: locations, trades, profiles and the like.
+    bool ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent);
+    bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
+    void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
+                                     const std::string& locationEntityId);
+    // Numbers the channel views below a typed element, depth first.
+    static void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map);
 
     // Data points of a channel.
     // (data points: further declarations)
@@ -319,6 +425,20 @@ public:
     bool ownDeviceFailed = false;
     bool plexaProject = false;
     // (members: further declarations, one block per area)
+    // Parameter sets and components
+    ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
+    // Component folders walked in this load (by canonical path) and the
+    // nesting depth of the component walk in progress.
+    std::vector<std::string> walkedComponentFolders;
+    unsigned componentDepth = 0;
+    static constexpr unsigned MAX_COMPONENT_DEPTH = 16;
+    // Users and rights
+    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
+    // The users' "groups" folders, read once every user file is read.
+    std::vector<boost::filesystem::path> userGroupFolders;
+    // Set when a filesystem error cut the users walk short: the
+    // reconciliation then deletes nobody.
+    bool usersWalkIncomplete = false;
     AsioThread workerThread;
 
 private:

@@ -124,6 +124,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         deviceMap.clear();
     }
     sceneSetChannels.clear();
+    walkedComponentFolders.clear();
     timerChannels.clear();
     switchTimeChannels.clear();
     switchTimeSetChannels.clear();

@@ -179,7 +179,12 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
                     LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
                     return false;
                 }
-                if (!ProcessTypedElements(*elements, *domRoot))
+                auto rootElement = domRoot->GetTypedElementRoot_ptr();
+                if (!rootElement) {
+                    LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
+                    return false;
+                }
+                if (!ProcessTypedElements(*elements, *rootElement))
                     return false;
             }
             if (visualisation) {

@@ -8,6 +8,8 @@
 #include "KnxTypes.h"
 
 #include <string>
+
+class IChannelDef;
 #include <unordered_map>
 
 class AmoDevice;
@@ -152,20 +154,33 @@ private:
     std::uint32_t linkDpId = 0;
 };
 
-class AmoComponent : public AmoObject {
+class AmoComponent : public AmoObject, public HasParameterSet {
 public:
     AmoComponent(std::uint32_t id, std::string name, std::weak_ptr<AmoDomContainer> map)
         : AmoObject(AmoType::Component, id, std::move(name)), channels(map), channelRefs(map)
     {
     }
+    // The outcome of the planning tool's last configuration of the component.
+    struct ConfigurationChangeTracking {
+        std::string changeId;
+        std::string state;
+        std::string timestamp;
+        std::string successConfigurationId;
+    };
+    std::shared_ptr<ConfigurationChangeTracking> changeTracking;
+    void SetFieldHandler(std::string handler) { fieldHandler = std::move(handler); }
+    const std::string& GetFieldHandler() const { return fieldHandler; }
     std::string typeUrn;
     AmoIdArray channels;
     AmoIdArray channelRefs;
     std::weak_ptr<AmoObject> parent;
     std::weak_ptr<AmoComponent> owningComponent;
+
+private:
+    std::string fieldHandler;
 };
 
-class AmoDevice : public AmoObject {
+class AmoDevice : public AmoObject, public HasParameterSet {
 public:
     AmoDevice(std::uint32_t id, std::string name, std::weak_ptr<AmoDomContainer> map)
         : AmoObject(AmoType::Device, id, std::move(name)), channels(map), components(map)
@@ -189,9 +204,28 @@ public:
     }
 };
 
-class AmoUser : public AmoObject {
+class AmoUser : public AmoObject, public HasParameterSet {
 public:
     AmoUser(std::uint32_t id, std::string name) : AmoObject(AmoType::User, id, std::move(name)) {}
+    const std::string& GetDisplayName() const { return displayName; }
+    void SetDisplayName(std::string name) { displayName = std::move(name); }
+    bool GetPasswordNeedsChangeByUser() const { return passwordNeedsChange; }
+    void SetPasswordNeedsChangeByUser(bool value) { passwordNeedsChange = value; }
+    void SetProfileID(std::uint32_t id) { profileId = id; }
+    std::uint32_t GetProfileID() const { return profileId; }
+    // Links to groups by DOM id; a second link is ignored.
+    bool AddGroup(std::uint32_t groupId);
+    bool DelGroup(std::uint32_t groupId);
+    const std::vector<std::uint32_t>& Groups() const { return groups; }
+
+    bool removable = false;
+    std::string builtInType;
+
+private:
+    std::string displayName;
+    bool passwordNeedsChange = false;
+    std::uint32_t profileId = 0xFFFFFFFF;
+    std::vector<std::uint32_t> groups;
 };
 
 class AmoUsers : public AmoEnum {
@@ -200,12 +234,14 @@ public:
         : AmoEnum(AmoType::Users, id, "Users", std::move(map))
     {
     }
+    // A new user this container owns; empty without an object map.
+    std::shared_ptr<AmoUser> AddUser_ptr(std::uint32_t id, const std::string& name);
 };
 
 class AmoApplication : public AmoObject {
 public:
     AmoApplication(std::uint32_t id, std::string name) : AmoObject(AmoType::Application, id, std::move(name)) {}
-    std::string codeWord;
+    std::uint32_t codeWord = 0;
     std::string applicationType;
     std::string entityId;
     std::string directory;
@@ -217,6 +253,9 @@ public:
         : AmoEnum(AmoType::Applications, id, "Applications", std::move(map))
     {
     }
+    // A new application owned by the container; empty when refused.
+    std::shared_ptr<AmoApplication> AddApplication_ptr(std::uint32_t id);
+    bool addApplicationResult = true; // stand-in control
 };
 
 class AmoProjectPart : public AmoObject {
@@ -319,6 +358,9 @@ public:
     std::shared_ptr<AmoRoot> GetRoot_ptr() const { return root; }
     DataPointKnxAddressHandler& GetDataPointKnxAddressHandler() { return knxAddresses; }
     const DataPointKnxAddressHandler& GetDataPointKnxAddressHandler() const { return knxAddresses; }
+    // The model's own channel-definition library; none unless the host sets one.
+    IChannelDef* GetChannelDef() const { return channelDef; }
+    IChannelDef* channelDef = nullptr;
 
     // Creates an object, gives it an id (a fresh one for AMO_INVALID_ID)
     // and files it in the map of all objects.

@@ -132,6 +132,10 @@ public:
     // Links an object; a second link of the same object updates its index.
     bool AddSorted(const AmoObject* object, const std::string& sortIndex);
     std::string GetSortIndexByID(std::uint32_t id) const;
+    // A sort index after every member's: one above the largest decimal index.
+    std::string GetNextSortIndex() const;
+    // Gives each member whose id is a key the map's sort index, then reorders.
+    void UpdateSortIndices(const std::map<std::uint32_t, std::string>& sortIndices);
     bool Contains(std::uint32_t id) const;
     // Unlinks a member.
     bool Remove(std::uint32_t id);

@@ -2,6 +2,7 @@
 // Parameter sets of objects: named sets of key/value texts.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,27 @@ public:
     void RemoveAll();
     const std::map<std::string, Set, std::less<>>& GetParameterSets() const { return sets; }
 
+    // A parameter whose value is that of a parameter of another object;
+    // GetParameter yields the target's value while the target lives.
+    enum ReferenceCreationMode : int { CreateOrReplace = 0 };
+    struct Reference {
+        unsigned ownerId;
+        std::weak_ptr<AmoParameterSet> target;
+        std::string set;
+        std::string key;
+    };
+    bool CreateReferencedParameter(std::string_view set, std::string_view key, unsigned ownerId,
+                                   std::weak_ptr<AmoParameterSet> target, std::string referencedSet,
+                                   std::string referencedKey, ReferenceCreationMode mode);
+    const Reference* GetReference(std::string_view set, std::string_view key) const;
+
+    // Stand-in controls: refuse writes or references.
+    bool refuseWrites = false;
+    bool refuseReferences = false;
+
 private:
     std::map<std::string, Set, std::less<>> sets;
+    std::map<std::pair<std::string, std::string>, Reference> references;
 };
 
 // Base of the objects that carry a parameter set.

@@ -15,6 +15,7 @@
 #include <map>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace Lurn {
 
@@ -35,6 +36,12 @@ public:
     void FinishConfiguration() override;
     std::shared_ptr<AmoChannel> CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode, std::uint32_t code2,
                                                   std::uint32_t id1, std::uint32_t id2) override;
+    std::shared_ptr<AmoComponent> GetUnusedComponent_ptr() override;
+    std::shared_ptr<AmoComponent> CreateGenericComponent_ptr(const std::string& name, std::uint32_t id,
+                                                             std::uint32_t parentId) override;
+    std::shared_ptr<AmoComponent> CreateGenericSubComponent_ptr(const std::string& name,
+                                                                std::shared_ptr<AmoComponent> parent,
+                                                                std::uint32_t id) override;
 
     // IBasePlatform: accessors
     Auth::UserManager& GetUserManager() override { return userManager; }
@@ -84,6 +91,10 @@ public:
     Script applyScript;
     bool registerResult = true;
     bool createChannelResult = true;
+    bool createComponentResult = true;
+    // URNs of objects outside the device: looking one up creates its object
+    // reference on demand.
+    std::set<std::string, std::less<>> externalUrns;
 
     // The data points each channel type gets when a channel is created:
     // per type URN a list of (name, data point type code).
@@ -106,6 +117,8 @@ public:
 
 private:
     std::shared_ptr<AmoDOM> dom;
+    // Predefined components handed out since the last clean-up.
+    std::set<std::uint32_t> claimedComponents;
     Auth::UserManager userManager;
     UserRights userRights;
     KnxValueConverter knxValueConverter;

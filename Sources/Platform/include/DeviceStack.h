@@ -5,11 +5,22 @@
 //
 //   {"subDevices": [{"name": "...", "type": "...",
 //                    "channels": [{"name": "...", "type": "<channel type URN>",
-//                                  "dataPoints": [{"name": "...", "kind": "knx"}]}]}],
-//    "channelTypes": {"<channel type URN>": [{"name": "...", "kind": "device"}]}}
+//                                  "dataPoints": [{"name": "...", "kind": "knx", "urn": "..."}]},
+//                                 {"name": "...", "function": "Timer"}],
+//                    "components": [{"name": "...", "type": "..."}]}],
+//    "channelTypes": {"<channel type URN>": [{"name": "...", "kind": "device"}]},
+//    "externalUrns": ["<URN of an object outside the device>"]}
 //
-// Data point kinds: "knx", "device", "internal", "map", "dp". "channelTypes"
-// gives the data points of channels that the platform creates on request.
+// Data point kinds: "knx", "device", "internal", "map", "dp"; a data point's
+// optional "urn" is registered as its URN. A channel with "function" is a
+// predefined function channel of that kind ("Timer", "SwitchTime",
+// "SwitchTimeSet", "SceneSet", "Sequence", "FunctionTimer", "FunctionScene",
+// "FunctionSequence"): its type is "de.lurn.schema.channels." + the kind,
+// its data points are the fixed ones of the kind (AddFunctionChannel), and
+// its "type" and "dataPoints" are not read. "channelTypes"
+// gives the data points of channels that the platform creates on request;
+// "components" are predefined components that a project claims;
+// looking up an "externalUrns" entry creates its object reference.
 
 #include "AmoModel.h"
 #include "BasePlatform.h"

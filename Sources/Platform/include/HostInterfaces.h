@@ -18,6 +18,7 @@ class AmoApplications;
 class AmoObject;
 class AmoRT;
 class AmoChannel;
+class AmoComponent;
 
 namespace Auth {
 class UserManager;
@@ -44,6 +45,24 @@ public:
     // Creates a channel of the type with the type's data points; empty on failure.
     virtual std::shared_ptr<AmoChannel> CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode,
                                                           std::uint32_t code2, std::uint32_t id1, std::uint32_t id2) = 0;
+    // A component that the device predefines and no configuration uses yet;
+    // it counts as used from then on. Empty when none is left.
+    virtual std::shared_ptr<AmoComponent> GetUnusedComponent_ptr() { return nullptr; }
+    // A new component of that name below the object with the parent id; empty on failure.
+    virtual std::shared_ptr<AmoComponent> CreateGenericComponent_ptr(const std::string& name, std::uint32_t id,
+                                                                     std::uint32_t parentId)
+    {
+        (void)name, (void)id, (void)parentId;
+        return nullptr;
+    }
+    // A new component of that name below the parent component; empty on failure.
+    virtual std::shared_ptr<AmoComponent> CreateGenericSubComponent_ptr(const std::string& name,
+                                                                        std::shared_ptr<AmoComponent> parent,
+                                                                        std::uint32_t id)
+    {
+        (void)name, (void)parent, (void)id;
+        return nullptr;
+    }
 };
 
 namespace Lurn {

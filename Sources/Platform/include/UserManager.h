@@ -1,6 +1,8 @@
 #pragma once
 // The host's user store and the rights that tell planning-tool users from others.
 
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -11,6 +13,9 @@ namespace Auth {
 
 // Groups of the store belong to the project's naming or to the system's.
 enum NamingScheme : int { Project = 0, System = 1 };
+
+// What a stored credential is: the password or PIN, each also as a hash.
+enum AuthType : int { Password = 0, Pin = 1, PasswordHash = 2, PinHash = 3 };
 
 class UserManager;
 
@@ -28,6 +33,13 @@ public:
     bool AddToGroup(const std::string& group, NamingScheme scheme);
     bool RemoveFromGroup(const std::string& group);
     bool IsInGroup(const std::string& group) const;
+    // True when the store holds exactly this hash for the type.
+    bool CheckPasswordAsHash(const std::string& hash, AuthType type) const;
+    // Stores the hash for the type; the journal records the type and the
+    // flag, never the hash.
+    bool SetPasswordAsHash(const std::string& hash, AuthType type, bool flag);
+    bool GetPasswordNeedsChangeByUser() const;
+    bool WritePasswordNeedsChangeByUser(bool value);
 
 protected:
     friend class Auth::UserManager;
@@ -56,6 +68,10 @@ public:
     bool AddUser(const std::string& name, NamingScheme scheme);
     bool DelUser(const User& user);
 
+    // The store is kept in this file below the device root (password and
+    // PIN hashes only), read at first use and written after every change.
+    static boost::filesystem::path StoreFile();
+
     // Stand-in control: AddUser refuses while false.
     bool addUserResult = true;
 
@@ -63,8 +79,29 @@ private:
     friend class Internal::User;
     struct Entry {
         std::map<std::string, NamingScheme> groups;
+        std::map<int, std::string> hashes;
+        bool passwordNeedsChange = false;
     };
+    // The entries, read from the store file at first use; callers hold the mutex.
+    std::map<std::string, Entry>& Entries() const;
+    void Persist() const;
     mutable std::mutex mutex;
+    mutable bool loaded = false;
+    mutable std::map<std::string, Entry> entries;
+};
+
+// Rights of principals ("//" + user name) on one object. Without an entry
+// for a user nothing is allowed.
+class ObjectRights {
+public:
+    void SetRights(const UserManager& manager, const std::string& principal, std::uint32_t allowed,
+                   std::uint32_t denied);
+    // True when the user's entry allows all of the mask and denies none of it.
+    bool CheckRights(const Internal::User& user, std::uint32_t mask) const;
+    struct Entry {
+        std::uint32_t allowed = 0;
+        std::uint32_t denied = 0;
+    };
     std::map<std::string, Entry> entries;
 };
 

@@ -97,3 +97,47 @@ std::shared_ptr<AmoProjectPart> AmoProjectParts::AddProjectPart_ptr(const std::s
     StandIn::Record("AmoProjectParts::AddProjectPart_ptr", name);
     return part;
 }
+
+namespace {
+
+// Creates an object owned by the container and files it in the map.
+template <class T, class... Args>
+std::shared_ptr<T> AddOwnedObject(AmoEnum& container, std::weak_ptr<AmoDomContainer> weakMap, std::uint32_t id,
+                                  Args&&... args)
+{
+    auto map = weakMap.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto object = std::make_shared<T>(id, std::forward<Args>(args)...);
+    object->container = map;
+    map->Insert(object);
+    container.AddOwned(object, std::to_string(container.GetSize() + 1));
+    return object;
+}
+
+} // namespace
+
+std::shared_ptr<AmoApplication> AmoApplications::AddApplication_ptr(std::uint32_t id)
+{
+    StandIn::Record("AmoApplications::AddApplication_ptr", std::to_string(id));
+    if (!addApplicationResult)
+        return nullptr;
+    return AddOwnedObject<AmoApplication>(*this, map, id, std::string());
+}
+
+std::shared_ptr<AmoChannelRef> AmoChannelRefs::AddChannelRef_ptr(const std::string& logicalName,
+                                                                 const std::string& entityName,
+                                                                 const std::string& smartIndex, std::uint32_t id)
+{
+    StandIn::Record("AmoChannelRefs::AddChannelRef_ptr", logicalName + ", " + entityName + ", " + smartIndex);
+    if (!addChannelRefResult)
+        return nullptr;
+    auto reference = AddOwnedObject<AmoChannelRef>(*this, map, id, logicalName);
+    if (reference) {
+        reference->entityName = entityName;
+        reference->smartIndex = smartIndex;
+    }
+    return reference;
+}

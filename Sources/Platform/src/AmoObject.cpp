@@ -1,6 +1,7 @@
 #include "AmoObject.h"
 
 #include "AmoModel.h"
+#include "Journal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -218,6 +219,29 @@ bool IsDecimal(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 } // namespace
+
+std::string AmoEnum::GetNextSortIndex() const
+{
+    unsigned long long next = 0;
+    for (const auto& member : members) {
+        unsigned long long value = 0;
+        const auto* begin = member.sortIndex.data();
+        const auto* end = begin + member.sortIndex.size();
+        const auto result = std::from_chars(begin, end, value);
+        if (result.ec == std::errc{} && result.ptr == end && value + 1 > next)
+            next = value + 1;
+    }
+    return std::to_string(next);
+}
+
+void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sortIndices)
+{
+    StandIn::Record("AmoEnum::UpdateSortIndices", GetName() + ", " + std::to_string(sortIndices.size()));
+    for (auto& member : members)
+        if (const auto it = sortIndices.find(member.id); it != sortIndices.end())
+            member.sortIndex = it->second;
+    Sort();
+}
 
 void AmoEnum::Sort()
 {

@@ -120,6 +120,8 @@ void BasePlatform::PrepareCleanUp()
 void BasePlatform::NotifyCleanUpStart()
 {
     StandIn::Record("IBasePlatform::NotifyCleanUpStart");
+    // The clean-up frees the predefined components for the next project.
+    claimedComponents.clear();
 }
 
 void BasePlatform::NotifyVisuConfigurationCleared()

@@ -2,6 +2,8 @@
 
 #include "BasePlatform.h"
 
+#include "AmoProjectObjects.h"
+
 #include <charconv>
 
 namespace Lurn {
@@ -9,7 +11,17 @@ namespace Lurn {
 std::shared_ptr<AmoObject> BasePlatform::GetObjectByUrn_ptr(std::string_view urn)
 {
     const std::uint32_t id = dom->Urns().GetId(urn);
-    return id == AMO_INVALID_ID ? nullptr : dom->GetObjectMap().GetObject_ptr(id);
+    if (id != AMO_INVALID_ID)
+        if (auto object = dom->GetObjectMap().GetObject_ptr(id))
+            return object;
+    if (externalUrns.find(urn) == externalUrns.end())
+        return nullptr;
+    // An object outside the device: its reference is made on first use.
+    auto references = dom->GetRoot_ptr()->GetObjectRefs_ptr();
+    auto reference = dom->Create<AmoObjectRef>(AMO_INVALID_ID, std::string(urn));
+    references->AddOwned(reference, std::to_string(references->GetSize() + 1));
+    dom->Urns().Register(std::string(urn), reference->GetObjectID());
+    return reference;
 }
 
 std::uint32_t BasePlatform::GetObjectIdByUrn(std::string_view urnOrId)

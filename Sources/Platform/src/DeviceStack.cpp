@@ -1,5 +1,7 @@
 #include "DeviceStack.h"
 
+#include "FunctionChannelStack.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -57,6 +59,18 @@ const nlohmann::json& Member(const nlohmann::json& object, const char* key)
     return it == object.end() ? none : *it;
 }
 
+// The channel type URN of a function channel kind.
+std::string FunctionChannelType(const nlohmann::json& function)
+{
+    static const char* const kinds[] = {"Timer",    "SwitchTime",    "SwitchTimeSet", "FunctionTimer",
+                                        "SceneSet", "FunctionScene", "Sequence",      "FunctionSequence"};
+    if (function.is_string())
+        for (const char* kind : kinds)
+            if (function.get<std::string>() == kind)
+                return std::string("de.lurn.schema.channels.") + kind;
+    throw std::runtime_error("Unknown function channel kind in device stack: " + function.dump());
+}
+
 } // namespace
 
 void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& description)
@@ -68,14 +82,36 @@ void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& descri
         device->deviceType = sub.value("type", std::string());
         devices->AddOwned(device, std::to_string(devices->GetSize() + 1));
         for (const auto& c : Member(sub, "channels")) {
-            auto channel = dom->Create<AmoChannel>(AMO_INVALID_ID, c.at("name").get<std::string>());
+            const std::string name = c.at("name").get<std::string>();
+            if (const auto& function = Member(c, "function"); !function.is_null()) {
+                AddFunctionChannel(*dom, *device, name, FunctionChannelType(function));
+                continue;
+            }
+            auto channel = dom->Create<AmoChannel>(AMO_INVALID_ID, name);
             channel->channelTypeUrn = c.value("type", std::string());
             channel->device = device;
             device->Channels().Add(*channel);
-            for (const auto& d : Member(c, "dataPoints"))
-                channel->DataPoints().Add(*CreateDataPoint(*dom, KindOf(d), d.at("name").get<std::string>(), *channel));
+            for (const auto& d : Member(c, "dataPoints")) {
+                auto dp = CreateDataPoint(*dom, KindOf(d), d.at("name").get<std::string>(), *channel);
+                channel->DataPoints().Add(*dp);
+                if (const std::string urn = d.value("urn", std::string()); !urn.empty())
+                    dom->Urns().Register(urn, dp->GetObjectID());
+            }
+        }
+        // Predefined components wait unused, disabled, for a project to claim them.
+        for (const auto& c : Member(sub, "components")) {
+            auto component = dom->Create<AmoComponent>(AMO_INVALID_ID, c.at("name").get<std::string>());
+            component->typeUrn = c.value("type", std::string());
+            component->parent = device;
+            component->SetEnabled(false);
+            component->SetVisible(false);
+            component->SetMetaData("StaticComponent", "true");
+            component->SetMetaData("ResetOnEboCommisioning", "true");
+            device->Components().Add(*component);
         }
     }
+    for (const auto& urn : Member(description, "externalUrns"))
+        platform.externalUrns.insert(urn.get<std::string>());
     for (const auto& [urn, dataPoints] : Member(description, "channelTypes").items()) {
         auto& list = platform.channelTypes[urn];
         for (const auto& d : dataPoints)

@@ -1,6 +1,13 @@
 #include "UserManager.h"
 
+#include "DevicePath.h"
 #include "Journal.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fcntl.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace Auth {
 
@@ -11,7 +18,7 @@ bool User::IsValid() const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    return manager->entries.count(name) != 0;
+    return manager->Entries().count(name) != 0;
 }
 
 std::vector<std::string> User::GetGroups(NamingScheme scheme) const
@@ -20,8 +27,8 @@ std::vector<std::string> User::GetGroups(NamingScheme scheme) const
     if (!manager)
         return groups;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->entries.find(name);
-    if (it != manager->entries.end())
+    auto it = manager->Entries().find(name);
+    if (it != manager->Entries().end())
         for (const auto& [group, groupScheme] : it->second.groups)
             if (groupScheme == scheme)
                 groups.push_back(group);
@@ -34,10 +41,11 @@ bool User::AddToGroup(const std::string& group, NamingScheme scheme)
         return false;
     StandIn::Record("Auth::User::AddToGroup", name + ", " + group + ", " + std::to_string(scheme));
     std::lock_guard lock(manager->mutex);
-    auto it = manager->entries.find(name);
-    if (it == manager->entries.end())
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end())
         return false;
     it->second.groups[group] = scheme;
+    manager->Persist();
     return true;
 }
 
@@ -47,8 +55,11 @@ bool User::RemoveFromGroup(const std::string& group)
         return false;
     StandIn::Record("Auth::User::RemoveFromGroup", name + ", " + group);
     std::lock_guard lock(manager->mutex);
-    auto it = manager->entries.find(name);
-    return it != manager->entries.end() && it->second.groups.erase(group) != 0;
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end() || it->second.groups.erase(group) == 0)
+        return false;
+    manager->Persist();
+    return true;
 }
 
 bool User::IsInGroup(const std::string& group) const
@@ -56,17 +67,128 @@ bool User::IsInGroup(const std::string& group) const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->entries.find(name);
-    return it != manager->entries.end() && it->second.groups.count(group) != 0;
+    auto it = manager->Entries().find(name);
+    return it != manager->Entries().end() && it->second.groups.count(group) != 0;
+}
+
+bool User::CheckPasswordAsHash(const std::string& hash, AuthType type) const
+{
+    if (!manager)
+        return false;
+    std::lock_guard lock(manager->mutex);
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end())
+        return false;
+    auto stored = it->second.hashes.find(type);
+    return stored != it->second.hashes.end() && stored->second == hash;
+}
+
+bool User::SetPasswordAsHash(const std::string& hash, AuthType type, bool flag)
+{
+    if (!manager)
+        return false;
+    StandIn::Record("Auth::User::SetPasswordAsHash",
+                    name + ", " + std::to_string(type) + ", " + (flag ? "true" : "false"));
+    std::lock_guard lock(manager->mutex);
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end())
+        return false;
+    it->second.hashes[type] = hash;
+    manager->Persist();
+    return true;
+}
+
+bool User::GetPasswordNeedsChangeByUser() const
+{
+    if (!manager)
+        return false;
+    std::lock_guard lock(manager->mutex);
+    auto it = manager->Entries().find(name);
+    return it != manager->Entries().end() && it->second.passwordNeedsChange;
+}
+
+bool User::WritePasswordNeedsChangeByUser(bool value)
+{
+    if (!manager)
+        return false;
+    StandIn::Record("Auth::User::WritePasswordNeedsChangeByUser", name + ", " + (value ? "true" : "false"));
+    std::lock_guard lock(manager->mutex);
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end())
+        return false;
+    it->second.passwordNeedsChange = value;
+    manager->Persist();
+    return true;
 }
 
 } // namespace Internal
+
+boost::filesystem::path UserManager::StoreFile()
+{
+    return Lurn::DevicePath("/opt/lurn/etc/auth/users.json");
+}
+
+std::map<std::string, UserManager::Entry>& UserManager::Entries() const
+{
+    if (loaded)
+        return entries;
+    loaded = true;
+    std::ifstream in(StoreFile().string(), std::ios::binary);
+    if (!in)
+        return entries;
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (!json.is_object())
+        return entries;
+    for (const auto& [userName, value] : json.items()) {
+        Entry entry;
+        entry.passwordNeedsChange = value.value("passwordNeedsChange", false);
+        const auto groups = value.value("groups", nlohmann::json::object());
+        for (const auto& [group, scheme] : groups.items())
+            entry.groups[group] = scheme.get<int>() == System ? System : Project;
+        const auto hashes = value.value("hashes", nlohmann::json::object());
+        for (const auto& [type, hash] : hashes.items())
+            entry.hashes[std::stoi(type)] = hash.get<std::string>();
+        entries.emplace(userName, std::move(entry));
+    }
+    return entries;
+}
+
+void UserManager::Persist() const
+{
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [userName, entry] : entries) {
+        auto& value = json[userName];
+        value["passwordNeedsChange"] = entry.passwordNeedsChange;
+        value["groups"] = nlohmann::json::object();
+        for (const auto& [group, scheme] : entry.groups)
+            value["groups"][group] = static_cast<int>(scheme);
+        value["hashes"] = nlohmann::json::object();
+        for (const auto& [type, hash] : entry.hashes)
+            value["hashes"][std::to_string(type)] = hash;
+    }
+    // Written to a private temporary file first and renamed over the store,
+    // so that a crash leaves the old or the new store, readable by the owner only.
+    const auto file = StoreFile();
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(file.parent_path(), ec);
+    const auto temporary = file.string() + ".tmp";
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return;
+    const std::string text = json.dump(2);
+    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(descriptor);
+    if (written)
+        boost::filesystem::rename(temporary, file, ec);
+    else
+        boost::filesystem::remove(temporary, ec);
+}
 
 std::map<std::string, User> UserManager::GetUsers(NamingScheme) const
 {
     std::lock_guard lock(mutex);
     std::map<std::string, User> users;
-    for (const auto& entry : entries)
+    for (const auto& entry : Entries())
         users.emplace(entry.first, User(const_cast<UserManager*>(this), entry.first));
     return users;
 }
@@ -82,14 +204,34 @@ bool UserManager::AddUser(const std::string& name, NamingScheme scheme)
     if (!addUserResult || name.empty())
         return false;
     std::lock_guard lock(mutex);
-    return entries.emplace(name, Entry{}).second;
+    if (!Entries().emplace(name, Entry{}).second)
+        return false;
+    Persist();
+    return true;
 }
 
 bool UserManager::DelUser(const User& user)
 {
     StandIn::Record("Auth::UserManager::DelUser", user.GetName());
     std::lock_guard lock(mutex);
-    return entries.erase(user.GetName()) != 0;
+    if (Entries().erase(user.GetName()) == 0)
+        return false;
+    Persist();
+    return true;
+}
+
+void ObjectRights::SetRights(const UserManager&, const std::string& principal, std::uint32_t allowed,
+                             std::uint32_t denied)
+{
+    StandIn::Record("Auth::ObjectRights::SetRights",
+                    principal + ", " + std::to_string(allowed) + ", " + std::to_string(denied));
+    entries[principal] = Entry{allowed, denied};
+}
+
+bool ObjectRights::CheckRights(const Internal::User& user, std::uint32_t mask) const
+{
+    const auto it = entries.find("//" + user.GetName());
+    return it != entries.end() && (it->second.allowed & mask) == mask && (it->second.denied & mask) == 0;
 }
 
 } // namespace Auth

@@ -1,0 +1,155 @@
+// Channel views and channel mappings with their data point views.
+
+#include "AmoProjectObjects.h"
+#include "AmoModel.h"
+#include "Journal.h"
+
+#include <algorithm>
+
+std::shared_ptr<AmoObject> AmoDPView::GetDataPoint() const
+{
+    const auto map = container.lock();
+    return map ? map->GetObject_ptr(dataPointId) : nullptr;
+}
+
+std::shared_ptr<AmoDPView> AmoDPViews::AddDPView_ptr(const std::string& name, std::uint32_t dpId, int index,
+                                                     const std::string& dpTypeUrn, int, const std::string& entityName,
+                                                     std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto view = std::make_shared<AmoDPView>(id, name);
+    view->container = map;
+    view->dataPointId = dpId;
+    view->index = index;
+    view->dpTypeUrn = dpTypeUrn;
+    view->entityName = entityName;
+    map->Insert(view);
+    AddOwned(view, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoDPViews::AddDPView_ptr", name + ", " + std::to_string(dpId) + ", " + std::to_string(index));
+    return view;
+}
+
+std::shared_ptr<AmoChannelView> AmoChannelViews::AddChannelView_ptr(const std::string& logicalName,
+                                                                    std::uint32_t channelId, const std::string& typeUrn,
+                                                                    const std::string& urn, int iconId,
+                                                                    const std::string& entityName,
+                                                                    const std::string& smartIndex, std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto view = std::make_shared<AmoChannelView>(id, logicalName);
+    view->container = map;
+    view->channelId = channelId;
+    view->channelTypeUrn = typeUrn;
+    view->urn = urn;
+    view->iconId = iconId;
+    view->entityName = entityName;
+    view->fullName = entityName;
+    view->smartIndex = smartIndex;
+    map->Insert(view);
+    view->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
+    view->dpViews->container = map;
+    AddOwned(view, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoChannelViews::AddChannelView_ptr", logicalName + ", " + std::to_string(channelId));
+    return view;
+}
+
+std::shared_ptr<AmoChannelMapping> AmoChannelMappings::AddChannelMapping_ptr(const std::string& logicalName,
+                                                                          std::uint32_t channelId,
+                                                                          const std::string& typeUrn,
+                                                                          const std::string& urn,
+                                                                          const std::string& entityName,
+                                                                          const std::string& smartIndex,
+                                                                          std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto mapping = std::make_shared<AmoChannelMapping>(id, logicalName);
+    mapping->container = map;
+    mapping->channelId = channelId;
+    mapping->channelTypeUrn = typeUrn;
+    mapping->urn = urn;
+    mapping->entityName = entityName;
+    mapping->smartIndex = smartIndex;
+    map->Insert(mapping);
+    mapping->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
+    mapping->dpViews->container = map;
+    AddOwned(mapping, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoChannelMappings::AddChannelMapping_ptr", logicalName + ", " + std::to_string(channelId));
+    return mapping;
+}
+
+namespace {
+
+bool AddOnce(std::vector<std::uint32_t>& ids, std::uint32_t id)
+{
+    if (std::find(ids.begin(), ids.end(), id) != ids.end())
+        return false;
+    ids.push_back(id);
+    return true;
+}
+
+} // namespace
+
+bool AmoChannelConnector::AddChannel(const AmoChannel& channel)
+{
+    StandIn::Record("AmoChannelConnector::AddChannel", GetName() + ", " + std::to_string(channel.GetObjectID()));
+    return AddOnce(channels, channel.GetObjectID());
+}
+
+bool AmoChannelConnector::AddChannelMapping(const AmoChannelMapping& mapping)
+{
+    StandIn::Record("AmoChannelConnector::AddChannelMapping", GetName() + ", " + std::to_string(mapping.GetObjectID()));
+    return AddOnce(mappings, mapping.GetObjectID());
+}
+
+std::shared_ptr<AmoChannelConnector> AmoChannelConnectors::AddChannelConnector_ptr(const std::string& name,
+                                                                                  std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto connector = std::make_shared<AmoChannelConnector>(id, name);
+    connector->container = map;
+    map->Insert(connector);
+    AddOwned(connector, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoChannelConnectors::AddChannelConnector_ptr", name);
+    return connector;
+}
+
+std::shared_ptr<AmoTypedElement> AmoTypedElement::AddTypedElement_ptr(const std::string& logicalName,
+                                                                      const std::string& type,
+                                                                      const std::string& subtype, int iconId,
+                                                                      const std::string& entityName,
+                                                                      const std::string& smartIndex, std::uint32_t id)
+{
+    auto map = this->map.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto element = std::make_shared<AmoTypedElement>(id, logicalName, map);
+    element->container = map;
+    element->type = type;
+    element->subtype = subtype;
+    element->iconId = iconId;
+    element->entityName = entityName;
+    element->smartIndex = smartIndex;
+    element->parentId = GetObjectID();
+    map->Insert(element);
+    AddOwned(element, std::to_string(GetSize() + 1));
+    StandIn::Record("AmoTypedElement::AddTypedElement_ptr", logicalName + ", " + type + ", " + subtype);
+    return element;
+}

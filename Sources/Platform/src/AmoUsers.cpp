@@ -1,0 +1,61 @@
+// Users and groups of the object model and their links.
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "Journal.h"
+
+#include <algorithm>
+
+namespace {
+
+bool AddId(std::vector<std::uint32_t>& ids, std::uint32_t id)
+{
+    if (std::find(ids.begin(), ids.end(), id) != ids.end())
+        return false;
+    ids.push_back(id);
+    return true;
+}
+
+bool RemoveId(std::vector<std::uint32_t>& ids, std::uint32_t id)
+{
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end())
+        return false;
+    ids.erase(it);
+    return true;
+}
+
+template <class T>
+std::shared_ptr<T> AddOwnedObject(AmoEnum& container, const std::weak_ptr<AmoDomContainer>& weakMap, std::uint32_t id,
+                                  const std::string& name)
+{
+    auto map = weakMap.lock();
+    if (!map)
+        return nullptr;
+    if (id == AMO_INVALID_ID || map->Contains(id))
+        id = map->NewId();
+    auto object = std::make_shared<T>(id, name);
+    object->container = map;
+    map->Insert(object);
+    container.AddOwned(object, std::to_string(container.GetSize() + 1));
+    return object;
+}
+
+} // namespace
+
+bool AmoUser::AddGroup(std::uint32_t groupId) { return AddId(groups, groupId); }
+bool AmoUser::DelGroup(std::uint32_t groupId) { return RemoveId(groups, groupId); }
+bool AmoGroup::AddUser(std::uint32_t userId) { return AddId(users, userId); }
+bool AmoGroup::DelUser(std::uint32_t userId) { return RemoveId(users, userId); }
+
+std::shared_ptr<AmoUser> AmoUsers::AddUser_ptr(std::uint32_t id, const std::string& name)
+{
+    StandIn::Record("AmoUsers::AddUser_ptr", name);
+    return AddOwnedObject<AmoUser>(*this, map, id, name);
+}
+
+std::shared_ptr<AmoGroup> AmoGroups::AddGroup_ptr(std::uint32_t id, const std::string& name)
+{
+    StandIn::Record("AmoGroups::AddGroup_ptr", name);
+    return AddOwnedObject<AmoGroup>(*this, map, id, name);
+}

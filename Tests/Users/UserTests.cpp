@@ -1,0 +1,398 @@
+#include "EboConfigLib.h"
+
+#include "ProjectXml.h"
+#include "StandInFixture.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "BasePlatform.h"
+#include "DeviceStack.h"
+
+#include <algorithm>
+
+using Lurn::EboConfigLib;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+using TestSupport::Child;
+using TestSupport::Element;
+
+std::string Association(const std::string& cat0, const std::string& uid0, const std::string& cat1,
+                        const std::string& uid1)
+{
+    return std::string("<Association>") + "<End href=\"x/$" + uid0 + "\" cat=\"" + cat0 + "\" uid=\"" + uid0 +
+           "\"/><End href=\"y/$" + uid1 + "\" cat=\"" + cat1 + "\" uid=\"" + uid1 + "\"/></Association>";
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A project with the own device "Own" and the peer "Peer", written into a
+// configuration directory, and the platform's user store beside it.
+class Users : public TestSupport::StandInTest {
+protected:
+    Users()
+    {
+        Lurn::DeviceConfig::GetInstance().relatedProjectId = "p1";
+        Lurn::DeviceConfig::GetInstance().relatedDeviceId = "Own";
+        StandIn::BuildDeviceStack(platform, nlohmann::json::parse(R"({"subDevices": [{"name": "Sub", "channels": []}]})"));
+        config.Init(base.string().c_str());
+        EXPECT_TRUE(config.Create(&platform, ""));
+        WriteFile(Project().string() + ".xml",
+                  Element("Project", Child("EntityId", "p1") + Child("EntityName", "Project") +
+                                         Child("DataModelVersion", "3")));
+        const fs::path part = Project() / "projectparts" / "$pp1";
+        WriteFile(part.string() + ".xml", Element("ProjectPart", Child("EntityId", "pp1") + Child("SystemType", "KNX")));
+        WriteFile((part / "devices" / "$d1.xml").string(),
+                  Element("Device", Child("EntityId", "d1") + Child("LogicalName", "Own") +
+                                        Child("DeviceType", "Server") + Child("FirmwareVersion", "2.0")));
+        WriteFile((part / "devices" / "$d2.xml").string(),
+                  Element("Device", Child("EntityId", "d2") + Child("LogicalName", "Peer") +
+                                        Child("DeviceType", "Panel") + Child("FirmwareVersion", "1.0")));
+        WriteFile((part / "devices" / "$d1" / "subdevices" / "$s1.xml").string(),
+                  Element("Device", Child("EntityId", "s1") + Child("LogicalName", "Sub")));
+    }
+
+    fs::path Project() const { return base / "0" / "projects" / "$p1"; }
+    fs::path UserFolder(const std::string& id) const { return Project() / "users" / ("$" + id); }
+
+    void WriteUser(const std::string& id, const std::string& name, const std::string& extra = "")
+    {
+        WriteFile(UserFolder(id).string() + ".xml",
+                  Element("User", Child("EntityId", id) + Child("LogicalName", name) +
+                                      Child("EntityName", name + " entity") + extra));
+    }
+    void WriteGroup(const std::string& id, const std::string& name)
+    {
+        WriteFile((Project() / "usergroups" / ("$" + id + ".xml")).string(),
+                  Element("UserGroup", Child("EntityId", id) + Child("LogicalName", name)));
+    }
+    void WriteMembership(const std::string& userId, const std::string& groupId)
+    {
+        WriteFile((UserFolder(userId) / "groups" / ("$" + userId + groupId + ".assoc")).string(),
+                  Association("user", userId, "usergroup", groupId));
+    }
+
+    // A store user, made the way an earlier load or the device itself made it.
+    void StoreUser(const std::string& name, std::vector<std::string> systemGroups,
+                   std::vector<std::string> groups = {}, const std::string& hash = "")
+    {
+        auto& store = platform.GetUserManager();
+        ASSERT_TRUE(store.AddUser(name, Auth::Project));
+        auto user = store.GetUserByName(name);
+        for (const auto& group : systemGroups)
+            user.AddToGroup(group, Auth::System);
+        for (const auto& group : groups)
+            user.AddToGroup(group, Auth::Project);
+        if (!hash.empty())
+            user.SetPasswordAsHash(hash, Auth::PasswordHash, true);
+    }
+
+    bool Load()
+    {
+        messages.Clear();
+        return config.LoadConfigurationFromDirectory(base / "0", messages);
+    }
+    bool HasMessage(const std::string& text, Lurn::SyslogSeverity severity = Lurn::SyslogSeverity::Error) const
+    {
+        for (const auto& e : messages.Entries())
+            if (e.text == text && e.severity == severity)
+                return true;
+        return false;
+    }
+    Auth::User Store(const std::string& name) { return platform.GetUserManager().GetUserByName(name); }
+
+    TestSupport::TempDir dir;
+    fs::path base = dir.path / "base";
+    Lurn::BasePlatform platform;
+    EboConfigLib config;
+    Lurn::ErrorMessageContainer messages;
+};
+
+// One load over a store that holds a local account, planning-tool users (one
+// of them a system user) and users the project no longer has.
+TEST_F(Users, ReconcilesTheStoreWithTheProject)
+{
+    StoreUser("local", {}, {"Staff"}, "hash-local");
+    StoreUser("sys", {"/EBO", "/System"}, {"Service"}, "hash-sys");
+    StoreUser("changed", {"/EBO"}, {"Stale", "Staff"}, "hash-old");
+    StoreUser("gone", {"/EBO"}, {"Staff"});
+    StoreUser("gonesys", {"/EBO", "/System"});
+
+    WriteGroup("gStaff", "Staff");
+    WriteGroup("gAdmin", "Administrator");
+    WriteUser("uLocal", "local", Child("Password", "hash-project"));
+    WriteUser("uSys", "sys", Child("Password", "hash-project"));
+    WriteMembership("uSys", "gStaff");
+    WriteUser("uChanged", "changed", Child("Password", "hash-new") + Child("PasswordNeedsChangeByUser", "true"));
+    WriteMembership("uChanged", "gStaff");
+    WriteUser("uNew", "new", Child("Password", "hash-n") + Child("PinCode", "pin-n"));
+    WriteUser("uBoss", "boss", Child("Password", "hash-b"));
+    WriteMembership("uBoss", "gAdmin");
+
+    ASSERT_TRUE(Load()) << messages.ToString();
+
+    struct Row {
+        const char* name;
+        bool exists;
+        const char* passwordHash;  // type 2, as the store holds it
+        std::vector<std::string> groups;
+        std::vector<std::string> systemGroups;
+    };
+    const Row rows[] = {
+        // the device's own account keeps everything and joins nothing
+        {"local", true, "hash-local", {"Staff"}, {}},
+        // a system user keeps its credentials and its other groups
+        {"sys", true, "hash-sys", {"Service", "Staff"}, {"/EBO", "/System"}},
+        // a changed user gets the new hash and exactly the project's groups
+        {"changed", true, "hash-new", {"Staff"}, {"/EBO"}},
+        {"new", true, "hash-n", {}, {"/EBO"}},
+        {"boss", true, "hash-b", {"Administrator"}, {"/EBO"}},
+        // removed from the project: deleted, unless a system user
+        {"gone", false, "", {}, {}},
+        {"gonesys", true, "", {}, {"/EBO", "/System"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto user = Store(row.name);
+        ASSERT_EQ(user.IsValid(), row.exists);
+        if (!row.exists)
+            continue;
+        EXPECT_EQ(Sorted(user.GetGroups(Auth::Project)), row.groups);
+        EXPECT_EQ(Sorted(user.GetGroups(Auth::System)), row.systemGroups);
+        if (*row.passwordHash) {
+            EXPECT_TRUE(user.CheckPasswordAsHash(row.passwordHash, Auth::PasswordHash));
+        }
+    }
+    EXPECT_TRUE(Store("new").CheckPasswordAsHash("pin-n", Auth::PinHash));
+    EXPECT_TRUE(Store("changed").GetPasswordNeedsChangeByUser());
+    EXPECT_TRUE(HasMessage("User \"local\" is an account of the device that the project does not manage; skipped.",
+                           Lurn::SyslogSeverity::Warning));
+
+    // Object-model users with their display names and memberships.
+    auto root = platform.GetDomRoot();
+    auto changed = root->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("changed");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->GetDisplayName(), "changed entity");
+    EXPECT_TRUE(changed->GetPasswordNeedsChangeByUser());
+    auto staff = std::dynamic_pointer_cast<AmoGroup>(root->GetGroups_ptr()->GetObjectByName_ptr("Staff", AmoType::Group));
+    ASSERT_TRUE(staff);
+    EXPECT_EQ(changed->Groups(), std::vector<std::uint32_t>{staff->GetObjectID()});
+    EXPECT_EQ(config.guidIdMap.left.at("uChanged"), changed->GetObjectID());
+
+    // No hash ever reaches the log or the journal.
+    for (const auto& record : StandIn::LogSink::Instance().Records())
+        EXPECT_EQ(record.message.find("hash-"), std::string::npos) << record.message;
+    for (const auto& text : StandIn::Journal::Instance().Texts())
+        EXPECT_EQ(text.find("hash-"), std::string::npos) << text;
+    EXPECT_EQ(StandIn::LogSink::Instance().Find("pin-n").size(), 0u);
+}
+
+// The flags handed with the hashes, and which hashes are written at all.
+TEST_F(Users, HashWritesFollowTheResetFlags)
+{
+    struct Case {
+        const char* name;
+        std::string storedPassword;  // type 2 before the load
+        std::string storedPin;       // type 3 before the load
+        std::string elements;
+        std::vector<std::string> writes;  // "type, flag" per SetPasswordAsHash, in order
+    } cases[] = {
+        {"noreset", "", "", Child("Password", "pw") + Child("PinCode", "pin"),
+         {"0, true", "2, true", "1, true", "3, true"}},
+        {"samepin", "", "pin", Child("Password", "pw") + Child("PinCode", "pin"), {"0, true", "2, true"}},
+        {"resetsame", "pw", "pin",
+         Child("Password", "pw") + Child("ResetPassword", "true") + Child("PinCode", "pin") +
+             Child("ResetPinCode", "1"),
+         {"0, true", "2, true", "1, true", "3, true"}},
+        {"resetdiffers", "old", "oldpin",
+         Child("Password", "pw") + Child("ResetPassword", "true") + Child("PinCode", "pin") +
+             Child("ResetPinCode", "true"),
+         {"0, false", "2, false", "1, false", "3, false"}},
+        // an empty hash is never installed
+        {"empty", "old", "", "", {}},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        StoreUser(c.name, {"/EBO"});
+        if (!c.storedPassword.empty())
+            Store(c.name).SetPasswordAsHash(c.storedPassword, Auth::PasswordHash, true);
+        if (!c.storedPin.empty())
+            Store(c.name).SetPasswordAsHash(c.storedPin, Auth::PinHash, true);
+        const std::string userId = "u" + std::to_string(++id);
+        WriteUser(userId, c.name, c.elements);
+        // the password is reset only for users associated with this device
+        WriteFile((UserFolder(userId) / "applychangedpassword" / "$a.assoc").string(),
+                  Association("user", userId, "device", "d1"));
+    }
+    StandIn::Journal::Instance().Clear();
+    // The walk's steps by hand: a load would also save the users whose reset
+    // flags are set, which is the save service's business.
+    config.errorContainer = &messages;
+    config.deviceMap["d1"] = {"Own", "Server", "2.0"};
+    config.relatedDeviceId = "Own";
+    ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
+    ASSERT_TRUE(config.ProcessEboUsers()) << messages.ToString();
+    config.errorContainer = nullptr;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> writes;
+        for (const auto& entry : StandIn::Journal::Instance().Calls("Auth::User::SetPasswordAsHash"))
+            if (entry.args.rfind(std::string(c.name) + ", ", 0) == 0)
+                writes.push_back(entry.args.substr(std::string(c.name).size() + 2));
+        EXPECT_EQ(writes, c.writes);
+    }
+    EXPECT_TRUE(Store("empty").CheckPasswordAsHash("old", Auth::PasswordHash));
+}
+
+TEST_F(Users, ResetPasswordOnlyForThisDevice)
+{
+    const std::string reset = Child("Password", "pw") + Child("ResetPassword", "true") + Child("ResetPinCode", "yes");
+    WriteUser("u1", "own", reset);
+    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("device", "d1", "user", "u1"));
+    WriteUser("u2", "peer", reset);
+    WriteFile((UserFolder("u2") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u2", "device", "d2"));
+    WriteUser("u3", "none", reset + Child("PasswordNeedsChangeByUser", "falsely"));
+    WriteUser("u4", "upper", Child("PasswordNeedsChangeByUser", "False"));
+
+    config.errorContainer = &messages;
+    // The device map as the device walk fills it.
+    config.deviceMap["d1"] = {"Own", "Server", "2.0"};
+    config.deviceMap["d2"] = {"Peer", "Panel", "1.0"};
+    config.relatedDeviceId = "Own";
+    Lurn::XmlFileLoader folder(Project() / "users");
+    ASSERT_TRUE(config.ProcessUsers(folder)) << messages.ToString();
+
+    EXPECT_TRUE(config.eboUsers.at("u1").resetPassword);
+    EXPECT_FALSE(config.eboUsers.at("u2").resetPassword);
+    EXPECT_FALSE(config.eboUsers.at("u3").resetPassword);
+    EXPECT_TRUE(config.eboUsers.at("u2").resetPinCode);
+    EXPECT_FALSE(config.eboUsers.at("u3").passwordNeedsChangeByUser);
+    EXPECT_TRUE(config.eboUsers.at("u4").passwordNeedsChangeByUser);
+    config.errorContainer = nullptr;
+}
+
+// Broken user, group and right files fail the load with their message; the
+// load leaves the store exactly as it was, file included.
+TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::string message;
+    } cases[] = {
+        {"forbidden name", [&] { WriteUser("u9", "device"); }, "User has forbidden name: device"},
+        {"no entity id", [&] { WriteFile((Project() / "users" / "$u9.xml").string(), Element("User", Child("LogicalName", "x"))); },
+         "$u9.xml: EntityID is empty!"},
+        {"group named twice",
+         [&] {
+             WriteGroup("g9", "Other");
+             WriteFile((Project() / "usergroups" / "$g9b.xml").string(),
+                       Element("UserGroup", Child("EntityId", "g9") + Child("LogicalName", "Again")));
+         },
+         "error adding to ebo groups"},
+        {"membership of a group without a file", [&] { WriteMembership("uA", "gMissing"); },
+         "Can't find group with ID gMissing"},
+        {"membership naming an unknown user",
+         [&] {
+             WriteFile((UserFolder("uA") / "groups" / "$x.assoc").string(), Association("user", "uZ", "usergroup", "gS"));
+         },
+         "User not found with ID uZ"},
+        {"right file without a name",
+         [&] { WriteFile((Project() / "rights" / "$r9.xml").string(), Element("Right", Child("EntityId", "r9"))); },
+         "$r9.xml: LogicalName is empty!"},
+        {"right naming an unknown user",
+         [&] {
+             WriteFile((Project() / "rights" / "$r1" / "users" / "$a.assoc").string(),
+                       Association("right", "r1", "user", "uZ"));
+         },
+         "User not found with ID uZ"},
+        {"right's user folder linking a group",
+         [&] {
+             WriteFile((Project() / "rights" / "$r1" / "users" / "$a.assoc").string(),
+                       Association("usergroup", "gS", "right", "r1"));
+         },
+         "User-Right association not found in " + (Project() / "rights" / "$r1" / "users" / "$a.assoc").string()},
+        {"right naming an unknown group",
+         [&] {
+             WriteFile((Project() / "rights" / "$r1" / "groups" / "$a.assoc").string(),
+                       Association("right", "r1", "usergroup", "gZ"));
+         },
+         "Group not found with ID gZ"},
+    };
+
+    // The device's own accounts, a system user and a planning-tool user of
+    // an earlier project.
+    StoreUser("localadmin", {}, {"Administrator"}, "hash-local");
+    StoreUser("service", {"/EBO", "/System"}, {"Service"}, "hash-service");
+    StoreUser("earlier", {"/EBO"}, {"Staff"}, "hash-earlier");
+    const std::string before = ReadFile(Auth::UserManager::StoreFile());
+    ASSERT_NE(before.find("earlier"), std::string::npos);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Project() / "users");
+        fs::remove_all(Project() / "usergroups");
+        fs::remove_all(Project() / "rights");
+        WriteGroup("gS", "Staff");
+        WriteUser("uA", "alice", Child("Password", "hash-a"));
+        WriteUser("uL", "localadmin", Child("Password", "hash-takeover"));
+        WriteMembership("uA", "gS");
+        WriteFile((Project() / "rights" / "$r1.xml").string(),
+                  Element("Right", Child("EntityId", "r1") + Child("LogicalName", "Read")));
+        WriteFile((Project() / "rights" / "$r1" / "users" / "$ok.assoc").string(), Association("user", "uA", "right", "r1"));
+        WriteFile((Project() / "rights" / "$r1" / "groups" / "$ok.assoc").string(),
+                  Association("right", "r1", "usergroup", "gS"));
+        c.write();
+
+        EXPECT_FALSE(Load());
+        EXPECT_TRUE(HasMessage(c.message)) << messages.ToString();
+        EXPECT_EQ(ReadFile(Auth::UserManager::StoreFile()), before);
+    }
+
+    // The store survives a restart of the host.
+    Lurn::BasePlatform restarted;
+    auto& store = restarted.GetUserManager();
+    EXPECT_TRUE(store.GetUserByName("earlier").CheckPasswordAsHash("hash-earlier", Auth::PasswordHash));
+    EXPECT_TRUE(store.GetUserByName("service").IsInGroup("/System"));
+    EXPECT_FALSE(store.GetUserByName("alice").IsValid());
+}
+
+// A filesystem error inside the users folder skips the rest of it; nobody is
+// then deleted for being missing.
+TEST_F(Users, PartlyReadUsersFolderDeletesNobody)
+{
+    StoreUser("earlier", {"/EBO"});
+    config.errorContainer = &messages;
+    ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "missing-folder")));
+    ASSERT_FALSE(messages.Entries().empty());
+    EXPECT_EQ(messages.Entries().front().text.rfind("[EboConfigLib::ProcessUsers] Exception occurred: ", 0), 0u);
+    EXPECT_TRUE(config.ProcessEboUsers());
+    EXPECT_TRUE(Store("earlier").IsValid());
+    config.errorContainer = nullptr;
+}
+
+// Memberships are bound after every user file is read: a user's folder may
+// name a user whose file the listing yields later.
+TEST_F(Users, MembershipsDoNotDependOnTheListingOrder)
+{
+    WriteGroup("g1", "Staff");
+    for (const char* id : {"uA", "uB", "uC", "uD"})
+        WriteUser(id, std::string("name-") + id);
+    for (const char* id : {"uA", "uB", "uC", "uD"})
+        WriteFile((UserFolder(id) / "groups" / "$m.assoc").string(), Association("usergroup", "g1", "user", "uD"));
+    config.errorContainer = &messages;
+    ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
+    // Named four times, kept once.
+    EXPECT_EQ(config.eboUsers.at("uD").groups, std::vector<std::string>{"g1"});
+    config.errorContainer = nullptr;
+}
+
+} // namespace

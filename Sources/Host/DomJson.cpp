@@ -2,6 +2,7 @@
 #include "FunctionJson.h"
 
 #include "AmoModel.h"
+#include "AmoProjectObjects.h"
 
 namespace Host {
 
@@ -30,19 +31,104 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
         append(Ids(c->channels));
         append(Ids(c->channelRefs));
     }
+    if (auto* v = dynamic_cast<const AmoChannelView*>(&object); v && v->dpViews)
+        children.push_back(v->dpViews->GetObjectID());
     if (auto* r = dynamic_cast<const AmoRoot*>(&object)) {
         children.push_back(r->GetDevices_ptr()->GetObjectID());
         children.push_back(r->GetUsers_ptr()->GetObjectID());
         children.push_back(r->GetApplications_ptr()->GetObjectID());
         children.push_back(r->GetProjectParts_ptr()->GetObjectID());
+        // The project-level containers, where the model has them.
+        const std::shared_ptr<AmoObject> containers[] = {r->GetGroups_ptr(), r->GetChannelViews_ptr(),
+                                                         r->GetTypedElementRoot_ptr(), r->GetObjectRefs_ptr(),
+                                                         r->GetChannelRefs_ptr()};
+        for (const auto& container : containers)
+            if (container)
+                children.push_back(container->GetObjectID());
     }
     return children;
+}
+
+// What the project gave an object beyond its name and children: a user's
+// display name, flags and groups (the model holds no credentials), a
+// group's users, the binding of a view or data point view, a typed
+// element's type and the order of its views, a reference's target, a
+// component's or application's type; and the parameter sets of any object
+// but a user (a user's parameters may hold an alarm PIN).
+nlohmann::json ProjectDetails(const AmoObject& object)
+{
+    nlohmann::json details = nlohmann::json::object();
+    if (auto* u = dynamic_cast<const AmoUser*>(&object)) {
+        details["displayName"] = u->GetDisplayName();
+        details["passwordNeedsChangeByUser"] = u->GetPasswordNeedsChangeByUser();
+        details["removable"] = u->removable;
+        details["groups"] = u->Groups();
+    }
+    if (auto* g = dynamic_cast<const AmoGroup*>(&object))
+        details["users"] = g->Users();
+    if (auto* v = dynamic_cast<const AmoChannelView*>(&object)) {
+        details["channelId"] = v->channelId;
+        details["channelTypeUrn"] = v->channelTypeUrn;
+        details["viewUrn"] = v->urn;
+        details["iconId"] = v->iconId;
+        details["userRestricted"] = v->userRestricted;
+        if (v->timerChannelId != AMO_INVALID_ID)
+            details["timerChannelId"] = v->timerChannelId;
+        for (const auto& [principal, entry] : v->rights.entries)
+            details["rights"][principal] = {{"allowed", entry.allowed}, {"denied", entry.denied}};
+    }
+    if (auto* v = dynamic_cast<const AmoDPView*>(&object)) {
+        details["dataPointId"] = v->dataPointId;
+        details["index"] = v->index;
+        details["dataPointTypeUrn"] = v->dpTypeUrn;
+    }
+    if (auto* t = dynamic_cast<const AmoTypedElement*>(&object)) {
+        details["elementType"] = t->type;
+        details["subtype"] = t->subtype;
+        details["iconId"] = t->iconId;
+    }
+    // The order of the views by location and within a trade.
+    if (dynamic_cast<const AmoTypedElement*>(&object) || dynamic_cast<const AmoChannelViews*>(&object)) {
+        const auto& members = static_cast<const AmoEnum&>(object);
+        for (const auto& member : members.GetObjects_ptr(AmoType::ChannelView))
+            if (member->GetType() == AmoType::ChannelView)
+                details["viewSortIndices"][std::to_string(member->GetObjectID())] =
+                    members.GetSortIndexByID(member->GetObjectID());
+    }
+    if (auto* r = dynamic_cast<const AmoObjectRef*>(&object))
+        details["operations"] = r->GetOperations();
+    if (auto* r = dynamic_cast<const AmoChannelRef*>(&object)) {
+        details["channelId"] = r->channelId;
+        details["owningComponentId"] = r->owningComponentId;
+        details["channelType"] = r->channelType;
+    }
+    if (auto* c = dynamic_cast<const AmoComponent*>(&object))
+        details["componentType"] = c->typeUrn;
+    if (auto* a = dynamic_cast<const AmoApplication*>(&object)) {
+        details["applicationType"] = a->applicationType;
+        details["codeWord"] = a->codeWord;
+    }
+    if (auto* p = dynamic_cast<const AmoParameterSet*>(&object); p && !dynamic_cast<const AmoUser*>(&object))
+        for (const auto& [set, parameters] : p->GetParameterSets())
+            for (const auto& [key, value] : parameters)
+                details["parameterSets"][set][key] = value;
+    return details;
+}
+
+// A group address in the three-level form (main/middle/sub); empty for none.
+std::string GroupAddressText(std::uint16_t address)
+{
+    if (address == 0)
+        return {};
+    return std::to_string(address >> 11) + "/" + std::to_string((address >> 8) & 7) + "/" + std::to_string(address & 0xFF);
 }
 
 nlohmann::json KnxAddress(const KNXADR& address)
 {
     return {{"read", address.read},
             {"write", address.write},
+            {"readGroupAddress", GroupAddressText(address.read)},
+            {"writeGroupAddress", GroupAddressText(address.write)},
             {"dpt", std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub)},
             {"sizeInBit", address.dpt.size},
             {"listeners", address.listeners}};
@@ -70,6 +156,8 @@ nlohmann::json DomToJson(const AmoDOM& dom)
             entry["entityName"] = object->entityName;
         if (auto children = Children(*object); !children.empty())
             entry["children"] = children;
+        if (auto details = ProjectDetails(*object); !details.empty())
+            entry["project"] = std::move(details);
         if (auto configuration = FunctionConfigurationToJson(*object); !configuration.is_null())
             entry["configuration"] = std::move(configuration);
         objects.push_back(std::move(entry));

@@ -5,6 +5,7 @@
 
 #include "AmoCondition.h"
 #include "AmoModel.h"
+#include "AmoProjectObjects.h"
 #include "AmoSequences.h"
 #include "AmoTimer.h"
 #include "BasePlatform.h"
@@ -267,18 +268,84 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
         ++kinds[samplePlatform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType()];
     EXPECT_EQ(kinds[AmoType::ProjectPart], 2u);
     EXPECT_EQ(kinds[AmoType::Device], 2u); // the two sub-devices
-    EXPECT_EQ(kinds[AmoType::Channel], 17u);
-    EXPECT_EQ(kinds[AmoType::KnxDP], 9u);
+    EXPECT_EQ(kinds[AmoType::Channel], 18u); // one of them a generic component's
+    EXPECT_EQ(kinds[AmoType::KnxDP], 10u);
     EXPECT_EQ(kinds[AmoType::VarDP], 2u);
     EXPECT_EQ(kinds[AmoType::DeviceDP], 2u);
-    // KNX data points carry their group addresses; the internal one with KNX
-    // integration is in the address map.
+    EXPECT_EQ(kinds[AmoType::User], 2u);
+    EXPECT_EQ(kinds[AmoType::Group], 1u);
+    EXPECT_EQ(kinds[AmoType::ChannelView], 2u);
+    EXPECT_EQ(kinds[AmoType::DPView], 2u);
+    EXPECT_EQ(kinds[AmoType::TypedElement], 4u);
+    EXPECT_EQ(kinds[AmoType::Component], 2u); // one claimed, one generic
+    EXPECT_EQ(kinds[AmoType::ChannelRef], 1u);
+    EXPECT_EQ(kinds[AmoType::ObjectRef], 1u);
+    EXPECT_EQ(kinds[AmoType::Application], 1u);
+
+    // The users reached the user store with the sample's hash texts only
+    // (also where a clear password could stand), and the group membership
+    // reached the store and the object model.
+    auto& store = samplePlatform.GetUserManager();
+    auto anna = store.GetUserByName("anna");
+    ASSERT_TRUE(anna.IsValid());
+    const std::string annasHash = "f01d6a59f8eec042e7e49ba314c79ccacc4a41b9f9c0192d4ca0967fb6dc2f70";
+    EXPECT_TRUE(anna.CheckPasswordAsHash(annasHash, Auth::PasswordHash));
+    EXPECT_TRUE(anna.CheckPasswordAsHash(annasHash, Auth::Password));
+    EXPECT_TRUE(anna.IsInGroup("Residents"));
+    EXPECT_TRUE(store.GetUserByName("ben").GetPasswordNeedsChangeByUser());
+    auto annaInModel = samplePlatform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("anna");
+    ASSERT_TRUE(annaInModel);
+    EXPECT_EQ(annaInModel->GetDisplayName(), "Anna Weber");
+    EXPECT_EQ(annaInModel->Groups().size(), 1u);
+
+    // The views are bound to their channels through the device stack's
+    // channel URNs and definitions, ordered by the location tree.
+    auto views = samplePlatform.GetDomRoot()->GetChannelViews_ptr();
+    auto view = [&](const char* name) {
+        return std::dynamic_pointer_cast<AmoChannelView>(views->GetObjectByName_ptr(name, AmoType::ChannelView));
+    };
+    auto lightView = view("Light Living");
+    auto lightLiving = samplePlatform.GetObjectByUrn_ptr("urn:vak:chn:SmartServer.SmartServer:Light Living");
+    ASSERT_TRUE(lightView && lightLiving);
+    EXPECT_EQ(lightView->channelId, lightLiving->GetObjectID());
+    EXPECT_EQ(lightLiving->GetMetaData("ChannelViewId"), std::to_string(lightView->GetObjectID()));
+    auto switchView = std::dynamic_pointer_cast<AmoDPView>(lightView->DPViews().GetObjectAt_ptr(0, AmoType::DPView));
+    ASSERT_TRUE(switchView);
+    EXPECT_EQ(switchView->dataPointId, samplePlatform.GetObjectIdByUrn("urn:lurn:dp:light-living.switch"));
+    EXPECT_EQ(views->GetSortIndexByID(lightView->GetObjectID()), "0");
+    auto blindView = view("Blind Living");
+    ASSERT_TRUE(blindView);
+    EXPECT_EQ(blindView->rights.entries.at("//anna").allowed, 7u);
+    EXPECT_EQ(blindView->rights.entries.at("//ben").denied, 7u);
+
+    // KNX data points carry their group addresses.
     std::size_t addressed = 0;
     for (const auto& object : samplePlatform.GetDom()->GetObjectMap().All())
         if (auto knx = std::dynamic_pointer_cast<AmoKnxDP>(object))
             addressed += knx->address.read != 0;
-    EXPECT_EQ(addressed, 9u);
-    EXPECT_EQ(samplePlatform.GetDom()->GetDataPointKnxAddressHandler().Map().size(), 1u);
+    EXPECT_EQ(addressed, 10u);
+    // The internal one with KNX integration and the object reference.
+    const auto& addresses = samplePlatform.GetDom()->GetDataPointKnxAddressHandler();
+    EXPECT_EQ(addresses.Map().size(), 2u);
+    auto doorbell = samplePlatform.GetObjectByUrn_ptr("urn:lurn:obj:touchpanel.doorbell");
+    ASSERT_TRUE(doorbell);
+    const auto doorbellAddress = addresses.GetKnxAddressInformation(doorbell->GetObjectID());
+    ASSERT_TRUE(doorbellAddress);
+    EXPECT_EQ(doorbellAddress->write, AmoKnxDP::AddressFromString("1/3/1"));
+    EXPECT_EQ(doorbellAddress->read, AmoKnxDP::AddressFromString("1/3/2"));
+
+    // The generic component's channel reference is bound to its channel, and
+    // a channel carries its parameter set.
+    auto knx = samplePlatform.GetDomRoot()->GetDevices_ptr()->GetObjectByName_ptr<AmoDevice>("SmartServer.Knx");
+    ASSERT_TRUE(knx);
+    auto reference =
+        std::dynamic_pointer_cast<AmoChannelRef>(samplePlatform.GetDomRoot()->GetChannelRefs_ptr()->GetObjectAt_ptr(0));
+    auto gardenChannel = knx->Channels().Get_ptr("Light Garden");
+    ASSERT_TRUE(reference && gardenChannel);
+    EXPECT_EQ(reference->channelId, gardenChannel->GetObjectID());
+    auto kitchen = std::dynamic_pointer_cast<AmoChannel>(knx->Channels().Get_ptr("Light Kitchen"));
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->GetParameter("Visu", "SwitchOffDelay"), "120");
 
     // The function channels of the logic sub-device got their configuration.
     auto logic = samplePlatform.GetDomRoot()->GetDevices_ptr()->GetObjectByName_ptr<AmoDevice>("SmartServer.Logic");

@@ -100,6 +100,10 @@ public:
     // per type URN a list of (name, data point type code).
     std::map<std::string, std::vector<std::pair<std::string, std::uint32_t>>> channelTypes;
 
+    // The host's channel-definition library that the device stack describes;
+    // the object model's library points at it while it has a type.
+    std::shared_ptr<IChannelDef> channelLibrary;
+
     // Make the accessors answer empty.
     bool noDom = false;
     bool noRoot = false;

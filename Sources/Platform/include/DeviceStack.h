@@ -4,15 +4,17 @@
 // builds them from a JSON description:
 //
 //   {"subDevices": [{"name": "...", "type": "...",
-//                    "channels": [{"name": "...", "type": "<channel type URN>",
+//                    "channels": [{"name": "...", "type": "<channel type URN>", "urn": "...",
 //                                  "dataPoints": [{"name": "...", "kind": "knx", "urn": "..."}]},
 //                                 {"name": "...", "function": "Timer"}],
 //                    "components": [{"name": "...", "type": "..."}]}],
 //    "channelTypes": {"<channel type URN>": [{"name": "...", "kind": "device"}]},
 //    "externalUrns": ["<URN of an object outside the device>"]}
 //
-// Data point kinds: "knx", "device", "internal", "map", "dp"; a data point's
-// optional "urn" is registered as its URN. A channel with "function" is a
+// Data point kinds: "knx", "device", "internal", "map", "dp"; a channel's or
+// a data point's optional "urn" is registered as its URN (a channel's in the
+// form "urn:vak:chn:" + device name + "." + device type + ":" + channel name
+// that the project's channel views use). A channel with "function" is a
 // predefined function channel of that kind ("Timer", "SwitchTime",
 // "SwitchTimeSet", "SceneSet", "Sequence", "FunctionTimer", "FunctionScene",
 // "FunctionSequence"): its type is "de.lurn.schema.channels." + the kind,
@@ -21,6 +23,10 @@
 // gives the data points of channels that the platform creates on request;
 // "components" are predefined components that a project claims;
 // looking up an "externalUrns" entry creates its object reference.
+// The channel types of the channels and of "channelTypes" also make the
+// object model's own channel-definition library (ChannelLibrary.h): a data
+// point's index is its position in its list, the first list of a type
+// stays.
 
 #include "AmoModel.h"
 #include "BasePlatform.h"

@@ -63,6 +63,20 @@ std::string AmoObject::GetNameFromType(std::uint32_t type)
     case AmoType::DeviceDP: return "DeviceDP";
     case AmoType::ProjectPart: return "ProjectPart";
     case AmoType::ProjectParts: return "ProjectParts";
+    case AmoType::Components: return "Components";
+    case AmoType::ObjectRefs: return "ObjectRefs";
+    case AmoType::Groups: return "Groups";
+    case AmoType::ChannelView: return "ChannelView";
+    case AmoType::ChannelViews: return "ChannelViews";
+    case AmoType::DPView: return "DPView";
+    case AmoType::DPViews: return "DPViews";
+    case AmoType::TypedElement: return "TypedElement";
+    case AmoType::ChannelMapping: return "ChannelMapping";
+    case AmoType::ChannelMappings: return "ChannelMappings";
+    case AmoType::ChannelRef: return "ChannelRef";
+    case AmoType::ChannelRefs: return "ChannelRefs";
+    case AmoType::ChannelConnector: return "ChannelConnector";
+    case AmoType::ChannelConnectors: return "ChannelConnectors";
     default: return "Unknown";
     }
 }

@@ -1,5 +1,6 @@
 #include "DeviceStack.h"
 
+#include "ChannelLibrary.h"
 #include "FunctionChannelStack.h"
 
 #include <fstream>
@@ -77,6 +78,9 @@ void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& descri
 {
     auto dom = platform.GetDom();
     auto devices = dom->GetRoot_ptr()->GetDevices_ptr();
+    auto library = std::dynamic_pointer_cast<ChannelLibrary>(platform.channelLibrary);
+    if (!library)
+        library = std::make_shared<ChannelLibrary>();
     for (const auto& sub : Member(description, "subDevices")) {
         auto device = dom->Create<AmoDevice>(AMO_INVALID_ID, sub.at("name").get<std::string>());
         device->deviceType = sub.value("type", std::string());
@@ -91,12 +95,18 @@ void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& descri
             channel->channelTypeUrn = c.value("type", std::string());
             channel->device = device;
             device->Channels().Add(*channel);
+            if (const std::string urn = c.value("urn", std::string()); !urn.empty())
+                dom->Urns().Register(urn, channel->GetObjectID());
+            std::vector<std::string> names;
             for (const auto& d : Member(c, "dataPoints")) {
-                auto dp = CreateDataPoint(*dom, KindOf(d), d.at("name").get<std::string>(), *channel);
+                names.push_back(d.at("name").get<std::string>());
+                auto dp = CreateDataPoint(*dom, KindOf(d), names.back(), *channel);
                 channel->DataPoints().Add(*dp);
                 if (const std::string urn = d.value("urn", std::string()); !urn.empty())
                     dom->Urns().Register(urn, dp->GetObjectID());
             }
+            if (!channel->channelTypeUrn.empty())
+                library->Define(channel->channelTypeUrn, std::move(names));
         }
         // Predefined components wait unused, disabled, for a project to claim them.
         for (const auto& c : Member(sub, "components")) {
@@ -114,8 +124,16 @@ void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& descri
         platform.externalUrns.insert(urn.get<std::string>());
     for (const auto& [urn, dataPoints] : Member(description, "channelTypes").items()) {
         auto& list = platform.channelTypes[urn];
-        for (const auto& d : dataPoints)
+        std::vector<std::string> names;
+        for (const auto& d : dataPoints) {
             list.emplace_back(d.at("name").get<std::string>(), KindOf(d));
+            names.push_back(list.back().first);
+        }
+        library->Define(urn, std::move(names));
+    }
+    if (!library->Empty()) {
+        platform.channelLibrary = library;
+        dom->channelDef = library.get();
     }
 }
 

@@ -293,6 +293,11 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
     EXPECT_TRUE(anna.CheckPasswordAsHash(annasHash, Auth::Password));
     EXPECT_TRUE(anna.IsInGroup("Residents"));
     EXPECT_TRUE(store.GetUserByName("ben").GetPasswordNeedsChangeByUser());
+    // A reload, with the store already holding the flag, keeps the model's user in step.
+    ASSERT_TRUE(sampleConfig.Refresh(&samplePlatform));
+    auto ben = samplePlatform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("ben");
+    ASSERT_TRUE(ben);
+    EXPECT_TRUE(ben->GetPasswordNeedsChangeByUser());
     auto annaInModel = samplePlatform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("anna");
     ASSERT_TRUE(annaInModel);
     EXPECT_EQ(annaInModel->GetDisplayName(), "Anna Weber");

@@ -118,11 +118,12 @@ bool EboConfigLib::ProcessEboUsers()
             WriteWarning(*this, "The credentials of system user \"" + name + "\" are kept.", true);
         } else {
             WriteHashes(*this, user, *record);
-            if (user.GetPasswordNeedsChangeByUser() != record->passwordNeedsChangeByUser) {
+            if (user.GetPasswordNeedsChangeByUser() != record->passwordNeedsChangeByUser)
                 user.WritePasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
-                if (amoUser)
-                    amoUser->SetPasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
-            }
+            // The object model is built anew by every load, so its flag is set
+            // also when the store already holds the project's value.
+            if (amoUser)
+                amoUser->SetPasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
         }
 
         std::set<std::string> current;

@@ -129,6 +129,11 @@ public:
 
     // Adds an object this container owns (used by factories).
     void AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex = {});
+    // Creates an object this container owns: a fresh id for AMO_INVALID_ID
+    // or a taken one, filed in the map of all objects, appended with the
+    // next sort index. Empty when the map is gone.
+    template <class T, class... Args>
+    std::shared_ptr<T> CreateMember(std::uint32_t id, Args&&... args);
     // Links an object; a second link of the same object updates its index.
     bool AddSorted(const AmoObject* object, const std::string& sortIndex);
     std::string GetSortIndexByID(std::uint32_t id) const;
@@ -159,6 +164,21 @@ protected:
 private:
     void Sort();
 };
+
+template <class T, class... Args>
+std::shared_ptr<T> AmoEnum::CreateMember(std::uint32_t id, Args&&... args)
+{
+    auto m = map.lock();
+    if (!m)
+        return nullptr;
+    if (id == AMO_INVALID_ID || m->Contains(id))
+        id = m->NewId();
+    auto object = std::make_shared<T>(id, std::forward<Args>(args)...);
+    object->container = m;
+    m->Insert(object);
+    AddOwned(object, std::to_string(GetSize() + 1));
+    return object;
+}
 
 template <class T>
 struct AmoTypeOf;

@@ -16,19 +16,13 @@ std::shared_ptr<AmoDPView> AmoDPViews::AddDPView_ptr(const std::string& name, st
                                                      const std::string& dpTypeUrn, int, const std::string& entityName,
                                                      std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto view = CreateMember<AmoDPView>(id, name);
+    if (!view)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto view = std::make_shared<AmoDPView>(id, name);
-    view->container = map;
     view->dataPointId = dpId;
     view->index = index;
     view->dpTypeUrn = dpTypeUrn;
     view->entityName = entityName;
-    map->Insert(view);
-    AddOwned(view, std::to_string(GetSize() + 1));
     StandIn::Record("AmoDPViews::AddDPView_ptr", name + ", " + std::to_string(dpId) + ", " + std::to_string(index));
     return view;
 }
@@ -39,13 +33,9 @@ std::shared_ptr<AmoChannelView> AmoChannelViews::AddChannelView_ptr(const std::s
                                                                     const std::string& entityName,
                                                                     const std::string& smartIndex, std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto view = CreateMember<AmoChannelView>(id, logicalName);
+    if (!view)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto view = std::make_shared<AmoChannelView>(id, logicalName);
-    view->container = map;
     view->channelId = channelId;
     view->channelTypeUrn = typeUrn;
     view->urn = urn;
@@ -53,10 +43,9 @@ std::shared_ptr<AmoChannelView> AmoChannelViews::AddChannelView_ptr(const std::s
     view->entityName = entityName;
     view->fullName = entityName;
     view->smartIndex = smartIndex;
-    map->Insert(view);
+    auto map = view->container.lock();
     view->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
     view->dpViews->container = map;
-    AddOwned(view, std::to_string(GetSize() + 1));
     StandIn::Record("AmoChannelViews::AddChannelView_ptr", logicalName + ", " + std::to_string(channelId));
     return view;
 }
@@ -69,22 +58,17 @@ std::shared_ptr<AmoChannelMapping> AmoChannelMappings::AddChannelMapping_ptr(con
                                                                           const std::string& smartIndex,
                                                                           std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto mapping = CreateMember<AmoChannelMapping>(id, logicalName);
+    if (!mapping)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto mapping = std::make_shared<AmoChannelMapping>(id, logicalName);
-    mapping->container = map;
     mapping->channelId = channelId;
     mapping->channelTypeUrn = typeUrn;
     mapping->urn = urn;
     mapping->entityName = entityName;
     mapping->smartIndex = smartIndex;
-    map->Insert(mapping);
+    auto map = mapping->container.lock();
     mapping->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
     mapping->dpViews->container = map;
-    AddOwned(mapping, std::to_string(GetSize() + 1));
     StandIn::Record("AmoChannelMappings::AddChannelMapping_ptr", logicalName + ", " + std::to_string(channelId));
     return mapping;
 }
@@ -116,15 +100,9 @@ bool AmoChannelConnector::AddChannelMapping(const AmoChannelMapping& mapping)
 std::shared_ptr<AmoChannelConnector> AmoChannelConnectors::AddChannelConnector_ptr(const std::string& name,
                                                                                   std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto connector = CreateMember<AmoChannelConnector>(id, name);
+    if (!connector)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto connector = std::make_shared<AmoChannelConnector>(id, name);
-    connector->container = map;
-    map->Insert(connector);
-    AddOwned(connector, std::to_string(GetSize() + 1));
     StandIn::Record("AmoChannelConnectors::AddChannelConnector_ptr", name);
     return connector;
 }
@@ -135,21 +113,15 @@ std::shared_ptr<AmoTypedElement> AmoTypedElement::AddTypedElement_ptr(const std:
                                                                       const std::string& entityName,
                                                                       const std::string& smartIndex, std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto element = CreateMember<AmoTypedElement>(id, logicalName, this->map.lock());
+    if (!element)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto element = std::make_shared<AmoTypedElement>(id, logicalName, map);
-    element->container = map;
     element->type = type;
     element->subtype = subtype;
     element->iconId = iconId;
     element->entityName = entityName;
     element->smartIndex = smartIndex;
     element->parentId = GetObjectID();
-    map->Insert(element);
-    AddOwned(element, std::to_string(GetSize() + 1));
     StandIn::Record("AmoTypedElement::AddTypedElement_ptr", logicalName + ", " + type + ", " + subtype);
     return element;
 }

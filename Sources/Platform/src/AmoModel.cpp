@@ -85,46 +85,19 @@ void AmoDOM::UrnRegistry::Remove(std::uint32_t id)
 
 std::shared_ptr<AmoProjectPart> AmoProjectParts::AddProjectPart_ptr(const std::string& name, std::uint32_t id)
 {
-    auto map = this->map.lock();
-    if (!map)
+    auto part = CreateMember<AmoProjectPart>(id, name);
+    if (!part)
         return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto part = std::make_shared<AmoProjectPart>(id, name);
-    part->container = map;
-    map->Insert(part);
-    AddOwned(part, std::to_string(GetSize() + 1));
     StandIn::Record("AmoProjectParts::AddProjectPart_ptr", name);
     return part;
 }
-
-namespace {
-
-// Creates an object owned by the container and files it in the map.
-template <class T, class... Args>
-std::shared_ptr<T> AddOwnedObject(AmoEnum& container, std::weak_ptr<AmoDomContainer> weakMap, std::uint32_t id,
-                                  Args&&... args)
-{
-    auto map = weakMap.lock();
-    if (!map)
-        return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto object = std::make_shared<T>(id, std::forward<Args>(args)...);
-    object->container = map;
-    map->Insert(object);
-    container.AddOwned(object, std::to_string(container.GetSize() + 1));
-    return object;
-}
-
-} // namespace
 
 std::shared_ptr<AmoApplication> AmoApplications::AddApplication_ptr(std::uint32_t id)
 {
     StandIn::Record("AmoApplications::AddApplication_ptr", std::to_string(id));
     if (!addApplicationResult)
         return nullptr;
-    return AddOwnedObject<AmoApplication>(*this, map, id, std::string());
+    return CreateMember<AmoApplication>(id, std::string());
 }
 
 std::shared_ptr<AmoChannelRef> AmoChannelRefs::AddChannelRef_ptr(const std::string& logicalName,
@@ -134,7 +107,7 @@ std::shared_ptr<AmoChannelRef> AmoChannelRefs::AddChannelRef_ptr(const std::stri
     StandIn::Record("AmoChannelRefs::AddChannelRef_ptr", logicalName + ", " + entityName + ", " + smartIndex);
     if (!addChannelRefResult)
         return nullptr;
-    auto reference = AddOwnedObject<AmoChannelRef>(*this, map, id, logicalName);
+    auto reference = CreateMember<AmoChannelRef>(id, logicalName);
     if (reference) {
         reference->entityName = entityName;
         reference->smartIndex = smartIndex;

@@ -25,21 +25,6 @@ bool RemoveId(std::vector<std::uint32_t>& ids, std::uint32_t id)
     return true;
 }
 
-template <class T>
-std::shared_ptr<T> AddOwnedObject(AmoEnum& container, const std::weak_ptr<AmoDomContainer>& weakMap, std::uint32_t id,
-                                  const std::string& name)
-{
-    auto map = weakMap.lock();
-    if (!map)
-        return nullptr;
-    if (id == AMO_INVALID_ID || map->Contains(id))
-        id = map->NewId();
-    auto object = std::make_shared<T>(id, name);
-    object->container = map;
-    map->Insert(object);
-    container.AddOwned(object, std::to_string(container.GetSize() + 1));
-    return object;
-}
 
 } // namespace
 
@@ -51,11 +36,11 @@ bool AmoGroup::DelUser(std::uint32_t userId) { return RemoveId(users, userId); }
 std::shared_ptr<AmoUser> AmoUsers::AddUser_ptr(std::uint32_t id, const std::string& name)
 {
     StandIn::Record("AmoUsers::AddUser_ptr", name);
-    return AddOwnedObject<AmoUser>(*this, map, id, name);
+    return CreateMember<AmoUser>(id, name);
 }
 
 std::shared_ptr<AmoGroup> AmoGroups::AddGroup_ptr(std::uint32_t id, const std::string& name)
 {
     StandIn::Record("AmoGroups::AddGroup_ptr", name);
-    return AddOwnedObject<AmoGroup>(*this, map, id, name);
+    return CreateMember<AmoGroup>(id, name);
 }

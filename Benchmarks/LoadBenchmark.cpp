@@ -4,7 +4,7 @@
 //
 //   build/Benchmarks/load-benchmark [FILES...]     (default 1000 5000 20000)
 
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "AmoLog.h"
 #include "BasePlatform.h"

@@ -1,4 +1,4 @@
-#include "EboChannelDefinitionParser.h"
+#include "ChannelDefinitions/EboChannelDefinitionParser.h"
 
 #include "StandInFixture.h"
 #include "AmoLog.h"

@@ -1,4 +1,4 @@
-#include "EboChannelDefinitionParser.h"
+#include "ChannelDefinitions/EboChannelDefinitionParser.h"
 
 #include "../Archive/ArchiveBuilder.h"
 #include "StandInFixture.h"

@@ -2,7 +2,7 @@
 // references and applications, loaded from small projects written by the
 // tests into a configuration directory.
 
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"

@@ -1,5 +1,5 @@
 #include "DataPointFixture.h"
-#include "DataPointProcessor.h"
+#include "DataPoints/DataPointProcessor.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 #include "DataPointFixture.h"
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 using TestSupport::Element;
 using TestSupport::ScriptedLoader;

@@ -1,5 +1,5 @@
 #include "DataPointFixture.h"
-#include "InternalDataPointProcessor.h"
+#include "DataPoints/InternalDataPointProcessor.h"
 
 using Lurn::InternalDataPointProcessor;
 using TestSupport::Element;

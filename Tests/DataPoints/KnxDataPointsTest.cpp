@@ -1,5 +1,5 @@
 #include "DataPointFixture.h"
-#include "KnxDataPointProcessor.h"
+#include "DataPoints/KnxDataPointProcessor.h"
 
 using Lurn::KnxDataPointProcessor;
 using TestSupport::Element;

@@ -5,7 +5,7 @@
 
 #include "StandInFixture.h"
 
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "AmoCondition.h"
 #include "AmoSequences.h"

@@ -1,7 +1,7 @@
 #include "LifecycleFixture.h"
 
 #include "DevicePath.h"
-#include "EboProjectSettings.h"
+#include "Lifecycle/EboProjectSettings.h"
 
 namespace LifecycleTest {
 namespace {

@@ -2,7 +2,7 @@
 // A configuration object created on the stand-in platform, with helpers to
 // call API commands as the host does and to wait for posted work.
 
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "StandInFixture.h"
 

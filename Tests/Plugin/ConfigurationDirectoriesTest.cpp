@@ -1,4 +1,4 @@
-#include "EboDownload.h"
+#include "Transfer/EboDownload.h"
 
 #include "StandInFixture.h"
 

@@ -1,5 +1,5 @@
-#include "EboConfigLib.h"
-#include "Processor.h"
+#include "Lifecycle/EboConfigLib.h"
+#include "Loader/Processor.h"
 
 #include "StandInFixture.h"
 

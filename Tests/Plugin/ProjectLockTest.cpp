@@ -1,4 +1,4 @@
-#include "FileModificationAccess.h"
+#include "Lifecycle/FileModificationAccess.h"
 
 #include <chrono>
 #include <future>

@@ -1,4 +1,4 @@
-#include "EboProjectSettings.h"
+#include "Lifecycle/EboProjectSettings.h"
 
 #include "StandInFixture.h"
 

@@ -7,8 +7,8 @@
 #include "StandInFixture.h"
 
 #include "DomJson.h"
-#include "EboConfigLib.h"
-#include "EboDownload.h"
+#include "Lifecycle/EboConfigLib.h"
+#include "Transfer/EboDownload.h"
 
 #include "ArchivePipe.h"
 #include "BasePlatform.h"

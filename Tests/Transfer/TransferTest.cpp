@@ -3,7 +3,7 @@
 
 #include "TransferFixture.h"
 
-#include "EboProjectBackup.h"
+#include "Transfer/EboProjectBackup.h"
 #include "Journal.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"
@@ -7,7 +7,7 @@
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
-#include "EboChannelDefinitionParser.h"
+#include "ChannelDefinitions/EboChannelDefinitionParser.h"
 #include "XmlFileLoader.h"
 
 using Lurn::EboConfigLib;

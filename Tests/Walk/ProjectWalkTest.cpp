@@ -1,4 +1,4 @@
-#include "EboConfigLib.h"
+#include "Lifecycle/EboConfigLib.h"
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"

@@ -1,0 +1,273 @@
+#include "DataPoints/DataPointProcessor.h"
+
+#include "Log.h"
+#include "NumberScan.h"
+
+#include <fmt/format.h>
+
+namespace Lurn {
+
+namespace {
+
+using ConfigServiceClient::SrvcDataPoint;
+
+// What a row of the element table makes of one child.
+enum class Verdict {
+    Accepted,
+    Invalid,  // reported, and the read ends with false
+    Reported, // reported, and the read goes on
+};
+
+// The state of one read: the record and the two value texts that are
+// converted after the walk.
+struct ReadState {
+    const pugi::xml_node& element;
+    SrvcDataPoint& record;
+    std::string valueText;
+    std::string defaultText;
+};
+
+// Exactly "true" or "false".
+Verdict ReadFlag(std::string_view text, bool& flag)
+{
+    if (text == "true")
+        flag = true;
+    else if (text == "false")
+        flag = false;
+    else
+        return Verdict::Invalid;
+    return Verdict::Accepted;
+}
+
+Verdict ReadOperation(std::string_view text, std::uint8_t& operations, std::uint8_t bit)
+{
+    bool set = false;
+    if (ReadFlag(text, set) == Verdict::Invalid)
+        return Verdict::Invalid;
+    operations = static_cast<std::uint8_t>(set ? operations | bit : operations & ~bit);
+    return Verdict::Accepted;
+}
+
+// An optional flag: an empty text changes nothing, anything but "true" or
+// "false" is reported without ending the read.
+Verdict ReadOptionalFlag(std::string_view text, bool& flag)
+{
+    if (text.empty())
+        return Verdict::Accepted;
+    return ReadFlag(text, flag) == Verdict::Invalid ? Verdict::Reported : Verdict::Accepted;
+}
+
+Verdict ReadRequiredText(std::string_view text, std::string& field)
+{
+    if (text.empty())
+        return Verdict::Invalid;
+    field = text;
+    return Verdict::Accepted;
+}
+
+// A number by the common scanning rule; a text without one changes nothing.
+template <class T>
+Verdict ReadNumber(std::string_view text, T& field)
+{
+    if (auto number = ScanNumber<T>(text))
+        field = *number;
+    return Verdict::Accepted;
+}
+
+std::string_view AfterLastDot(std::string_view text)
+{
+    return text.substr(text.rfind('.') + 1);
+}
+
+Verdict ReadValueTypeUrn(std::string_view text, SrvcDataPoint& record)
+{
+    if (text.empty())
+        return Verdict::Invalid;
+    record.valueTypeUrn = text;
+    if (text.find('.') != std::string_view::npos)
+        record.valueType = AMOVALUE::GetValueTypeFromName(AfterLastDot(text));
+    return record.valueType == AmoValueType_Unset ? Verdict::Invalid : Verdict::Accepted;
+}
+
+Verdict ReadValueSubTypeUrn(std::string_view text, SrvcDataPoint& record)
+{
+    if (text.empty())
+        return Verdict::Invalid;
+    record.valueSubTypeUrn = text;
+    if (text.find('.') != std::string_view::npos)
+        record.valueSubType = AmoDP::GetValueSubTypeFromName(AfterLastDot(text));
+    return Verdict::Accepted;
+}
+
+Verdict ReadDefaultValueInit(std::string_view text, SrvcDataPoint& record)
+{
+    if (text == "none")
+        record.defaultValueInit = AmoDP::none;
+    else if (text == "defaultvalue")
+        record.defaultValueInit = AmoDP::defaultvalue;
+    else if (text == "readonstart")
+        record.defaultValueInit = AmoDP::readonstart;
+    else if (text == "always")
+        record.defaultValueInit = AmoDP::always;
+    else
+        return Verdict::Invalid;
+    return Verdict::Accepted;
+}
+
+struct Row {
+    const char* name;
+    // The text that a verdict other than Accepted reports, and the verdict.
+    Verdict (*apply)(ReadState& state, std::string_view text, std::string_view& reported);
+};
+
+#define ROW(tag, body)                                                                                  \
+    Row                                                                                                 \
+    {                                                                                                   \
+        Processor::tag, [](ReadState& s, std::string_view text, std::string_view& reported) -> Verdict { \
+            auto& r = s.record;                                                                         \
+            (void)r;                                                                                    \
+            (void)reported;                                                                             \
+            body                                                                                        \
+        }                                                                                               \
+    }
+
+// The children of a data point element, in the order in which names are
+// compared. conf:ListenerGroupAddresses is matched by prefix after these.
+const Row ROWS[] = {
+    ROW(tagLogicalName, return ReadRequiredText(text, r.logicalName);),
+    ROW(tagVisible, return ReadFlag(text, r.visible);),
+    ROW(tagEntityId, return ReadRequiredText(text, r.entityId);),
+    ROW(tagEntityName, return ReadRequiredText(text, r.entityName);),
+    ROW(tagReadGroupAddress, r.readGroupAddress.address = text; return Verdict::Accepted;),
+    ROW(tagWriteGroupAddress, r.writeGroupAddress.address = text; return Verdict::Accepted;),
+    ROW(tagReadOperation, return ReadOperation(text, r.operations, 1);),
+    ROW(tagWriteOperation, return ReadOperation(text, r.operations, 2);),
+    ROW(tagEventOperation, return ReadOperation(text, r.operations, 4);),
+    ROW(tagEventAlways, return ReadFlag(text, r.eventAlways);),
+    ROW(tagValueTypeUrn, return ReadValueTypeUrn(text, r);),
+    ROW(tagValueSubTypeUrn, return ReadValueSubTypeUrn(text, r);),
+    ROW(tagSize, return ReadNumber(text, r.size);),
+    ROW(tagSizeInBit, return ReadNumber(text, r.sizeInBit);),
+    ROW(tagUnit, r.unit = text; return Verdict::Accepted;),
+    ROW(tagMin, r.min = text; return Verdict::Accepted;),
+    ROW(tagMax, r.max = text; return Verdict::Accepted;),
+    ROW(tagPollingInterval, return ReadNumber(text, r.pollingInterval);),
+    ROW(tagDefaultValue, s.defaultText = s.element.child(Processor::tagDefaultValue).child_value();
+        return Verdict::Accepted;),
+    ROW(tagDefaultValueInit, reported = s.element.child(Processor::tagDefaultValueInit).child_value();
+        return ReadDefaultValueInit(reported, r);),
+    ROW(tagValue, s.valueText = text; return Verdict::Accepted;),
+    ROW(tagCacheTime, return ReadNumber(text, r.cacheTimeout);),
+    ROW(tagEnabled, return ReadOptionalFlag(text, r.enabled);),
+    ROW(tagPermitReadFromBus, return ReadOptionalFlag(text, r.permitReadFromBus);),
+    ROW(tagSaveValue, return ReadOptionalFlag(text, r.saveValue);),
+    ROW(tagKnxIntegration, r.knxIntegration = text == "true"; return Verdict::Accepted;),
+    ROW(tagResolution, r.resolution = text; return Verdict::Accepted;),
+    ROW(tagDataPointTypeUrn, return ReadRequiredText(text, r.dataPointTypeUrn);),
+    ROW(tagKnxDpt, if (!text.empty()) r.knxDptText = text; return Verdict::Accepted;),
+    ROW(tagRange, r.range = text; return Verdict::Accepted;),
+};
+
+#undef ROW
+
+// Converts the text into the value's type; false when it does not convert.
+bool AssignText(std::string text, AMOVALUE& value, std::string& repaired)
+{
+    AMOVALUE::EnsureUTF8(text);
+    repaired = text;
+    return value.Assign(AMOVALUE(std::move(text)));
+}
+
+} // namespace
+
+bool DataPointProcessor::ParseDpt(const std::string& text, KNXDPT& type)
+{
+    const auto parsed = KNXDPT::parse(text);
+    if (!parsed)
+        return false;
+    type = *parsed;
+    return parsed->main != 0;
+}
+
+bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServiceClient::SrvcDataPoint& record)
+{
+    if (!element)
+        return true;
+    record.operations = 0;
+    record.valueSubType = 0;
+    record.valueType = AmoValueType_Unset;
+    ReadState state{element, record, {}, {}};
+
+    for (const pugi::xml_node& child : element.children()) {
+        const std::string_view name = child.name();
+        const std::string_view text = child.child_value();
+        // No name of the table begins like this one, so the prefix match
+        // may come first.
+        if (name.substr(0, std::string_view(tagListenerGroupAddresses).size()) == tagListenerGroupAddresses) {
+            ReadListenerGroupAddresses(child, record);
+            continue;
+        }
+        for (const Row& row : ROWS) {
+            if (name != row.name)
+                continue;
+            std::string_view reported = text;
+            const Verdict verdict = row.apply(state, text, reported);
+            if (verdict != Verdict::Accepted)
+                AddInvalidValueErrorMessage(row.name, reported);
+            if (verdict == Verdict::Invalid)
+                return false;
+            break;
+        }
+    }
+
+    if (record.valueType == AmoValueType_Unset) {
+        LURN_LOG(LogLevel::Error, "Error amo value type is emtpy");
+        return false;
+    }
+    record.value.SetValueType(record.valueType);
+    record.defaultValue.SetValueType(record.valueType);
+    std::string repaired;
+    if (!state.valueText.empty() && !AssignText(state.valueText, record.value, repaired)) {
+        AddInvalidValueErrorMessage(tagValue, repaired);
+        return false;
+    }
+    if (!state.defaultText.empty()) {
+        if (!AssignText(state.defaultText, record.defaultValue, repaired)) {
+            AddInvalidValueErrorMessage(tagDefaultValue, repaired);
+            return false;
+        }
+        if (!record.value.HasValidValue())
+            record.value.Assign(record.defaultValue);
+    }
+    return true;
+}
+
+void DataPointProcessor::ReadListenerGroupAddresses(const pugi::xml_node& element,
+                                                    ConfigServiceClient::SrvcDataPoint& record)
+{
+    for (const pugi::xml_node& node : element.children()) {
+        const std::string_view text = node.text().get();
+        if (text.empty())
+            continue; // nothing to read
+        // A text without a number, or one above 65535, is no address: it is
+        // reported and left out rather than entered as 0 or 65535.
+        if (auto address = ScanNumber<std::uint16_t>(text)) {
+            record.listenerGroupAddresses.push_back(*address);
+            continue;
+        }
+        const std::string message =
+            fmt::format("XML tag '{}' has invalid value: '{}'.", tagListenerGroupAddresses, text);
+        AddMessageToContainer(message, true);
+        LURN_LOG(LogLevel::Warning, message);
+    }
+}
+
+void DataPointProcessor::AddInvalidValueErrorMessage(std::string_view element, std::string_view text)
+{
+    std::string message = fmt::format("XML tag '{}' has invalid ", element);
+    message += text.empty() ? std::string("empty value.") : fmt::format("value: '{}'.", text);
+    AddMessageToContainer(message, false);
+    LURN_LOG(LogLevel::Error, message);
+}
+
+} // namespace Lurn

@@ -1,0 +1,38 @@
+#pragma once
+// Reads the children of one data point element (conf:KnxDataPoint or
+// conf:InternalDataPoint) into the platform's data point record, and
+// parses KNX datapoint-type texts.
+
+#include "Loader/Processor.h"
+
+#include "ConfigServiceClient.h"
+#include "KnxTypes.h"
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace Lurn {
+
+class DataPointProcessor : public Processor {
+public:
+    explicit DataPointProcessor(ErrorMessageContainer& messages) : Processor(messages) {}
+
+    // True only when the platform parses the text and its main number is
+    // not 0. A parsed type is copied into `type` in either case; a text the
+    // platform rejects leaves it unchanged. Reports nothing.
+    static bool ParseDpt(const std::string& text, KNXDPT& type);
+
+    // Reads the element's children into the record; true when the element
+    // is acceptable. A null element yields true and leaves the record alone.
+    bool ReadDataPoint(const pugi::xml_node& element, ConfigServiceClient::SrvcDataPoint& record);
+
+    // Reports that the named element has an unacceptable text.
+    void AddInvalidValueErrorMessage(std::string_view element, std::string_view text);
+
+private:
+    // The listener group addresses of one conf:ListenerGroupAddresses element.
+    void ReadListenerGroupAddresses(const pugi::xml_node& element, ConfigServiceClient::SrvcDataPoint& record);
+};
+
+} // namespace Lurn

@@ -1,0 +1,49 @@
+#pragma once
+// Configures the internal data points of one channel from the files of its
+// folder "internaldatapoints", by position, and collects their KNX
+// integration addresses.
+
+#include "DataPoints/DataPointProcessor.h"
+#include "Lifecycle/IdMaps.h"
+#include "XmlFileLoader.h"
+
+#include "KnxTypes.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class AmoChannel;
+class AmoVarDP;
+
+namespace Lurn {
+
+class InternalDataPointProcessor : public DataPointProcessor {
+public:
+    // The maps may be null; nothing is then recorded in them.
+    InternalDataPointProcessor(ErrorMessageContainer& messages, GuidIdBimap* guidIdMap,
+                               ParentChildBimap* parentChildMap)
+        : DataPointProcessor(messages), guidIdMap(guidIdMap), parentChildMap(parentChildMap)
+    {
+    }
+
+    // Binds the readable files in walk order to the channel's data points
+    // and applies them; KNX integration goes into the address map (the
+    // first record for a data point stays). False when there are more files
+    // than data points, a position holds no internal data point, a KNX
+    // datapoint type is invalid, or the folder cannot be walked.
+    bool ProcessInternalDataPoints(const IXmlFileLoader& folder, AmoChannel* channel,
+                                   std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap);
+
+    // Reads one file; true when it parses and its data point element is acceptable.
+    bool ReadInternalDataPoint(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcDataPoint& record);
+
+private:
+    // False for an invalid datapoint type.
+    bool AddKnxIntegration(const ConfigServiceClient::SrvcDataPoint& record, const AmoVarDP& dataPoint,
+                           const AmoChannel& channel, std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap);
+
+    GuidIdBimap* guidIdMap;
+    ParentChildBimap* parentChildMap;
+};
+
+} // namespace Lurn

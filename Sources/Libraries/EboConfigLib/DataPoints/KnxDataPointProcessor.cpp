@@ -1,0 +1,162 @@
+#include "DataPoints/KnxDataPointProcessor.h"
+
+#include "Log.h"
+#include "PathText.h"
+
+#include "AmoModel.h"
+
+#include <boost/filesystem/exception.hpp>
+#include <fmt/format.h>
+
+namespace Lurn {
+
+using ConfigServiceClient::SrvcKnxDataPoint;
+
+KnxDataPointProcessor::KnxDataPointProcessor(ErrorMessageContainer& messages, const KnxValueConverter* converter,
+                                             GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap)
+    : DataPointProcessor(messages), converter(converter), guidIdMap(guidIdMap), parentChildMap(parentChildMap)
+{
+    if (!converter)
+        LURN_LOG(LogLevel::Error, "KnxValueConverter is not initialized. Unable to validate DPTs during processing "
+                                  "of EBO configuration.");
+}
+
+bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName)
+{
+    LURN_LOG(LogLevel::Trace, "Reading KNX DataPoints from path " + Quoted(folder.Path()) + "...");
+    const AmoIdArray& dataPoints = channel.DataPoints();
+    std::size_t position = 0;
+    try {
+        return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
+            LURN_LOG_AS(LogLevel::Trace, "XML file found: " + Quoted(file.Path()), "ProcessKnxDataPoints");
+            SrvcKnxDataPoint record("", "", "", "", true);
+            if (!ReadKnxDataPoint(file, record))
+                return true;
+            if (dataPoints.GetCount() <= position) {
+                const std::string text = "Too many KNX data points configured!";
+                LURN_LOG_AS(LogLevel::Error, text, "ProcessKnxDataPoints");
+                AddMessageToContainer(text, false);
+                return false;
+            }
+            std::shared_ptr<AmoKnxDP> dataPoint;
+            if (byName) {
+                dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(record.logicalName));
+                if (!dataPoint)
+                    LURN_LOG_AS(LogLevel::Info,
+                                "Data point " + record.logicalName + " not found in channel " + channel.GetName() +
+                                    ", accessing by index instead.",
+                                "operator()");
+            }
+            if (!dataPoint)
+                dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(position, 0));
+            if (!dataPoint) {
+                const std::string text = fmt::format("Failed to get KNX data point by name '{}' or by index {}",
+                                                     record.logicalName, position);
+                LURN_LOG_AS(LogLevel::Error, text, "ProcessKnxDataPoints");
+                AddMessageToContainer(text, false);
+                return false;
+            }
+            if (guidIdMap)
+                guidIdMap->insert(GuidIdBimap::value_type(record.entityId, dataPoint->GetObjectID()));
+            if (parentChildMap)
+                parentChildMap->insert(ParentChildBimap::value_type(channel.GetObjectID(), dataPoint->GetObjectID()));
+            record.ApplyValuesToKnxDP(*dataPoint);
+            ++position;
+            return true;
+        });
+    } catch (const boost::filesystem::filesystem_error& error) {
+        // The rest of the folder is unread: the channel is not configured.
+        const std::string text =
+            std::string("[EboConfigLib::ProcessKnxDataPoints] Exception occurred: ") + error.what();
+        LURN_LOG(LogLevel::Error, text);
+        AddMessageToContainer(text, false);
+        return false;
+    }
+}
+
+bool KnxDataPointProcessor::ReadKnxDataPoint(const IXmlFileLoader::IIterator& file, SrvcKnxDataPoint& record)
+{
+    const std::string fileName = file.Path().filename().string();
+    const auto document = file.Load();
+    if (!document) {
+        AddLoadFromXmlError(fileName);
+        return false;
+    }
+    const pugi::xml_node element = document->child(tagKnxDataPoint);
+    if (!element) {
+        const std::string text = fileName + ": KnxDataPoint configuration is empty!";
+        LURN_LOG(LogLevel::Error, text);
+        AddMessageToContainer(text, false);
+        return false;
+    }
+    if (!ReadDataPoint(element, record)) {
+        const std::string text = fileName + ": KnxDataPoint has invalid configuration!";
+        AddMessageToContainer(text, false);
+        LURN_LOG(LogLevel::Error, text);
+        return false;
+    }
+    if (!ParseDpt(record))
+        return false;
+    return ValidateDpt(record);
+}
+
+namespace {
+
+// Digits before the first '.', and something after it.
+bool DptTextIsWellFormed(const std::string& text)
+{
+    const auto dot = text.find('.');
+    if (text.empty() || dot == std::string::npos || dot + 1 >= text.size())
+        return false;
+    for (std::size_t i = 0; i < dot; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool KnxDataPointProcessor::ParseDpt(SrvcKnxDataPoint& record)
+{
+    if (DptTextIsWellFormed(record.knxDptText)) {
+        if (auto dpt = KNXDPT::parse(record.knxDptText); dpt && dpt->main != 0) {
+            record.dptMain = dpt->main;
+            record.dptSub = dpt->sub;
+            return true;
+        }
+    }
+    const std::string text =
+        "Invalid KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName;
+    AddMessageToContainer(text, false);
+    LURN_LOG(LogLevel::Error, text);
+    return false;
+}
+
+bool KnxDataPointProcessor::ValidateDpt(const SrvcKnxDataPoint& record)
+{
+    if (!converter) {
+        const std::string text = "VakBasePlatform is not initialized. Unable to validate the KNX DPT.";
+        AddMessageToContainer(text, true);
+        LURN_LOG(LogLevel::Warning, text);
+        return true;
+    }
+    const KnxValueConverter::Entry entry = converter->GetEntry(KNXDPT{0, record.dptMain, record.dptSub});
+    if (entry.primary == AmoValueType_Unset) {
+        const std::string text =
+            "Unknown KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName;
+        AddMessageToContainer(text, false);
+        LURN_LOG(LogLevel::Error, text);
+        return false;
+    }
+    if (record.valueType == entry.primary || record.valueType == entry.alternative)
+        return true;
+    const std::string text = "Wrong value type configured at KnxDataPoint " + record.entityName + " for the KNX DPT " +
+                             record.knxDptText + ": " + AMOVALUE::GetNameFromValueType(record.valueType) + " (" +
+                             std::to_string(record.valueType) + ")" + " instead of expected " +
+                             AMOVALUE::GetNameFromValueType(entry.primary) + " (" + std::to_string(entry.primary) + ")";
+    AddMessageToContainer(text, false);
+    LURN_LOG(LogLevel::Error, text);
+    return false;
+}
+
+} // namespace Lurn

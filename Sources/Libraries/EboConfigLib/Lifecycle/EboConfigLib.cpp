@@ -1,0 +1,182 @@
+// Construction, destruction and the host's operations Init, Create and Refresh.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Transfer/EboDownload.h"
+#include "Save/EboSave.h"
+#include "Log.h"
+#include "Lifecycle/NotBuiltYet.h"
+
+#include "AmoModel.h"
+#include "BasePlatform.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+bool IsNonEmptyDirectory(const fs::path& path)
+{
+    boost::system::error_code ec;
+    return fs::is_directory(path, ec) && !fs::is_empty(path, ec) && !ec;
+}
+
+} // namespace
+
+EboConfigLib::EboConfigLib()
+    : mountScriptRunner("/opt/lurn/bin/mount-userdata-sync.sh", "/opt/lurn/bin/mount-userdata-async.sh",
+                        "/opt/userdata/.mount-userdata-status", LxShScriptFileRunner("/var/log/mount-script.log")),
+      workerThread("EboCfgLib")
+{
+}
+
+EboConfigLib::~EboConfigLib()
+{
+    // The worker first, so that no queued job outlives what it uses; then
+    // the saver and the transfer object while the project lock still exists.
+    workerThread.Stop();
+    saver.reset();
+    download.reset();
+    retiredDownload.reset();
+}
+
+bool EboConfigLib::Init(const char* parameter)
+{
+    const std::string text = parameter ? parameter : "";
+    LURN_LOG(LogLevel::Trace, "Enter (pszConfigurationParameter = " + text + ")");
+    configurationParameter = text;
+    LURN_LOG(LogLevel::Trace, "Leave");
+    return true;
+}
+
+bool EboConfigLib::Create(IDomAccess* access, const char*)
+{
+    LURN_LOG(LogLevel::Trace, "Enter");
+    bool result = false;
+    try {
+        if (!access) {
+            LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+            return false;
+        }
+        domAccess = access;
+        platform = dynamic_cast<IBasePlatform*>(access);
+        if (!platform) {
+            LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+            return false;
+        }
+
+        // The previous transfer object stays alive until the platform holds
+        // the new one as its operation callback.
+        std::unique_ptr<IEboDownload> previous = std::move(download);
+        download = std::make_unique<EboDownload>(configurationParameter, *this, *platform, mountScriptRunner,
+                                                 fileModificationAccess, projectSettings);
+        download->SetActiveDirectoryFromStateFile();
+
+        auto dom = domAccess->GetDom();
+        Ebo::EboDom record{*platform,        platform->GetUserManager(),
+                           dom.get(),        guidIdMap,
+                           parentChildMap,   projectSettings,
+                           projectId,        download->GetActiveDirectory(),
+                           devicePath,       subDevicePath};
+        dom.reset();
+        saver = std::make_unique<Ebo::EboSave>(record);
+
+        domAccess->SetConfigurationState(true, false);
+        const bool registered = SetConfigOperationCallback();
+        AddVakApiCommands();
+        // The platform keeps calling the transfer object it last accepted.
+        if (registered)
+            retiredDownload.reset();
+        else if (!retiredDownload)
+            retiredDownload = std::move(previous);
+        previous.reset();
+
+        if (!registered) {
+            result = false;
+        } else {
+            const fs::path projects = download->GetActiveDirectory() / "projects";
+            if (IsNonEmptyDirectory(projects)) {
+                result = CreateDomFromActiveDirectory();
+                if (!result)
+                    LURN_LOG(LogLevel::Warning, "Create DOM from active directory failed.");
+            } else {
+                LURN_LOG(LogLevel::Info,
+                         "EBO project directory '" + projects.string() + "' is empty, skip trying to load project.");
+                result = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        LURN_LOG(LogLevel::Error, e.what());
+        result = false;
+    }
+    LURN_LOG(LogLevel::Trace, "Leave");
+    return result;
+}
+
+bool EboConfigLib::Refresh(IDomAccess* access)
+{
+    LURN_LOG(LogLevel::Trace, "Enter");
+    if (!access) {
+        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+        return false;
+    }
+    // A host object without the platform interface cannot be reloaded.
+    auto* basePlatform = dynamic_cast<IBasePlatform*>(access);
+    if (!basePlatform) {
+        LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+        return false;
+    }
+    domAccess = access;
+    platform = basePlatform;
+    if (!download) {
+        LURN_LOG(LogLevel::Error, "EBO download pointer must not be NULL.");
+        return false;
+    }
+    bool result = false;
+    try {
+        download->SetActiveDirectoryFromStateFile();
+        const fs::path projects = download->GetActiveDirectory() / "projects";
+        if (!IsNonEmptyDirectory(projects)) {
+            LURN_LOG(LogLevel::Info, "EBO project directory '" + projects.string() + "' is empty, nothing to do.");
+            return true;
+        }
+        domAccess->SetConfigurationState(true, false);
+        ResetDeviceConfig();
+        if (SetConfigOperationCallback()) {
+            result = CreateDomFromActiveDirectory();
+            if (!result)
+                LURN_LOG(LogLevel::Warning, "Create DOM from active directory failed.");
+        }
+    } catch (const std::exception& e) {
+        LURN_LOG(LogLevel::Error, e.what());
+        result = false;
+    }
+    LURN_LOG(LogLevel::Trace, "Leave");
+    return result;
+}
+
+bool EboConfigLib::SetConfigOperationCallback()
+{
+    auto fail = [this](const std::string& text) {
+        LURN_LOG_AS(LogLevel::Error, text, "SetConfigOperationCallback");
+        AddMessageToContainer(text, false);
+        return false;
+    };
+    if (!domAccess)
+        return fail("DOM access interface pointer must not be NULL.");
+    auto* callback = dynamic_cast<Configuration::IOperationCallback*>(download.get());
+    if (!callback)
+        return fail("Failed to set the configuration callback because EboDownload object is NULL. Accepting new "
+                    "project configuration not possible.");
+    if (!platform)
+        return fail("Failed to set the configuration callback. Accepting new project configuration not possible.");
+    const std::vector<Configuration::ConfigurationOperation> operations{{"/export", 3}, {"/import", 2}};
+    if (!platform->RegisterConfigurationOperations("/operations", *callback, operations))
+        return fail("Failed to set the configuration callback. Accepting new project configuration not possible.");
+    return true;
+}
+
+} // namespace Lurn

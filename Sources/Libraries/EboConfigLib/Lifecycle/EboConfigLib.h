@@ -1,0 +1,450 @@
+#pragma once
+// The configuration object of the plug-in: created by the host, it loads a
+// configuration directory into the object model in a fixed order, activates
+// imported projects with roll-back and answers the platform's save hooks.
+
+#include "Lifecycle/EboProjectSettings.h"
+#include "Lifecycle/FileModificationAccess.h"
+#include "Transfer/IEboDownload.h"
+#include "Save/IEboSave.h"
+#include "Lifecycle/IdMaps.h"
+#include "XmlFileLoader.h"
+
+#include "Common.h"
+#include "SystemScriptRunner.h"
+
+#include "HostInterfaces.h"
+#include "KnxTypes.h"
+#include "VakApiCommand.h"
+
+#include <array>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class AmoCalendarDP;
+class AmoChannel;
+class AmoDevice;
+class AmoDOM;
+class AmoMapDP;
+class AmoObject;
+class AmoSingleCondition;
+
+namespace AMO::Timer {
+struct Settings;
+}
+class AmoTypedElement;
+class AmoChannelView;
+class AmoComponent;
+class AmoChannelRef;
+class AmoObjectRefs;
+class HasParameterSet;
+class AmoChannelViews;
+class AmoChannelMappings;
+class AmoChannelConnectors;
+class IAmoChannelViewBase;
+class IChannelDef;
+
+namespace date {
+class time_zone;
+}
+
+namespace Lurn {
+
+class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IProjectSaver {
+public:
+    // One function channel found by the project walk.
+    struct ChannelInfo {
+        std::string path;
+        std::reference_wrapper<AmoDevice> device;
+    };
+
+    // One device of the project, by its entity id in the device map.
+    struct DeviceInfo {
+        std::string logicalName;
+        std::string deviceType;
+        std::string firmwareVersion;
+    };
+
+    // A user of the project as its files hold it.
+    struct EboUser {
+        std::string logicalName;
+        std::string password;
+        std::string pinCode;
+        bool passwordNeedsChangeByUser = false;
+        bool resetPassword = false;
+        bool resetPinCode = false;
+        bool restrictedUser = false;
+        std::vector<std::string> groups;
+    };
+
+    struct EboGroup {
+        std::string logicalName;
+    };
+
+    struct EboRight {
+        std::string logicalName;
+    };
+
+    // KNX switch of the project.
+    enum KnxStackState : std::uint8_t { KnxStackEnabled = 0, KnxStackDisabled = 1, KnxStackNotGiven = 2 };
+
+    EboConfigLib();
+    ~EboConfigLib() override;
+    EboConfigLib(const EboConfigLib&) = delete;
+    EboConfigLib& operator=(const EboConfigLib&) = delete;
+
+    // IProjectDef
+    bool Init(const char* configurationParameter) override;
+    bool Create(IDomAccess* domAccess, const char* text) override;
+    bool Refresh(IDomAccess* domAccess) override;
+    bool Clear(IDomAccess* domAccess) override;
+
+    // IEboDownloadCompleted
+    bool OnDownloadCompleted(boost::filesystem::path directory, ErrorMessageContainer& messages) override;
+
+    // IProjectSaver
+    void SaveProjectData() override;
+    std::pair<bool, bool> SaveObjectData(const AmoObject* object) override;
+    bool DeleteObjectData(const AmoObject* object) override;
+    bool SaveObjectAssociations(const std::vector<AssociationData>& associations) override;
+    std::string GetObjectPath(const AmoObject* object) const override;
+
+    // Loading a configuration directory.
+    bool LoadConfigurationFromDirectory(const boost::filesystem::path& directory, ErrorMessageContainer& messages);
+    void ClearMemberVariables(bool clearEverything);
+    void ResetDeviceConfig();
+    bool ResetUserResetFlags();
+    bool CreateDomFromActiveDirectory();
+
+    // Load messages and XML value helpers.
+    void AddMessageToContainer(const std::string& text, bool warning);
+    void AddLoadFromXmlError(const std::string& file);
+    static std::string GetValueFromXml(pugi::xml_node element, const char* name, bool optional);
+    static bool BoolStringToBoolValue(std::string_view text);
+
+    // Registration with the platform.
+    bool SetConfigOperationCallback();
+    void AddVakApiCommands();
+
+    // The project walk.
+    using FileIterator = IXmlFileLoader::IIterator;
+
+    // One End of an association file.
+    struct AssociationEntry {
+        std::string href;
+        std::string cat;
+        std::string uid;
+        std::string sortindex;
+    };
+
+    bool ProcessProjects(const IXmlFileLoader& projects);
+    bool ProcessProject(const FileIterator& file);
+    bool ProcessProjectParts(const IXmlFileLoader& folder);
+    bool ProcessProjectPart(const FileIterator& file);
+    bool ProcessDevices(const IXmlFileLoader& folder);
+    bool ProcessDevice(const FileIterator& file, bool ownDeviceHandled);
+    bool ProcessSubDevices(const IXmlFileLoader& folder);
+    bool ProcessSubDevice(const FileIterator& file);
+    bool ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice);
+    bool ProcessChannel(const FileIterator& file, AmoDevice& subDevice);
+    // The data point folders of a channel of a device, in their order.
+    bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder, AmoChannel& channel);
+    static boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file);
+    bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
+    bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
+    // Steps of the walk that other parts provide.
+    // The parameters of an object file into the object's parameter set; the
+    // channel view is the view itself when a channel-view file is read.
+    void ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, unsigned objectId,
+                                            const std::shared_ptr<HasParameterSet>& parameters,
+                                            AmoChannelView* channelView = nullptr);
+    bool ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool sub);
+    bool ProcessUsers(const IXmlFileLoader& folder);
+    bool ProcessUserGroups(const IXmlFileLoader& folder);
+    bool ProcessRights(const IXmlFileLoader& folder);
+    bool ProcessEboUsers();
+    bool ProcessApplications(const IXmlFileLoader& folder);
+    bool ProcessChannelViews(const IXmlFileLoader& folder);
+    bool ProcessChannelMappings(const IXmlFileLoader& folder);
+    bool ProcessChannelConnectors(const IXmlFileLoader& folder);
+    bool ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent);
+    bool SortChannelViewsByLocation();
+    bool SortTradeChannelViews();
+    bool AddDefaultChannelViewsToProfiles();
+    bool BindLocationAssociations();
+    bool BindChannelRefAssociations();
+    // (project walk: further declarations)
+    // Parameter sets: the element form, one parameter's reference, and a
+    // shared handle on an object's parameter set.
+    void ExtractParameterSetFromChilds(const pugi::xml_node& element, bool setRequired, unsigned objectId,
+                                       const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
+    bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
+                                               const std::string& key, unsigned objectId);
+    static std::string RemoveNamespaceFromString(std::string text);
+    template <class T>
+    static std::shared_ptr<HasParameterSet> ParameterSetOf(const std::shared_ptr<T>& object)
+    {
+        return std::shared_ptr<HasParameterSet>(object, object.get());
+    }
+    // "autoChannel" references of a channel view, queued until the view's
+    // channel is known. A creator made without a target registers with the
+    // helper for its lifetime and receives the references that the
+    // parameter reader meets; one made with a target receives none.
+    class ParameterSetReferenceCreator;
+    class ParameterSetReferenceCreatorHelper {
+    public:
+        ParameterSetReferenceCreator Create(HasParameterSet& object, unsigned id,
+                                            const std::shared_ptr<HasParameterSet>& target);
+        bool AddReferenceAttributes(const std::string& set, const std::string& key, std::string_view referencedSet,
+                                    std::string_view referencedKey);
+
+    private:
+        friend class ParameterSetReferenceCreator;
+        ParameterSetReferenceCreator* creator = nullptr;
+        bool registered = false;
+    };
+    class ParameterSetReferenceCreator {
+    public:
+        struct ReferenceAttributes {
+            std::string set;
+            std::string key;
+            std::string referencedSet;
+            std::string referencedKey;
+        };
+        ParameterSetReferenceCreator(HasParameterSet& object, unsigned id,
+                                     const std::shared_ptr<HasParameterSet>& target,
+                                     ParameterSetReferenceCreatorHelper& helper);
+        ~ParameterSetReferenceCreator();
+        ParameterSetReferenceCreator(const ParameterSetReferenceCreator&) = delete;
+        ParameterSetReferenceCreator& operator=(const ParameterSetReferenceCreator&) = delete;
+        void Add(const std::string& set, const std::string& key, std::string referencedSet, std::string referencedKey);
+        // Creates every queued reference against the target and empties the queue.
+        void Create(unsigned id, const std::shared_ptr<HasParameterSet>& target);
+        bool HasQueuedReferences() const { return !references.empty(); }
+
+    private:
+        HasParameterSet& object;
+        unsigned targetId = 0xFFFFFFFFu;
+        std::shared_ptr<HasParameterSet> target;
+        ParameterSetReferenceCreatorHelper& helper;
+        std::vector<ReferenceAttributes> references;
+    };
+    // Components of a sub-device, their channels and channel references.
+    bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
+    static std::optional<std::string> GetLogicalNameFromFile(const FileIterator& file);
+    bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
+                                  bool generic);
+    bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
+    bool ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic);
+    void ProcessComponentChannelRefAssociations(const IXmlFileLoader& folder, const AmoChannelRef& reference,
+                                                const std::string& entityId);
+    // Object references and applications.
+    bool ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs);
+    bool ProcessApplication(AmoApplications& applications, const FileIterator& file);
+    // Users, user groups and rights of the project.
+    bool ProcessUser(const FileIterator& file);
+    bool AddGroupsToUser(const IXmlFileLoader& folder);
+    bool ProcessUserGroup(const FileIterator& file);
+    bool ProcessRight(const FileIterator& file);
+    bool AddRightsToUser(const IXmlFileLoader& folder);
+    bool AddRightsToGroup(const IXmlFileLoader& folder);
+    // Channel views and their data point views.
+    bool ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views);
+    bool ProcessDataPointViews(const IXmlFileLoader& folder, IChannelDef* library, IAmoChannelViewBase& owner,
+                               const std::string& channelUrn);
+    bool ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
+                              const std::string& channelUrn);
+    // With the project's own channel definitions: selects the device of the
+    // view's or mapping's "devices" association in the parser.
+    bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder, IChannelDef* library,
+                                const std::string& logicalName, const char* method);
+    bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library, AmoChannelMappings& mappings);
+    bool ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors);
+    // Typed elements: locations, trades, profiles and the like.
+    bool ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent);
+    bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
+    void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
+                                     const std::string& locationEntityId);
+    // Numbers the channel views below a typed element, depth first.
+    static void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map);
+
+    // Data points of a channel.
+    // (data points: further declarations)
+    // Configures the channel's device data points from the files of its
+    // folder "devicedatapoints", matched by logical name; KNX integration
+    // goes into knxAddressMap.
+    bool ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel);
+
+    // Function channels.
+    bool ProcessSceneSet(const ChannelInfo& channel);
+    bool ProcessTimer(const ChannelInfo& channel);
+    bool ProcessSwitchTime(const ChannelInfo& channel);
+    bool ProcessSwitchTimeSet(const ChannelInfo& channel);
+    bool ProcessSequence(const ChannelInfo& channel);
+    // Clear what a project configured on scene-set and timer channels.
+    static void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom);
+    static void CleanTimerChannelsFromDomAccess(AmoDOM& dom);
+    // (function channels: further declarations)
+    // Per-channel clean-ups of function channels before a load.
+    static void CleanSceneSetChannelFromDomAccess(AmoChannel& channel);
+    static void CleanTimerChannelFromDomAccess(AmoChannel& channel);
+    static void CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel);
+    // A channel of the device by its logical name (reported when missing).
+    std::shared_ptr<AmoChannel> GetChannelByLogicalName_ptr(AmoDevice& device, const std::string& logicalName);
+    AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);
+    // Timers from the channel file into the timer data point.
+    bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint, const pugi::xml_node& configuration);
+    std::shared_ptr<AmoCalendarDP> ConfigureCalendarDataPoint(AmoChannel& channel, const pugi::xml_node& channelNode,
+                                                              const char* function, const char* noDataPointsText,
+                                                              const char* linkFailedText);
+    bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
+    bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
+    bool ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                        const pugi::xml_node& recurrence);
+    bool ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                      const pugi::xml_node& validity);
+    const date::time_zone* GetCurrentZonePtr();
+    // Link data points wiring a function channel's inputs and outputs.
+    bool ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCalendarDP& timerDp, const pugi::xml_node& channelNode);
+    bool ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>& channel,
+                                     const std::shared_ptr<AmoMapDP>& controller, const pugi::xml_node& channelNode);
+    bool SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inputs);
+    bool SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& outputs);
+    // Scene sets, in the current and in the older layout.
+    bool ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    bool AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_node& sceneDataPoints);
+    bool AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, const pugi::xml_node& scenes);
+    bool AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    bool ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& scenes);
+    // Switch-time sets: one scene per timer.
+    bool ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_node& timers);
+    // Condition groups of scene controllers.
+    bool ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_node& conditions);
+    bool ConfigureCondition(AmoSingleCondition& condition, const pugi::xml_node& element);
+
+    // Clean-up of the object model, resets, API commands and switches.
+    bool CleanUpDomObjects(bool afterFailedLoad);
+    // The KNX stack and OpenVPN switches of a project.
+    void SetKnxStackEnabledState(bool enabled) const;
+    bool ProcessOpenVpnConfig(pugi::xml_node project);
+    // (lifecycle: further declarations)
+    static void DeleteObjectReferences(AmoRoot& root);
+    static void DeleteChannelReferences(AmoRoot& root);
+    static void DeleteChannelConnectors(AmoRoot& root);
+    static void DeleteChannelMappings(AmoRoot& root);
+    static void DeleteProjectParts(AmoRoot& root);
+    static void DeleteTypedElements(AmoRoot& root);
+    static void DeleteChannelViews(AmoRoot& root);
+    static void DeleteApplications(AmoApplications& applications);
+    static void ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices);
+    static void ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root);
+    static void RemoveComponentsFromTypedElement(AmoTypedElement& typedElement);
+    // API commands.
+    void RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
+                               VakApiCommand::AccessRights rights);
+    bool RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
+    bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
+    // The peer devices' reset from the device-reset file.
+    struct DeviceResetConfig {
+        struct DeviceResetCommands {
+            std::string deviceType;
+            std::vector<std::string> requests;
+        };
+        std::vector<DeviceResetCommands> devices;
+        static std::variant<DeviceResetConfig, boost::system::error_code> Load(const boost::filesystem::path& path);
+        const DeviceResetCommands* FindDevice(std::string_view deviceType) const;
+    };
+    void ResetDevicesToDefault();
+    void ResetDeviceToDefault(const DeviceResetConfig::DeviceResetCommands& commands, const DeviceInfo& device);
+
+    // Activation of an imported or restored project.
+    // (activation: further declarations)
+    // Removes the rejected directory and loads the active one.
+    bool ReloadPreviousConfiguration(const boost::filesystem::path& rejectedDirectory, ErrorMessageContainer& messages);
+
+    // State read by the tests and the host program.
+    IEboDownload* GetDownload() const { return download.get(); }
+    FileModificationAccess& GetFileModificationAccess() { return fileModificationAccess; }
+    EboProjectSettings& GetProjectSettings() { return projectSettings; }
+    AsioThread& GetWorkerThread() { return workerThread; }
+
+    std::string configurationParameter;
+    IDomAccess* domAccess = nullptr;
+    IBasePlatform* platform = nullptr;
+    MountScriptRunner mountScriptRunner;
+    std::unique_ptr<IEboDownload> download;
+    std::unique_ptr<Ebo::IEboSave> saver;
+    FileModificationAccess fileModificationAccess;
+    GuidIdBimap guidIdMap;
+    ParentChildBimap parentChildMap;
+    std::vector<ChannelInfo> sceneSetChannels;
+    std::vector<ChannelInfo> timerChannels;
+    std::vector<ChannelInfo> switchTimeChannels;
+    std::vector<ChannelInfo> switchTimeSetChannels;
+    std::vector<ChannelInfo> sequenceChannels;
+    std::vector<std::uint32_t> hiddenTimerChannelIds;
+    std::vector<std::shared_ptr<AmoObject>> typedElements;
+    std::unordered_map<std::string, EboUser> eboUsers;
+    std::unordered_map<std::string, EboGroup> eboGroups;
+    std::unordered_map<std::string, EboRight> eboRights;
+    mutable std::shared_mutex deviceMapMutex;
+    std::map<std::string, DeviceInfo> deviceMap;
+    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
+    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
+    std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;
+    std::string projectId;
+    std::string devicePath;
+    std::string subDevicePath;
+    std::string relatedProjectId;
+    std::string relatedDeviceId;
+    bool projectFound = false;
+    std::optional<bool> isVisuMaster;
+    std::string applicationTypes;
+    KnxStackState knxStackState = KnxStackNotGiven;
+    struct {
+        std::int32_t id = 0;
+        const date::time_zone* zone = nullptr;
+    } currentZone;
+    EboProjectSettings projectSettings;
+    ErrorMessageContainer* errorContainer = nullptr;
+    // Project walk
+    bool ownDeviceFound = false;
+    bool ownDeviceFailed = false;
+    bool plexaProject = false;
+    // (members: further declarations, one block per area)
+    // Parameter sets and components
+    ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
+    // Component folders walked in this load (by canonical path) and the
+    // nesting depth of the component walk in progress.
+    std::vector<std::string> walkedComponentFolders;
+    unsigned componentDepth = 0;
+    static constexpr unsigned MAX_COMPONENT_DEPTH = 16;
+    // Users and rights
+    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
+    // The users' "groups" folders, read once every user file is read.
+    std::vector<boost::filesystem::path> userGroupFolders;
+    // Set when a filesystem error cut the users walk short: the
+    // reconciliation then deletes nobody.
+    bool usersWalkIncomplete = false;
+    AsioThread workerThread;
+
+private:
+    // A replaced transfer object that the platform may still call, because
+    // registering its successor failed.
+    std::unique_ptr<IEboDownload> retiredDownload;
+};
+
+} // namespace Lurn

@@ -1,0 +1,333 @@
+// The six API commands: restore and activate a project from the local
+// backup or from a directory, back the active project up into a directory,
+// reset the peer devices, and renew or read the commissioning GUID.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Transfer/EboProjectBackup.h"
+#include "Log.h"
+
+#include "BasePlatform.h"
+#include "DeviceConfig.h"
+#include "DeviceManager.h"
+#include "VakStorage.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+using JsonContainer::json_map;
+
+constexpr int requestRefused = 110;
+
+void Refuse(json_map& answer, const std::string& text)
+{
+    ApiConfiguration::SetError(answer, requestRefused, text, "");
+}
+
+// The text of the "directory" parameter; empty (and the answer written) when
+// the parameter is missing or not a text.
+std::optional<std::string> DirectoryParameter(const json_map& params, json_map& answer)
+{
+    if (!params.is_object() || !params.contains("directory")) {
+        Refuse(answer, "'directory' missing.");
+        return std::nullopt;
+    }
+    const auto& value = params.at("directory");
+    if (!value.is_string()) {
+        Refuse(answer, "'directory' is not a text.");
+        return std::nullopt;
+    }
+    return value.get<std::string>();
+}
+
+bool IsWithin(const fs::path& path, const fs::path& directory)
+{
+    auto p = path.begin();
+    for (auto d = directory.begin(); d != directory.end(); ++d, ++p)
+        if (p == path.end() || *p != *d)
+            return false;
+    return true;
+}
+
+// A directory that a caller names: it must exist as a directory, must not
+// itself be a symbolic link, and must neither lie inside the configuration
+// directories nor contain them. The canonical path, or the refusal's text.
+std::variant<fs::path, std::string> CheckCallerDirectory(const std::string& text, const fs::path& baseDirectory,
+                                                         const std::string& notADirectory)
+{
+    boost::system::error_code ec;
+    const fs::path path(text);
+    if (text.empty() || !fs::is_directory(path, ec))
+        return notADirectory;
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+        return fmt::format("{} is a symbolic link.", text);
+    const fs::path canonical = fs::canonical(path, ec);
+    if (ec)
+        return notADirectory;
+    const fs::path base = fs::weakly_canonical(baseDirectory, ec);
+    if (!ec && (IsWithin(canonical, base) || IsWithin(base, canonical)))
+        return fmt::format("{} lies inside the configuration directories.", text);
+    return canonical;
+}
+
+// The same directory as checked before: still a directory, not a link, and
+// still resolving to the same place.
+bool StillTheSameDirectory(const fs::path& canonical)
+{
+    boost::system::error_code ec;
+    const auto status = fs::symlink_status(canonical, ec);
+    if (ec || !fs::is_directory(status))
+        return false;
+    return fs::canonical(canonical, ec) == canonical && !ec;
+}
+
+// Copies the directory tree below source into target. Directories that
+// exist are reused; an existing file, or an existing entry that is a link,
+// fails the copy. Links in the source are skipped, never followed.
+void CopyTree(const fs::path& source, const fs::path& target)
+{
+    for (fs::directory_iterator it(source), end; it != end; ++it) {
+        const fs::path from = it->path();
+        const fs::path to = target / from.filename();
+        const auto status = fs::symlink_status(from);
+        if (fs::is_symlink(status)) {
+            LURN_LOG_AS(LogLevel::Warning, "Skipped symbolic link " + from.string(), "BackupToDirectory");
+            continue;
+        }
+        const auto existing = fs::symlink_status(to);
+        if (fs::is_symlink(existing))
+            throw fs::filesystem_error("Target entry is a symbolic link", to,
+                                       boost::system::errc::make_error_code(boost::system::errc::file_exists));
+        if (fs::is_directory(status)) {
+            if (!fs::is_directory(existing))
+                fs::create_directory(to);
+            CopyTree(from, to);
+        } else if (fs::is_regular_file(status)) {
+            fs::copy_file(from, to, fs::copy_options::none);
+        }
+    }
+}
+
+} // namespace
+
+void EboConfigLib::RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
+                                         VakApiCommand::AccessRights rights)
+{
+    platform->GetApiCommandRegistry().Register(VakApiCommand::Owner{this, true}, std::move(rights), name,
+                                               std::move(handler));
+}
+
+void EboConfigLib::AddVakApiCommands()
+{
+    if (!platform)
+        return;
+    using VakApiCommand::AdminOrSystem_t;
+    using VakApiCommand::Parameters;
+    using VakApiCommand::System_t;
+
+    RegisterVakApiCommand(
+        "RestoreAndActivateProjectSafe",
+        [this](const std::string&, Parameters& p) {
+            if (!EboProjectBackup::CheckProjectBackupExists()) {
+                LURN_LOG_AS(LogLevel::Error, "RestoreAndActivateProjectSafe: no project backup found.",
+                            "RestoreAndActivateProjectSafe");
+                Refuse(p.answer, "no project backup found.");
+                return false;
+            }
+            workerThread.Post([this] {
+                RestoreAndActivateProjectFrom([](const fs::path& target) {
+                    return EboProjectBackup::RestoreLocalBackup(std::filesystem::path(target.string()));
+                });
+            });
+            return true;
+        },
+        AdminOrSystem_t{});
+
+    RegisterVakApiCommand(
+        "RestoreAndActivateFromDirectory",
+        [this](const std::string&, Parameters& p) {
+            const auto text = DirectoryParameter(p.params, p.answer);
+            if (!text)
+                return false;
+            if (!download) {
+                Refuse(p.answer, "no project backup found.");
+                return false;
+            }
+            auto checked = CheckCallerDirectory(*text, download->GetActiveDirectory().parent_path(),
+                                                "no project backup found.");
+            if (auto* refusal = std::get_if<std::string>(&checked)) {
+                Refuse(p.answer, *refusal);
+                return false;
+            }
+            const fs::path directory = std::get<fs::path>(checked);
+            // Only a configuration directory is moved into place.
+            boost::system::error_code ec;
+            if (!fs::is_directory(directory / "projects", ec)) {
+                Refuse(p.answer, "no project backup found.");
+                return false;
+            }
+            workerThread.Post([this, directory] {
+                RestoreAndActivateProjectFrom([&directory](const fs::path& target) {
+                    if (!StillTheSameDirectory(directory)) {
+                        LURN_LOG_AS(LogLevel::Error, "Directory " + directory.string() + " changed before the restore.",
+                                    "RestoreAndActivateFromDirectory");
+                        return false;
+                    }
+                    fs::create_directories(target.parent_path());
+                    fs::rename(directory, target);
+                    return true;
+                });
+                projectSettings.UpdateCommissioningGuid();
+                projectSettings.Save();
+            });
+            return true;
+        },
+        System_t{});
+
+    RegisterVakApiCommand(
+        "BackupToDirectory",
+        [this](const std::string&, Parameters& p) {
+            const auto text = DirectoryParameter(p.params, p.answer);
+            if (!text)
+                return false;
+            const std::string notADirectory = fmt::format("{} is not a directory.", *text);
+            if (!download) {
+                Refuse(p.answer, notADirectory);
+                return false;
+            }
+            auto checked = CheckCallerDirectory(*text, download->GetActiveDirectory().parent_path(), notADirectory);
+            if (auto* refusal = std::get_if<std::string>(&checked)) {
+                Refuse(p.answer, *refusal);
+                return false;
+            }
+            if (!BackupToDirectory(std::get<fs::path>(checked), p.answer))
+                return false;
+            const auto& deviceConfig = DeviceConfig::GetInstance();
+            p.answer["metadata"] = {{"project", deviceConfig.relatedProjectId},
+                                    {"deviceName", deviceConfig.relatedDeviceId}};
+            return true;
+        },
+        System_t{});
+
+    RegisterVakApiCommand(
+        "ResetDevicesToDefault",
+        [this](const std::string&, Parameters&) {
+            workerThread.Post([this] { ResetDevicesToDefault(); });
+            return true;
+        },
+        AdminOrSystem_t{});
+
+    RegisterVakApiCommand(
+        "UpdateEboCommissioningGuid",
+        [this](const std::string&, Parameters& p) {
+            if (!platform || !platform->IsEboConfigurationReady()) {
+                ApiConfiguration::SetError(p.answer, 1, "No EBO project loaded.", "");
+                return false;
+            }
+            projectSettings.UpdateCommissioningGuid();
+            if (!projectSettings.Save()) {
+                projectSettings.ResetCommissioningGuid();
+                ApiConfiguration::SetError(p.answer, 1, "Failed to save EBO project settings.", "");
+                return false;
+            }
+            p.answer["guid"] = projectSettings.GetCommissioningGuid();
+            return true;
+        },
+        AdminOrSystem_t{});
+
+    RegisterVakApiCommand(
+        "GetEboCommissioningGuid",
+        [this](const std::string&, Parameters& p) {
+            p.answer["guid"] = projectSettings.GetCommissioningGuid();
+            return true;
+        },
+        AdminOrSystem_t{});
+}
+
+bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const fs::path&)>& extractor)
+{
+    const char* const caller = "EboConfigLib::RestoreAndActivateProjectFrom";
+    if (!platform || !download)
+        return false;
+    auto& states = platform->GetDeviceManager().GetDeviceStateManager();
+    states.SetApplicationConfiguringState(true, caller);
+    LURN_LOG(LogLevel::Info, "RestoreAndActivateProjectFromProjectSafe");
+    auto guard = fileModificationAccess.GetLockGuard();
+    mountScriptRunner.Mount(MountType::BeforeWrite);
+    ErrorMessageContainer messages;
+    const fs::path target = download->GetInactiveDirectory();
+    VakStorage::RemoveDirectory(target);
+
+    bool extracted = false;
+    try {
+        extracted = extractor(target);
+    } catch (const std::exception& e) {
+        LURN_LOG(LogLevel::Error, e.what());
+        extracted = false;
+    }
+    if (!extracted) {
+        LURN_LOG(LogLevel::Error, "Failed to extract project from project-safe");
+        states.SetApplicationConfiguringState(false, caller);
+        mountScriptRunner.Mount(MountType::AfterWrite);
+        return false;
+    }
+    bool activated = false;
+    try {
+        activated = OnDownloadCompleted(target, messages);
+    } catch (const std::exception& e) {
+        messages.Add(e.what(), SyslogSeverity::Error);
+    }
+    if (!activated)
+        LURN_LOG(LogLevel::Error, "failed to activate project from project-safe error: " + messages.ToString());
+    mountScriptRunner.Mount(MountType::AfterWrite);
+    guard.Release();
+    states.SetApplicationConfiguringState(false, caller);
+    return true;
+}
+
+bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
+{
+    if (!platform || !download) {
+        Refuse(answer, "No active project on the device, EBO upload rejected.");
+        return false;
+    }
+    auto reject = [&answer](int level, const std::string& text) {
+        LURN_LOG_AS(level, text, "BackupToDirectory");
+        Refuse(answer, text);
+        return false;
+    };
+    if (!platform->IsEboConfigurationReady())
+        return reject(LogLevel::Info, "No active project on the device, EBO upload rejected.");
+    if (fileModificationAccess.IsLocked())
+        return reject(LogLevel::Info, "Project is currently being modified, EBO upload rejected.");
+    auto guard = fileModificationAccess.GetLockGuard();
+    platform->BeforeProjectRead();
+
+    const fs::path source = download->GetActiveDirectory();
+    const fs::path projects = source / "projects";
+    boost::system::error_code ec;
+    if (!fs::is_directory(projects, ec))
+        return reject(LogLevel::Error, "Project directory does not exist or is not a directory.");
+    if (fs::is_empty(projects, ec))
+        return reject(LogLevel::Warning, "Project is empty.");
+
+    mountScriptRunner.Mount(MountType::BeforeWrite);
+    try {
+        CopyTree(source, target);
+    } catch (const fs::filesystem_error& e) {
+        mountScriptRunner.Mount(MountType::AfterWrite);
+        LURN_LOG(LogLevel::Error, std::string("Backup failed: ") + e.what());
+        Refuse(answer, e.what());
+        return false;
+    }
+    mountScriptRunner.Mount(MountType::AfterWrite);
+    return true;
+}
+
+} // namespace Lurn

@@ -1,0 +1,305 @@
+// The clean-up of the object model between projects: project-level objects
+// go, marked channels and components are reset or deleted, the special
+// channels and the function channels are brought back to their defaults.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Log.h"
+
+#include "AmoManage.h"
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "Sequences.h"
+#include "UserManager.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace Lurn {
+
+namespace {
+
+constexpr std::uint32_t knxGroupAddressChannelId = 150000;
+constexpr std::uint32_t varChannelId = 100000;
+
+// A mark holds when its text is "true" in small or capital letters.
+bool MarkHolds(const AmoObject& object, std::string_view key)
+{
+    const auto value = object.GetMetaData(key);
+    return value && boost::algorithm::iequals(*value, "true");
+}
+
+void ResetDataPoint(AmoDP& dp)
+{
+    dp.SetEnabled(false);
+    dp.SetValueType(AmoValueType_Unset);
+    dp.SetValueSubType(0);
+    dp.SetDefaultValueInitType(AmoDP::none);
+    dp.SetDefaultValue(AMOVALUE(AmoValueType_Unset));
+    dp.SetOperations(0);
+    dp.ClearMetaData();
+}
+
+void ResetKnxDataPoint(AmoKnxDP& dp)
+{
+    dp.address.read = 0;
+    dp.address.write = 0;
+    dp.address.dpt.size = 0;
+    dp.address.dpt.main = 0;
+    dp.address.dpt.sub = 0;
+    dp.RemoveAllListener();
+}
+
+std::shared_ptr<AmoChannel> SpecialChannel(AmoDOM& dom, std::uint32_t id)
+{
+    return std::dynamic_pointer_cast<AmoChannel>(dom.GetObjectMap().GetObject_ptr(id));
+}
+
+void ResetChannel(IBasePlatform& platform, AmoDOM& dom, AmoChannel& channel)
+{
+    channel.SetVisible(false);
+    channel.SetEnabled(false);
+    channel.RemoveAll();
+    channel.RemoveMetaData("ChannelViewId");
+    channel.RemoveMetaData("ChannelMappingId");
+    ApiConfiguration::Sequences::Set(platform, dom).ClearChannelSequence(channel);
+}
+
+} // namespace
+
+bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
+{
+    LURN_LOG(LogLevel::Info, "Cleaning up DOM from previous EBO project...");
+    if (!domAccess || !platform) {
+        LURN_LOG(LogLevel::Error, "IDomAccess or VakBasePlatform pointer is null!");
+        return false;
+    }
+    const auto dom = domAccess->GetDom();
+    if (!dom) {
+        LURN_LOG(LogLevel::Error, "Failed to get DOM pointer!");
+        return false;
+    }
+    const auto root = domAccess->GetDomRoot();
+    if (!root) {
+        LURN_LOG(LogLevel::Error, "Failed to get Root pointer!");
+        return false;
+    }
+    const auto devices = domAccess->GetRootDevices();
+    if (!devices) {
+        LURN_LOG(LogLevel::Error, "Failed to get RootDevices pointer!");
+        return false;
+    }
+
+    platform->SetCleanUpDone(false);
+    platform->PrepareCleanUp();
+    platform->NotifyCleanUpStart();
+
+    ResetComponents(*dom, *devices, *root);
+    ResetChannels(*platform, *dom, *devices);
+    DeleteObjectReferences(*root);
+    DeleteChannelReferences(*root);
+    DeleteChannelConnectors(*root);
+    DeleteChannelMappings(*root);
+    DeleteProjectParts(*root);
+    if (const auto applications = domAccess->GetApplications())
+        DeleteApplications(*applications);
+    LURN_LOG(LogLevel::Info, "Deleted old objects.");
+
+    dom->GetDataPointKnxAddressHandler().ClearDataPointKnxAddressMap();
+
+    if (const auto channel = SpecialChannel(*dom, knxGroupAddressChannelId)) {
+        channel->SetVisible(true);
+        channel->SetEnabled(true);
+        for (const auto& dp : channel->DataPoints().GetObjects_ptr<AmoKnxDP>())
+            if (dp) {
+                ResetDataPoint(*dp);
+                ResetKnxDataPoint(*dp);
+            }
+    } else {
+        LURN_LOG(LogLevel::Trace, "Unable to clean up KNX-GA channel. There is no one.");
+    }
+    if (const auto channel = SpecialChannel(*dom, varChannelId)) {
+        channel->SetVisible(true);
+        channel->SetEnabled(true);
+        for (const auto& dp : channel->DataPoints().GetObjects_ptr<AmoDP>())
+            if (dp)
+                ResetDataPoint(*dp);
+    } else {
+        LURN_LOG(LogLevel::Trace, "Unable to clean up VAR channel. There is no one.");
+    }
+    LURN_LOG(LogLevel::Info, "Reset VAR and KNX-GA Channel DPs.");
+
+    CleanSceneSetChannelsFromDomAccess(*dom);
+    CleanTimerChannelsFromDomAccess(*dom);
+    LURN_LOG(LogLevel::Info, "Cleaned old timers and scenes.");
+
+    DeleteChannelViews(*root);
+    DeleteTypedElements(*root);
+    platform->NotifyVisuConfigurationCleared();
+    LURN_LOG(LogLevel::Info, "Cleaned visu configuration.");
+
+    // Planning-tool users: system users only leave the group "/EBO"; the
+    // others lose their user object, and their store entry when asked.
+    if (const auto users = root->GetUsers_ptr()) {
+        auto& userManager = platform->GetUserManager();
+        auto& userRights = platform->GetUserRights();
+        std::vector<std::uint32_t> removed;
+        for (std::size_t i = 0; i < users->GetSize(); ++i) {
+            const auto user = users->GetObjectAt_ptr(i, AmoType::User);
+            if (!user)
+                continue;
+            auto storeUser = userManager.GetUserByName(user->GetName());
+            if (!storeUser.IsValid() || !userRights.CheckEbo(storeUser))
+                continue;
+            if (userRights.CheckSystem(storeUser)) {
+                storeUser.RemoveFromGroup("/EBO");
+                continue;
+            }
+            if (deleteStoreUsers)
+                userManager.DelUser(storeUser);
+            removed.push_back(user->GetObjectID());
+        }
+        for (const auto id : removed)
+            users->Delete(id);
+    }
+
+    domAccess->FinishConfiguration();
+    platform->SetCleanUpDone(true);
+    projectSettings.ResetCommissioningGuid();
+    LURN_LOG(LogLevel::Info, "Finished cleaning up DOM.");
+    return true;
+}
+
+void EboConfigLib::DeleteObjectReferences(AmoRoot& root)
+{
+    if (const auto container = root.GetObjectRefs_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteChannelReferences(AmoRoot& root)
+{
+    if (const auto container = root.GetChannelRefs_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteChannelConnectors(AmoRoot& root)
+{
+    if (const auto container = root.GetChannelConnectors_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteChannelMappings(AmoRoot& root)
+{
+    if (const auto container = root.GetChannelMappings_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteProjectParts(AmoRoot& root)
+{
+    if (const auto container = root.GetProjectParts_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteTypedElements(AmoRoot& root)
+{
+    if (const auto container = root.GetTypedElementRoot_ptr())
+        container->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteChannelViews(AmoRoot& root)
+{
+    const auto views = root.GetChannelViews_ptr();
+    if (!views)
+        return;
+    for (std::size_t i = 0; i < views->GetSize(); ++i)
+        if (const auto view = std::dynamic_pointer_cast<AmoChannelView>(views->GetObjectAt_ptr(i, AmoType::ChannelView)))
+            if (view->dpViews)
+                view->DPViews().DeleteAll(1);
+    views->DeleteAll(1);
+}
+
+void EboConfigLib::DeleteApplications(AmoApplications& applications)
+{
+    for (const auto& application : applications.GetObjects_ptr(AmoType::Application)) {
+        if (!application || !application->IsTypeOf(AmoType::Application))
+            continue;
+        const auto mark = application->GetMetaData("DeleteOnEboCommisioning");
+        if (!mark || *mark != "true")
+            continue;
+        LURN_LOG(LogLevel::Info, "Deleting app object " + application->GetName() + " with ID " +
+                                     std::to_string(application->GetObjectID()));
+        applications.Remove(application->GetObjectID());
+        applications.GetObjectMap().Remove(application->GetObjectID());
+    }
+}
+
+void EboConfigLib::ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices)
+{
+    for (const auto& device : devices.GetObjects_ptr<AmoDevice>()) {
+        if (!device)
+            continue;
+        std::vector<std::shared_ptr<AmoChannel>> deletions;
+        for (const auto& channel : device->Channels().GetObjects_ptr<AmoChannel>()) {
+            if (!channel)
+                continue;
+            if (MarkHolds(*channel, "ResetOnEboCommisioning"))
+                ResetChannel(platform, dom, *channel);
+            else if (MarkHolds(*channel, "DeleteOnEboCommisioning"))
+                deletions.push_back(channel);
+        }
+        AmoManageChannel::Remove batch(dom);
+        for (auto& channel : deletions) {
+            device->Channels().Remove(channel->GetObjectID());
+            batch.DeleteChannel(channel);
+            channel.reset();
+        }
+        batch.RunPendingDataPointDeletions();
+    }
+}
+
+void EboConfigLib::ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root)
+{
+    AmoManageComponent::Remove batch(dom);
+    for (const auto& device : devices.GetObjects_ptr<AmoDevice>()) {
+        if (!device)
+            continue;
+        std::vector<std::shared_ptr<AmoComponent>> deletions;
+        for (const auto& component : device->Components().GetObjects_ptr<AmoComponent>()) {
+            if (!component)
+                continue;
+            if (MarkHolds(*component, "ResetOnEboCommisioning")) {
+                batch.DeleteComponentChannels(component);
+                component->SetEnabled(false);
+                component->SetVisible(false);
+                component->channels.RemoveAll();
+            } else if (MarkHolds(*component, "DeleteOnEboCommisioning")) {
+                deletions.push_back(component);
+            }
+        }
+        for (auto& component : deletions) {
+            batch.DeleteComponent(component);
+            component.reset();
+        }
+    }
+    batch.RunPendingDataPointDeletions();
+    if (const auto typedElements = root.GetTypedElementRoot_ptr())
+        RemoveComponentsFromTypedElement(*typedElements);
+}
+
+void EboConfigLib::RemoveComponentsFromTypedElement(AmoTypedElement& typedElement)
+{
+    std::vector<std::uint32_t> components;
+    for (std::size_t i = 0; i < typedElement.GetSize(); ++i) {
+        const auto entry = typedElement.GetObjectAt_ptr(i);
+        if (!entry)
+            continue;
+        if (entry->IsTypeOf(AmoType::Component))
+            components.push_back(entry->GetObjectID());
+        else if (entry->IsTypeOf(AmoType::TypedElement))
+            if (const auto nested = std::dynamic_pointer_cast<AmoTypedElement>(entry))
+                RemoveComponentsFromTypedElement(*nested);
+    }
+    for (const auto id : components)
+        typedElement.Remove(id);
+}
+
+} // namespace Lurn

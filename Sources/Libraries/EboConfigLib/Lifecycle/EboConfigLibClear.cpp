@@ -1,0 +1,76 @@
+// Clear: forget the configuration. Both configuration directories go, the
+// object model is cleaned and the device configuration is reset.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Log.h"
+#include "ScopeExit.h"
+
+#include "BasePlatform.h"
+#include "DeviceManager.h"
+#include "VakStorage.h"
+
+namespace Lurn {
+
+bool EboConfigLib::Clear(IDomAccess* access)
+{
+    LURN_LOG(LogLevel::Trace, "Enter");
+    if (!access) {
+        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+        return false;
+    }
+    bool result = false;
+    try {
+        domAccess = access;
+        auto* basePlatform = dynamic_cast<BasePlatform*>(access);
+        if (!basePlatform) {
+            platform = nullptr;
+            LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+            return false;
+        }
+        platform = basePlatform;
+
+        auto& states = platform->GetDeviceManager().GetDeviceStateManager();
+        states.SetApplicationConfiguringState(true, "EboConfigLib::Clear");
+        // The closing steps run on every way out, also after an exception,
+        // so that the device is never left marked as configuring.
+        ScopeExit closing([this, &states] {
+            try {
+                domAccess->SetConfigurationState(true, false);
+                ResetDeviceConfig();
+            } catch (const std::exception& e) {
+                LURN_LOG_AS(LogLevel::Error, e.what(), "Clear");
+            }
+            states.SetApplicationConfiguringState(false, "EboConfigLib::Clear");
+        });
+
+        SetKnxStackEnabledState(true);
+        if (!download) {
+            LURN_LOG(LogLevel::Error, "EBO download pointer must not be NULL.");
+        } else {
+            const boost::filesystem::path inactive = download->GetInactiveDirectory();
+            const boost::filesystem::path active = download->GetActiveDirectory();
+            if (!VakStorage::RemoveDirectory(inactive)) {
+                LURN_LOG(LogLevel::Warning, "Failed to remove inactive directory '" + inactive.string() + "'.");
+            } else {
+                LURN_LOG(LogLevel::Info, "Inactive directory '" + inactive.string() + "' removed.");
+                if (!VakStorage::RemoveDirectory(active)) {
+                    LURN_LOG(LogLevel::Warning, "Failed to remove active directory '" + active.string() + "'.");
+                } else {
+                    LURN_LOG(LogLevel::Info, "Active directory '" + active.string() + "' removed.");
+                    ClearMemberVariables(true);
+                    result = CleanUpDomObjects(true);
+                    if (!result)
+                        LURN_LOG(LogLevel::Warning, "Failed to clean up DOM objects.");
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        LURN_LOG(LogLevel::Error, e.what());
+        result = false;
+    }
+    LURN_LOG(LogLevel::Trace, "Leave");
+    return result;
+}
+
+} // namespace Lurn

@@ -1,0 +1,196 @@
+// Loading a configuration directory in its fixed order.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Log.h"
+#include "PathText.h"
+#include "ScopeExit.h"
+#include "XmlFileLoader.h"
+
+#include "AmoModel.h"
+#include "BasePlatform.h"
+#include "DeviceConfig.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+// The function channels of one list, every entry processed; false when any failed.
+template <class Process>
+bool ProcessChannelList(const std::vector<EboConfigLib::ChannelInfo>& list, Process process)
+{
+    bool ok = true;
+    for (const auto& channel : list)
+        ok = process(channel) && ok;
+    return ok;
+}
+
+} // namespace
+
+bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, ErrorMessageContainer& messages)
+{
+    LURN_LOG(LogLevel::Info, "Loading EBO project from " + Quoted(directory));
+
+    auto& deviceConfig = DeviceConfig::GetInstance();
+    DeviceConfigLoadHelper(deviceConfig).Load();
+    relatedDeviceId = deviceConfig.relatedDeviceId;
+    relatedProjectId = deviceConfig.relatedProjectId;
+
+    bool result = false;
+    {
+        // The load's container is cleared on every way out, also by an exception.
+        errorContainer = &messages;
+        ScopeExit clearContainer([this] { errorContainer = nullptr; });
+
+        const fs::path projects = directory / "projects";
+        if (!fs::is_directory(projects)) {
+            LURN_LOG(LogLevel::Error, "Failed to load EBO project, not a directory: " + Quoted(projects));
+            messages.Add("EBO download does not contain a project.", SyslogSeverity::Error);
+        } else {
+            ClearMemberVariables(true);
+            CleanUpDomObjects(false);
+            result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) && [&] {
+                const auto processList = [&](const std::vector<ChannelInfo>& list, auto member) {
+                    return ProcessChannelList(list, [&](const ChannelInfo& c) { return (this->*member)(c); });
+                };
+                const auto announce = [&](const std::vector<ChannelInfo>& list, const char* what,
+                                          const char* prefix = "Start reading ") {
+                    if (!list.empty())
+                        LURN_LOG_AS(LogLevel::Trace,
+                                    prefix + std::to_string(list.size()) + " " + what + " configuration(s).",
+                                    "LoadConfigurationFromDirectory");
+                };
+                if (!processList(sceneSetChannels, &EboConfigLib::ProcessSceneSet))
+                    return false;
+                announce(timerChannels, "timer");
+                if (!processList(timerChannels, &EboConfigLib::ProcessTimer))
+                    return false;
+                announce(switchTimeChannels, "switch time");
+                if (!processList(switchTimeChannels, &EboConfigLib::ProcessSwitchTime))
+                    return false;
+                announce(switchTimeSetChannels, "switch time set");
+                if (!processList(switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet))
+                    return false;
+                announce(sequenceChannels, "sequence", "start reading ");
+                return processList(sequenceChannels, &EboConfigLib::ProcessSequence);
+            }() && ResetUserResetFlags() && [&] {
+                const fs::path objectRefs = directory / "objectrefs";
+                return !fs::is_directory(objectRefs) || ProcessObjectRefs(XmlFileLoader(objectRefs));
+            }();
+
+            if (result) {
+                if (!knxAddressMap.empty()) {
+                    if (auto dom = domAccess ? domAccess->GetDom() : nullptr)
+                        dom->GetDataPointKnxAddressHandler().SetDataPointKnxAddressMap(std::move(knxAddressMap));
+                    knxAddressMap.clear();
+                }
+                ClearMemberVariables(false);
+                if (domAccess)
+                    domAccess->FinishConfiguration();
+                auto& ebo = deviceConfig.EboConfig();
+                ebo.projectFolder = projects.string();
+                if (isVisuMaster)
+                    ebo.isVisuMaster = *isVisuMaster;
+                ebo.SetCapabilitiesFromString(applicationTypes, ' ');
+            } else {
+                ClearMemberVariables(false);
+            }
+        }
+        if (!result) {
+            ClearMemberVariables(true);
+            CleanUpDomObjects(true);
+            ResetDeviceConfig();
+        }
+        if (platform && domAccess) {
+            domAccess->SetConfigurationState(true, result);
+            deviceConfig.EboConfig().loaded = result;
+        }
+    }
+    return result;
+}
+
+void EboConfigLib::ClearMemberVariables(bool clearEverything)
+{
+    if (clearEverything) {
+        guidIdMap.clear();
+        parentChildMap.clear();
+        devicePath.clear();
+        subDevicePath.clear();
+        std::unique_lock lock(deviceMapMutex);
+        deviceMap.clear();
+    }
+    sceneSetChannels.clear();
+    walkedComponentFolders.clear();
+    timerChannels.clear();
+    switchTimeChannels.clear();
+    switchTimeSetChannels.clear();
+    sequenceChannels.clear();
+    hiddenTimerChannelIds.clear();
+    typedElements.clear();
+    eboUsers.clear();
+    eboGroups.clear();
+    eboRights.clear();
+    locationAssociations.clear();
+    channelRefAssociations.clear();
+    knxAddressMap.clear();
+}
+
+void EboConfigLib::ResetDeviceConfig()
+{
+    auto& deviceConfig = DeviceConfig::GetInstance();
+    deviceConfig.EboConfig().Reset();
+    deviceConfig.PlexaConfig().Reset();
+}
+
+bool EboConfigLib::ResetUserResetFlags()
+{
+    bool result = true;
+    bool saveProjectFile = false;
+    std::shared_ptr<AmoUsers> users;
+    for (const auto& [entityId, user] : eboUsers) {
+        if (!user.resetPinCode && !user.resetPassword)
+            continue;
+        if (!users) {
+            auto root = domAccess ? domAccess->GetDomRoot() : nullptr;
+            users = root ? root->GetUsers_ptr() : nullptr;
+        }
+        auto amoUser = users ? users->GetObjectByName_ptr<AmoUser>(user.logicalName) : nullptr;
+        if (!amoUser)
+            continue;
+        IProjectSaver& hooks = *this;
+        const auto [saved, projectFile] = hooks.SaveObjectData(amoUser.get());
+        result = result && saved;
+        saveProjectFile = saveProjectFile || projectFile;
+    }
+    if (saveProjectFile) {
+        IProjectSaver& hooks = *this;
+        hooks.SaveProjectData();
+    }
+    return result;
+}
+
+bool EboConfigLib::CreateDomFromActiveDirectory()
+{
+    auto& states = platform->GetDeviceManager().GetDeviceStateManager();
+    states.SetApplicationConfiguringState(true, "EboConfigLib::CreateDomFromActiveDirectory");
+    ScopeExit endConfiguring(
+        [&states] { states.SetApplicationConfiguringState(false, "EboConfigLib::CreateDomFromActiveDirectory"); });
+
+    const fs::path directory = download->GetActiveDirectory();
+    ErrorMessageContainer messages;
+    if (!LoadConfigurationFromDirectory(directory, messages)) {
+        LURN_LOG(LogLevel::Error, "Failed to load project configuration from active directory: " + directory.string());
+        return false;
+    }
+    LURN_LOG(LogLevel::Info, "Project configuration successfully loaded from active directory " + Quoted(directory));
+    endConfiguring.Run();
+    platform->NotifyConfigurationLoaded();
+    platform->NotifyConfigurationReady();
+    return true;
+}
+
+} // namespace Lurn

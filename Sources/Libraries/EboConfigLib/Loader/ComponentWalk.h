@@ -1,0 +1,65 @@
+#pragma once
+// The folder walk of components and of their channels: every file is read
+// twice, once for its logical name and once to configure it, in the order
+// of the logical names (byte-wise); of two files with one name the first met
+// wins. A component folder reached twice in one load is not walked again.
+
+#include "Loader/WalkSupport.h"
+
+#include <algorithm>
+#include <boost/filesystem/operations.hpp>
+#include <map>
+
+namespace Lurn::Walk {
+
+// False for a folder (by its canonical path, links resolved) that this load
+// walked already; it is logged and remembered otherwise.
+inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const char* method)
+{
+    const std::string canonical = boost::filesystem::canonical(folder.Path()).string();
+    auto& walked = config.walkedComponentFolders;
+    if (std::find(walked.begin(), walked.end(), canonical) != walked.end()) {
+        LURN_LOG_AS(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.",
+                    method);
+        return false;
+    }
+    walked.push_back(canonical);
+    return true;
+}
+
+template <class Reader>
+bool ReadFilesByLogicalName(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Reader&& read)
+{
+    std::map<std::string, boost::filesystem::path> files;
+    const bool named = ForEachFile(folder, method, [&](const EboConfigLib::FileIterator& file) {
+        const auto name = EboConfigLib::GetLogicalNameFromFile(file);
+        if (!name || name->empty()) {
+            const std::string text = FileName(file) + ": LogicalName is empty!";
+            LURN_LOG_AS(LogLevel::Error, text, method);
+            config.AddMessageToContainer(text, true);
+            return false;
+        }
+        files.emplace(*name, file.Path());
+        return true;
+    });
+    if (!named)
+        return false;
+    for (const auto& entry : files)
+        if (!read(*folder.File(entry.second)))
+            return false;
+    return true;
+}
+
+// The field handler's name and, after the first ';', its parameters.
+template <class Object>
+void SetFieldHandler(IBasePlatform* platform, Object& object, const std::string& handler)
+{
+    if (handler.empty())
+        return;
+    const auto separator = handler.find(';');
+    object.SetFieldHandler(handler.substr(0, separator));
+    if (separator != std::string::npos && platform)
+        platform->SetFieldHandlerParameters(object, handler.substr(separator + 1));
+}
+
+} // namespace Lurn::Walk

@@ -1,0 +1,263 @@
+// Channel views of a visualisation device: one view per file, bound to its
+// channel, with its function-timer channel, its user restriction, the device
+// whose channel definitions it uses and its data point views.
+
+#include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
+
+#include "ChannelDefinitions/EboChannelDefinitionParser.h"
+#include "NumberScan.h"
+#include "Loader/ProjectHref.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "UserManager.h"
+
+#include <algorithm>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <mutex>
+#include <set>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+// The entity id of the device an href lies below: the folder after the first
+// "devices" component of the href, without its leading '$'.
+std::string DeviceIdFromHref(const std::string& href)
+{
+    const fs::path path(href);
+    for (auto it = path.begin(); it != path.end(); ++it) {
+        if (*it != "devices")
+            continue;
+        if (++it == path.end())
+            break;
+        const std::string folder = it->string();
+        return folder.size() > 1 && folder.front() == '$' ? folder.substr(1) : std::string();
+    }
+    return {};
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessChannelViews(const IXmlFileLoader& folder)
+{
+    const auto root = domAccess ? domAccess->GetDomRoot() : nullptr;
+    const auto container = root ? root->GetChannelViews_ptr() : nullptr;
+    if (domAccess && !container) {
+        LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
+        return false;
+    }
+    return Walk::ForEachFileWithDefinitions(*this, folder, "ProcessChannelViews", [&](const FileIterator& file, IChannelDef* library) {
+        return ProcessChannelView(file, library, *container);
+    });
+}
+
+bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessChannelView");
+    if (!document)
+        return false;
+    const std::string fileName = Walk::FileName(file);
+    const auto node = document->child(Processor::tagChannelView);
+    if (!node) {
+        LURN_REPORT("Channel view is empty! File: " + fileName);
+        return false;
+    }
+    const std::string entityId = node.child_value(Processor::tagEntityId);
+    const std::string entityName = node.child_value(Processor::tagEntityName);
+    const std::string logicalName = node.child_value(Processor::tagLogicalName);
+    const std::string urn = node.child_value(Processor::tagUrn);
+    const std::string typeUrn = node.child_value(Processor::tagChannelTypeUrn);
+    const std::string smartIndex = node.child_value(Processor::tagSmartIndex);
+    if (entityId.empty() || entityName.empty() || logicalName.empty() || urn.empty() || typeUrn.empty()) {
+        LURN_REPORT("Entity ID, entity name, logical name and type URNs must not be empty. File: " + fileName);
+        return false;
+    }
+
+    // The channel binding.
+    const bool bySelection =
+        boost::algorithm::iequals(GetValueFromXml(node, Processor::tagAssignmentSelection, true), "Channel");
+    const bool byType = boost::algorithm::iequals(GetValueFromXml(node, Processor::tagAssignmentType, true), "Auto");
+    std::uint32_t boundId = 0xFFFFFFFF;
+    std::shared_ptr<AmoChannel> channel;
+    const std::string channelUrn = (bySelection || byType) ? node.child_value(Processor::tagChannelUrn) : "";
+    if (bySelection || byType) {
+        if (channelUrn.empty()) {
+            const std::string text = "Channelview '" + entityName + "' has " +
+                                     (bySelection ? "assignment selection 'Channel'" : "assignment type 'Auto'") +
+                                     " but no channel URN set. File: " + fileName;
+            LURN_LOG(LogLevel::Error, text);
+            AddMessageToContainer(text, true);
+            return false;
+        }
+        const auto object = platform->GetObjectByUrn_ptr(channelUrn);
+        if (object)
+            boundId = object->GetObjectID();
+        channel = std::dynamic_pointer_cast<AmoChannel>(object);
+        if (channel && boundId != 0xFFFFFFFF) {
+            const auto& dataPoints = channel->DataPoints();
+            for (std::size_t i = 0; i < dataPoints.GetCount(); ++i)
+                if (const auto dp = dataPoints.GetObjectAt_ptr(i, 0)) {
+                    dp->SetEnabled(true);
+                    dp->SetVisible(true);
+                }
+        }
+        if (!object || boundId == 0xFFFFFFFF) {
+            const std::string text = "Failed to get ID from URN '" + channelUrn + "'. File: " + fileName;
+            LURN_LOG(LogLevel::Error, text);
+            AddMessageToContainer(text, true);
+            return false;
+        }
+    }
+
+    const int icon = ScanNumber<int>(node.child_value(Processor::tagIconId)).value_or(-1);
+    const auto view =
+        views.AddChannelView_ptr(logicalName, boundId, typeUrn, urn, icon, entityName, smartIndex, 0xFFFFFFFF);
+    if (!view) {
+        LURN_REPORT("Failed to create channel view. File: " + fileName);
+        return false;
+    }
+    const std::string channelTypeId = node.child_value(Processor::tagChannelTypeId);
+    if (plexaProject && !channelTypeId.empty())
+        view->SetMetaData("EboChannelTypeId", channelTypeId);
+    guidIdMap.insert({entityId, view->GetObjectID()});
+    parentChildMap.insert({views.GetObjectID(), view->GetObjectID()});
+
+    std::shared_ptr<HasParameterSet> channelParameters = channel;
+    auto creator = parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
+    ExtractParameterSetFromXmlDocument(*document, view->GetObjectID(), std::shared_ptr<HasParameterSet>(view),
+                                       view.get());
+
+    const fs::path folder = GetAppropriateDirectoryPath(file.Path());
+    const bool timerRead = Walk::GuardFilesystem(*this, "ProcessChannelView", [&] {
+        auto timers = file.Directory(folder / "functiontimerchannels");
+        if (!timers)
+            return true;
+        Walk::ForEachAssociation(*this, *timers, "ProcessChannelView", [&](const FileIterator&, const auto& ends) {
+            const auto& end = ends[0].cat == "channel" ? ends[0] : ends[1];
+            if (end.cat != "channel")
+                return true;
+            const auto channelFile = ProjectFileFromHref(download->GetActiveDirectory(), end.href);
+            if (!channelFile)
+                return true;
+            pugi::xml_document channelDocument;
+            if (!channelDocument.load_file(channelFile->c_str()))
+                return true;
+            const std::string channelName =
+                channelDocument.child(Processor::tagChannel).child_value(Processor::tagLogicalName);
+            if (channelName.empty()) {
+                LURN_LOG_AS(LogLevel::Error, "Logical name of channel must not be empty. File: " + fileName,
+                            "ProcessChannelView");
+                AddMessageToContainer("Logical name of channel must not be empty. File: " + fileName, true);
+                return true;
+            }
+            const std::string deviceId = DeviceIdFromHref(end.href);
+            std::shared_lock lock(deviceMapMutex);
+            const auto device = deviceMap.find(deviceId);
+            if (deviceId.empty() || device == deviceMap.end())
+                return true;
+            const std::uint32_t timerId = platform->GetObjectIdByUrn(
+                "urn:vak:chn:" + device->second.logicalName + "." + device->second.deviceType + ":" + channelName);
+            if (timerId == 0xFFFFFFFF)
+                return true;
+            view->timerChannelId = timerId;
+            const auto showTimer = view->GetParameter("Visu", "ShowTimer");
+            if (showTimer && boost::algorithm::iequals(*showTimer, "false"))
+                hiddenTimerChannelIds.push_back(timerId);
+            return false;
+        });
+        return true;
+    });
+    if (!timerRead)
+        return false;
+
+    view->userRestricted = Walk::AsBool(node.child(Processor::tagUserRestricted));
+    if (view->userRestricted) {
+        LURN_LOG(LogLevel::Trace, "Channelview " + entityName + " is user restricted, processing user associations.");
+        std::set<std::string> associated;
+        if (auto users = file.Directory(folder / "users"))
+            Walk::ForEachAssociation(*this, *users, "ProcessChannelView", [&](const FileIterator&, const auto& ends) {
+                associated.insert(ends[0].cat == "user" ? ends[0].uid : ends[1].uid);
+                return true;
+            });
+        auto& userManager = platform->GetUserManager();
+        for (const auto& [userId, record] : eboUsers) {
+            if (!record.restrictedUser)
+                continue;
+            const bool allowed = associated.count(userId) != 0;
+            LURN_LOG(LogLevel::Trace, std::string(allowed ? "Allowing" : "Denying") + " access to channelview " +
+                                          entityName + " for user " + record.logicalName);
+            view->rights.SetRights(userManager, "//" + record.logicalName, allowed ? 7 : 0, allowed ? 0 : 7);
+        }
+    }
+
+    if (!SelectDefinitionDevice(file, folder, library, logicalName, "ProcessChannelView"))
+        return false;
+
+    const bool dataPointViewsRead = Walk::GuardFilesystem(*this, "ProcessChannelView", [&] {
+        auto dataPointViews = file.Directory(folder / "datapointviews");
+        return !dataPointViews || ProcessDataPointViews(*dataPointViews, library, *view, channelUrn);
+    });
+    if (!dataPointViewsRead)
+        return false;
+
+    if (!channel) {
+        auto& dpViews = view->DPViews();
+        for (std::size_t i = 0; i < dpViews.GetSize() && !channel; ++i)
+            if (const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews.GetObjectAt_ptr(i, AmoType::DPView)))
+                if (const auto dp = std::dynamic_pointer_cast<AmoDP>(dpView->GetDataPoint()))
+                    channel = dp->GetChannel_ptr();
+    }
+    if (channel) {
+        channel->SetMetaData("ChannelViewId", std::to_string(view->GetObjectID()));
+        if (creator.HasQueuedReferences())
+            creator.Create(channel->GetObjectID(), channel);
+    } else if (creator.HasQueuedReferences()) {
+        LURN_LOG(LogLevel::Warning, "Failed to resolve referenced parameterset entries, no channel found for '" +
+                                        view->fullName + "' (" + std::to_string(view->GetObjectID()) + ")");
+    }
+    return true;
+}
+
+bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const fs::path& folder, IChannelDef* library,
+                                          const std::string& logicalName, const char* method)
+{
+    auto* parser = dynamic_cast<EboChannelDefinitionParser*>(library);
+    if (!parser)
+        return true;
+    auto devices = file.Directory(folder / "devices");
+    if (!devices)
+        return true;
+    const std::string fileName = Walk::FileName(file);
+    auto first = devices->begin();
+    if (!(*first != *devices->end()) || !first->IsRegularFileWithExtension(".assoc")) {
+        LURN_REPORT_AS("Failed to find device association file to channel view. File: " + fileName, method);
+        return false;
+    }
+    std::array<AssociationEntry, 2> ends;
+    if (!ProcessAssociation(*first, ends))
+        return true;
+    const AssociationEntry* end = ends[0].cat == "device" ? &ends[0] : ends[1].cat == "device" ? &ends[1] : nullptr;
+    if (!end) {
+        LURN_REPORT_AS("Failed to find device association to channel view. File: " + fileName, method);
+        return false;
+    }
+    std::shared_lock lock(deviceMapMutex);
+    const auto device = deviceMap.find(end->uid);
+    if (device == deviceMap.end()) {
+        LURN_REPORT_AS("Failed to find device with id " + end->uid + " associated to channel view. File: " + fileName,
+                       method);
+        return false;
+    }
+    LURN_LOG_AS(LogLevel::Trace, "Device for channelview '" + logicalName + "': " + device->second.deviceType + "/" +
+                                     device->second.firmwareVersion,
+                method);
+    parser->SetDevice(device->second.deviceType, device->second.firmwareVersion);
+    return true;
+}
+
+} // namespace Lurn

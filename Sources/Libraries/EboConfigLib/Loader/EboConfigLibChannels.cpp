@@ -1,0 +1,139 @@
+// Channels of the own sub-devices: found by name (or created from their
+// object id), configured, their data points read, and function channels
+// filed for the configuration after the walk.
+
+#include "Loader/WalkSupport.h"
+
+#include "DataPoints/InternalDataPointProcessor.h"
+#include "DataPoints/KnxDataPointProcessor.h"
+#include "NumberScan.h"
+
+#include "AmoModel.h"
+
+#include <array>
+#include <utility>
+
+namespace Lurn {
+
+using Walk::FileName;
+
+bool EboConfigLib::ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice)
+{
+    return Walk::ReadFiles(*this, folder, "ProcessChannels",
+                           [&](const FileIterator& file) { return ProcessChannel(file, subDevice); });
+}
+
+namespace {
+
+using ChannelList = std::vector<EboConfigLib::ChannelInfo> EboConfigLib::*;
+
+// The function-channel list of a channel type, or none.
+ChannelList FunctionChannelList(const std::string& channelType)
+{
+    static const std::array<std::pair<const char*, ChannelList>, 8> lists{{
+        {"de.lurn.schema.channels.SceneSet", &EboConfigLib::sceneSetChannels},
+        {"de.lurn.schema.channels.FunctionScene", &EboConfigLib::sceneSetChannels},
+        {"de.lurn.schema.channels.Timer", &EboConfigLib::timerChannels},
+        {"de.lurn.schema.channels.SwitchTime", &EboConfigLib::switchTimeChannels},
+        {"de.lurn.schema.channels.SwitchTimeSet", &EboConfigLib::switchTimeSetChannels},
+        {"de.lurn.schema.channels.FunctionTimer", &EboConfigLib::switchTimeSetChannels},
+        {"de.lurn.schema.channels.Sequence", &EboConfigLib::sequenceChannels},
+        {"de.lurn.schema.channels.FunctionSequence", &EboConfigLib::sequenceChannels},
+    }};
+    for (const auto& [type, list] : lists)
+        if (channelType == type)
+            return list;
+    return nullptr;
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice)
+{
+    auto document = Walk::LoadFile(*this, file, "ProcessChannel");
+    if (!document)
+        return false;
+    const auto root = document->child(Processor::tagChannel);
+    if (!root) {
+        LURN_REPORT(FileName(file) + ": Channel without configuration!");
+        return false;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT(FileName(file) + ": ID is empty! File: ");
+        return false;
+    }
+    const std::string channelType = root.child_value(Processor::tagChannelTypeUrn);
+    if (channelType.empty()) {
+        LURN_REPORT(FileName(file) + ": ChannelTypeUrn is empty! File: ");
+        return false;
+    }
+    if (auto list = FunctionChannelList(channelType))
+        (this->*list).push_back(ChannelInfo{file.Path().string(), subDevice});
+
+    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
+    if (logicalName.empty()) {
+        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
+        return false;
+    }
+
+    auto channel = std::dynamic_pointer_cast<AmoChannel>(subDevice.Channels().Get_ptr(logicalName));
+    if (!channel) {
+        const auto objectId = ScanNumber<std::uint32_t>(root.child_value(Processor::tagObjectId));
+        if (objectId && *objectId < AMO_INVALID_ID - 1)
+            channel = domAccess->CreateChannel_ptr(channelType, 0x500041, 0xF000, *objectId, *objectId + 1);
+        if (!channel) {
+            const std::string text = FileName(file) + ": Unable to find channel " + logicalName +
+                                     " in sub device: " + subDevice.GetName();
+            LURN_LOG(LogLevel::Warning, text);
+            AddMessageToContainer(text, true);
+            return true;
+        }
+        channel->SetName(logicalName);
+        channel->device = subDevice.GetThis_ptr<AmoDevice>();
+        subDevice.Channels().Add(*channel);
+        channel->SetMetaData("DeleteOnEboCommisioning", "true");
+    }
+
+    guidIdMap.insert({entityId, channel->GetObjectID()});
+    parentChildMap.insert({subDevice.GetObjectID(), channel->GetObjectID()});
+    if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
+        channel->entityName = std::move(entityName);
+    if (const std::string handler = GetValueFromXml(root, Processor::tagFieldHandlerName, true); !handler.empty()) {
+        const auto separator = handler.find(';');
+        channel->SetFieldHandler(handler.substr(0, separator));
+        if (separator != std::string::npos && platform)
+            platform->SetFieldHandlerParameters(*channel, handler.substr(separator + 1));
+    }
+    ExtractParameterSetFromXmlDocument(*document, channel->GetObjectID(), channel);
+    channel->SetEnabled(BoolStringToBoolValue(root.child_value(Processor::tagEnabled)));
+    channel->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
+
+    return Walk::GuardFilesystem(*this, "ProcessChannel", [&] {
+        return ProcessChannelDataPoints(file, GetAppropriateDirectoryPath(file.Path()), *channel);
+    });
+}
+
+bool EboConfigLib::ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder,
+                                            AmoChannel& channel)
+{
+    ErrorMessageContainer outsideALoad;
+    ErrorMessageContainer& messages = errorContainer ? *errorContainer : outsideALoad;
+    if (auto knx = file.Directory(folder / "knxdatapoints"); knx && knx->Exists()) {
+        KnxDataPointProcessor processor(messages, platform ? &platform->GetKnxValueConverter() : nullptr,
+                                        &guidIdMap, &parentChildMap);
+        if (!processor.ProcessKnxDataPoints(*knx, channel, false))
+            return false;
+    }
+    if (auto internal = file.Directory(folder / "internaldatapoints"); internal && internal->Exists()) {
+        InternalDataPointProcessor processor(messages, &guidIdMap, &parentChildMap);
+        if (!processor.ProcessInternalDataPoints(*internal, &channel, knxAddressMap))
+            return false;
+        channel.SetMetaData("InternalDps", "true");
+    }
+    if (auto device = file.Directory(folder / "devicedatapoints"); device && device->Exists())
+        return ProcessDeviceDataPoints(*device, &channel);
+    return true;
+}
+
+} // namespace Lurn

@@ -1,0 +1,202 @@
+// Channels and channel references of components. A channel is created from
+// its type and gets its device and KNX data points (by name); a channel
+// reference is created and the GUIDs of the channels it refers to are
+// queued, to be bound once the whole project is read.
+
+#include "Loader/ComponentWalk.h"
+
+#include "DataPoints/KnxDataPointProcessor.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+
+namespace Lurn {
+
+using Walk::FileName;
+
+bool EboConfigLib::ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
+                                            bool generic)
+{
+    return Walk::GuardFilesystem(*this, "ProcessComponentChannels", [&] {
+        if (!Walk::FirstVisit(*this, folder, "ProcessComponentChannels"))
+            return true;
+        return Walk::ReadFilesByLogicalName(*this, folder, "ProcessComponentChannels", [&](const FileIterator& file) {
+            return references ? ProcessComponentChannelRef(file, component, generic)
+                              : ProcessComponentChannel(file, component, generic);
+        });
+    });
+}
+
+bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessComponentChannel");
+    if (!document)
+        return false;
+    const auto root = document->child(Processor::tagChannel);
+    if (!root) {
+        LURN_REPORT(FileName(file) + ": Component channel without configuration!");
+        return false;
+    }
+    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
+    if (generic && !enabled) {
+        LURN_LOG(LogLevel::Trace, FileName(file) + ": Ignore disabled generic component channel!");
+        return true;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT(FileName(file) + ": EntityId is empty!");
+        return false;
+    }
+    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
+    if (logicalName.empty()) {
+        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
+        return false;
+    }
+    const std::string channelType = GetValueFromXml(root, Processor::tagChannelTypeUrn, false);
+    if (channelType.empty()) {
+        LURN_REPORT(FileName(file) + ": ChannelTypeUrn is empty!");
+        return false;
+    }
+    const bool knx = GetValueFromXml(root, Processor::tagFieldType, false) == "KNX";
+    auto channel = domAccess->CreateChannel_ptr(channelType, knx ? 0x30041 : 0x500041, knx ? 0xE000 : 0xF000,
+                                                AMO_INVALID_ID, AMO_INVALID_ID);
+    if (!channel) {
+        LURN_REPORT(FileName(file) + ": Unable to create channel " + logicalName + " for component " +
+                    component->GetName());
+        return false;
+    }
+    guidIdMap.insert({entityId, channel->GetObjectID()});
+    parentChildMap.insert({component->GetObjectID(), channel->GetObjectID()});
+    channel->SetName(logicalName);
+    if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
+        channel->entityName = std::move(entityName);
+    if (!component->channels.Add(*channel)) {
+        LURN_REPORT(FileName(file) + ": Couldn't add channel to component!");
+        return false;
+    }
+    channel->SetEnabled(enabled);
+    channel->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
+    channel->component = component->GetThis_ptr<AmoComponent>();
+    Walk::SetFieldHandler(platform, *channel, GetValueFromXml(root, Processor::tagFieldHandlerName, true));
+    ExtractParameterSetFromXmlDocument(*document, channel->GetObjectID(), channel);
+
+    return Walk::GuardFilesystem(*this, "ProcessComponentChannel", [&] {
+        const auto folder = GetAppropriateDirectoryPath(file.Path());
+        if (auto device = file.Directory(folder / "devicedatapoints");
+            device && device->Exists() && !ProcessDeviceDataPoints(*device, channel.get()))
+            return false;
+        if (auto knxFolder = file.Directory(folder / "knxdatapoints"); knxFolder && knxFolder->Exists()) {
+            ErrorMessageContainer outsideALoad;
+            KnxDataPointProcessor processor(errorContainer ? *errorContainer : outsideALoad,
+                                            platform ? &platform->GetKnxValueConverter() : nullptr, &guidIdMap,
+                                            &parentChildMap);
+            if (!processor.ProcessKnxDataPoints(*knxFolder, *channel, true))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool EboConfigLib::ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessComponentChannelRef");
+    if (!document)
+        return false;
+    const auto root = document->child(Processor::tagChannelRef);
+    if (!root) {
+        LURN_REPORT(FileName(file) + ": Component channelRef without configuration!");
+        return false;
+    }
+    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
+    if (generic && !enabled) {
+        LURN_LOG(LogLevel::Trace, FileName(file) + ": Ignore disabled generic component channel!");
+        return true;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT(FileName(file) + ": EntityId is empty!");
+        return false;
+    }
+    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
+    if (logicalName.empty()) {
+        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
+        return false;
+    }
+    const std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false);
+    const std::string smartIndex = root.child_value(Processor::tagSmartIndex);
+
+    // Without the object-model root no reference can be made; that is
+    // reported like a refused creation.
+    const auto domRoot = domAccess->GetDomRoot();
+    const auto references = domRoot ? domRoot->GetChannelRefs_ptr() : nullptr;
+    const auto reference =
+        references ? references->AddChannelRef_ptr(logicalName, entityName, smartIndex, AMO_INVALID_ID) : nullptr;
+    if (!reference) {
+        LURN_REPORT(FileName(file) + ": Unable to create channel reference  " + logicalName + " for component " +
+                    component->GetName());
+        return false;
+    }
+    guidIdMap.insert({entityId, reference->GetObjectID()});
+    parentChildMap.insert({component->GetObjectID(), reference->GetObjectID()});
+    if (!component->channelRefs.Add(*reference)) {
+        LURN_REPORT(FileName(file) + ": Couldn't add channel reference to component!");
+        return false;
+    }
+    reference->SetEnabled(enabled);
+    reference->owningComponentId = component->GetObjectID();
+    reference->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
+    ExtractParameterSetFromXmlDocument(*document, reference->GetObjectID(), reference);
+
+    return Walk::GuardFilesystem(*this, "ProcessComponentChannelRef", [&] {
+        const auto folder = GetAppropriateDirectoryPath(file.Path()) / "channels";
+        if (boost::filesystem::exists(folder))
+            if (auto channels = file.Directory(folder))
+                ProcessComponentChannelRefAssociations(*channels, *reference, entityId);
+        return true;
+    });
+}
+
+void EboConfigLib::ProcessComponentChannelRefAssociations(const IXmlFileLoader& folder, const AmoChannelRef& reference,
+                                                          const std::string& entityId)
+{
+    std::vector<std::string> uids;
+    auto it = folder.begin();
+    const auto last = folder.end();
+    for (; *it != *last; ++*it) {
+        if (!it->IsRegularFileWithExtension(".assoc"))
+            continue;
+        std::array<AssociationEntry, 2> ends;
+        if (!ProcessAssociation(*it, ends))
+            continue;
+        uids.push_back(ends[0].uid == entityId ? ends[1].uid : ends[0].uid);
+    }
+    if (!uids.empty())
+        channelRefAssociations.emplace_back(reference.GetObjectID(), std::move(uids));
+}
+
+bool EboConfigLib::BindChannelRefAssociations()
+{
+    if (channelRefAssociations.empty())
+        return true;
+    const auto dom = domAccess ? domAccess->GetDom() : nullptr;
+    if (!dom)
+        return false;
+    auto& objects = dom->GetObjectMap();
+    for (const auto& [referenceId, uids] : channelRefAssociations) {
+        const auto reference = objects.GetObjectFromID_ptr<AmoChannelRef>(referenceId);
+        if (!reference)
+            return false;
+        for (const auto& uid : uids) {
+            const auto found = guidIdMap.left.find(uid);
+            if (found == guidIdMap.left.end())
+                continue;
+            if (const auto channel = objects.GetObjectFromID_ptr<AmoChannel>(found->second)) {
+                reference->channelId = channel->GetObjectID();
+                reference->channelType = channel->channelTypeUrn;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace Lurn

@@ -1,0 +1,122 @@
+// Project parts: one object-model part per file, its system type's
+// settings as metadata, its devices, and the KNX stack switch.
+
+#include "Loader/WalkSupport.h"
+
+#include "AmoModel.h"
+
+#include <initializer_list>
+
+namespace Lurn {
+
+using Walk::FileName;
+
+bool EboConfigLib::ProcessProjectParts(const IXmlFileLoader& folder)
+{
+    return Walk::GuardFilesystem(*this, "ProcessProjectParts", [&] {
+        // Every part is read; only the own device decides the result.
+        Walk::ForEachFile(folder, "ProcessProjectParts", [&](const FileIterator& file) {
+            ProcessProjectPart(file);
+            return true;
+        });
+        if (!ownDeviceFound) {
+            const std::string text = "Can't find related device \"" + relatedDeviceId + "\" in the project.";
+            LURN_LOG(LogLevel::Warning, text);
+            AddMessageToContainer(text, false);
+            return false;
+        }
+        return !ownDeviceFailed;
+    });
+}
+
+namespace {
+
+// The settings of a system type, copied as metadata keyed by the element
+// name without "conf:".
+const std::initializer_list<const char*>* SystemTypeSettings(const std::string& systemType)
+{
+    static const std::initializer_list<const char*> alarm{Processor::tagVdsConformity, Processor::tagSecurityGuard,
+                                                          Processor::tagUseKnx};
+    static const std::initializer_list<const char*> tkvip{Processor::tagIsMassObjectsProject};
+    static const std::initializer_list<const char*> tkv{Processor::tagUseKnx};
+    static const std::initializer_list<const char*> knx{Processor::tagGroupAddressStyle};
+    static const std::initializer_list<const char*> wex{
+        Processor::tagIsWexActive,  Processor::tagWexAuthorizationKey, Processor::tagWexAuthorizationKeyName,
+        Processor::tagWexAutoConnect, Processor::tagWexDeviceName,     Processor::tagWexShortConnectorId};
+    if (systemType == "Alarm")
+        return &alarm;
+    if (systemType == "TKVIP")
+        return &tkvip;
+    if (systemType == "TKV")
+        return &tkv;
+    if (systemType == "KNX")
+        return &knx;
+    if (systemType == "WEX")
+        return &wex;
+    return nullptr;
+}
+
+void SetMetaDataFromTags(pugi::xml_node root, AmoObject& part, const std::initializer_list<const char*>& tags)
+{
+    for (const char* tag : tags)
+        if (const auto element = root.child(tag))
+            part.SetMetaData(std::string(tag).substr(5), element.child_value());
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
+{
+    auto document = Walk::LoadFile(*this, file, "ProcessProjectPart");
+    if (!document)
+        return false;
+    const auto root = document->child(Processor::tagProjectPart);
+    if (!root.first_child()) {
+        LURN_REPORT("Project part is empty! File: " + FileName(file));
+        return false;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT("ID is empty! File: " + FileName(file));
+        return false;
+    }
+    const std::string systemType = root.child_value(Processor::tagSystemType);
+    if (systemType.empty()) {
+        LURN_REPORT("SystemType is empty! File: " + FileName(file));
+        return false;
+    }
+
+    auto domRoot = domAccess ? domAccess->GetDomRoot() : nullptr;
+    auto parts = domRoot ? domRoot->GetProjectParts_ptr() : nullptr;
+    if (auto part = parts ? parts->AddProjectPart_ptr(systemType, AMO_INVALID_ID) : nullptr) {
+        part->SetEnabled(Walk::AsBool(root.child(Processor::tagEnabled)));
+        if (const auto* settings = SystemTypeSettings(systemType))
+            SetMetaDataFromTags(root, *part, *settings);
+        else
+            LURN_LOG(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
+        guidIdMap.insert({entityId, part->GetObjectID()});
+        parentChildMap.insert({parts->GetObjectID(), part->GetObjectID()});
+    }
+
+    return Walk::GuardFilesystem(*this, "ProcessProjectPart", [&] {
+        auto devices = file.Directory(GetAppropriateDirectoryPath(file.Path()) / "devices");
+        if (!devices)
+            return true;
+        if (!ProcessDevices(*devices))
+            return false;
+        // The own sub-device decides first; the part's own setting counts
+        // only when nothing has decided yet.
+        if (knxStackState == KnxStackNotGiven) {
+            const auto useKnx = root.child(Processor::tagUseKnx);
+            if (std::string(useKnx.child_value()).empty())
+                return true;
+            knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
+        }
+        LURN_LOG(LogLevel::Info, std::string("Setting KnxStack enabled state to ") +
+                                     (knxStackState == KnxStackEnabled ? "true" : "false"));
+        SetKnxStackEnabledState(knxStackState == KnxStackEnabled);
+        return true;
+    });
+}
+
+} // namespace Lurn

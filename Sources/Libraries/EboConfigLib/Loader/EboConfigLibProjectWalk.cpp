@@ -1,0 +1,203 @@
+// The project walk: picks the related project among the project files,
+// writes its device settings and walks its folders in a fixed order.
+
+#include "Loader/WalkSupport.h"
+
+#include "NumberScan.h"
+
+#include "AmoModel.h"
+#include "DeviceConfig.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace Lurn {
+
+using Walk::FileName;
+
+bool EboConfigLib::ProcessProjects(const IXmlFileLoader& projects)
+{
+    return Walk::GuardFilesystem(*this, "ProcessProjects", [&] {
+        LURN_LOG(LogLevel::Trace, "Directory '" + projects.Path().string() + "'");
+        projectFound = false;
+        ownDeviceFound = false;
+        ownDeviceFailed = false;
+        isVisuMaster.reset();
+        applicationTypes.clear();
+        knxStackState = KnxStackNotGiven;
+
+        bool loaded = false;
+        ForEachXmlFile(projects, [&](const FileIterator& file) {
+            loaded = ProcessProject(file);
+            return !loaded;
+        });
+        if (loaded)
+            return true;
+        if (!projectFound) {
+            const std::string text = "Related project " + relatedProjectId + " not found in EBO Download.";
+            LURN_LOG(LogLevel::Warning, text);
+            AddMessageToContainer(text, false);
+        }
+        return false;
+    });
+}
+
+namespace {
+
+// The device settings of a project: each non-empty element text under its key.
+void AddIfNotEmpty(std::map<std::string, std::string>& values, const char* key, std::string text)
+{
+    if (!text.empty())
+        values[key] = std::move(text);
+}
+
+std::string PortalUser(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ':'), text.end());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessProject(const FileIterator& file)
+{
+    auto document = Walk::LoadFile(*this, file, "ProcessProject");
+    if (!document)
+        return false;
+    const auto root = document->child(Processor::tagProject);
+    if (!root) {
+        LURN_REPORT("Empty project XML file: " + FileName(file));
+        return false;
+    }
+    if (!root.child(Processor::tagEntityId) || !root.child(Processor::tagEntityName)) {
+        LURN_REPORT("ID or name is empty! File: " + FileName(file));
+        return false;
+    }
+    projectId = root.child_value(Processor::tagEntityId);
+    if (projectId.empty()) {
+        LURN_REPORT("ID is empty! File:" + FileName(file));
+        return false;
+    }
+    if (relatedProjectId != projectId && relatedProjectId != root.child_value(Processor::tagLogicalName))
+        return false;
+
+    LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + " found. Start processing project configuration.");
+    projectFound = true;
+    auto& deviceConfig = DeviceConfig::GetInstance();
+
+    const std::string versionText = GetValueFromXml(root, Processor::tagDataModelVersion, false);
+    if (versionText.empty()) {
+        LURN_REPORT(FileName(file) + ": DataModelVersion is empty!");
+        return false;
+    }
+    // A version that is not a number fails the project like an empty one,
+    // so that the load cleans up after itself.
+    const auto dataModelVersion = ScanNumber<unsigned long>(versionText);
+    if (!dataModelVersion) {
+        LURN_REPORT(FileName(file) + ": DataModelVersion is invalid!");
+        return false;
+    }
+
+    std::map<std::string, std::string> settings;
+    AddIfNotEmpty(settings, "Latitude", GetValueFromXml(root, Processor::tagLatitude, true));
+    AddIfNotEmpty(settings, "Longitude", GetValueFromXml(root, Processor::tagLongitude, true));
+    AddIfNotEmpty(settings, "TimeZoneID", GetValueFromXml(root, Processor::tagTimeZoneId, true));
+    const std::string ntp = GetValueFromXml(root, Processor::tagNtpActive, true);
+    AddIfNotEmpty(settings, "Ntp", ntp);
+    if (!ntp.empty())
+        AddIfNotEmpty(settings, "NtpServerAddress", GetValueFromXml(root, Processor::tagNtpServerAddress, true));
+    if (!settings.empty())
+        deviceConfig.SetConfigurationValues(settings, "EboConfigLib");
+
+    std::map<std::string, std::string> portal;
+    const std::string portalEnabled = GetValueFromXml(root, Processor::tagUseLurnPortal, true);
+    const std::string server = GetValueFromXml(root, Processor::tagPortalServer, true);
+    const std::string password = GetValueFromXml(root, Processor::tagPortalPassword, true);
+    AddIfNotEmpty(portal, "enabled", portalEnabled);
+    AddIfNotEmpty(portal, "server", server);
+    AddIfNotEmpty(portal, "password", password);
+    AddIfNotEmpty(portal, "interval", GetValueFromXml(root, Processor::tagUpdateInterval, true));
+    if (BoolStringToBoolValue(portalEnabled) && (server.empty() || password.empty())) {
+        LURN_REPORT("Lurn Portal is enabled but server or password is empty.");
+        return false;
+    }
+    portal["user"] = PortalUser(deviceConfig.portalUserSource);
+    deviceConfig.UpdatePortalConfig(portal);
+
+    if (!ProcessOpenVpnConfig(root))
+        return false;
+    plexaProject = BoolStringToBoolValue(GetValueFromXml(root, Processor::tagPlexa, true));
+    deviceConfig.PlexaConfig().plexa = plexaProject;
+    const std::string updates = GetValueFromXml(root, Processor::tagRecommendedUpdatesAlways, false);
+    if (!updates.empty())
+        deviceConfig.PlexaConfig().recommendedUpdatesAlways = BoolStringToBoolValue(updates);
+
+    return Walk::GuardFilesystem(*this, "ProcessProject", [&] {
+        const auto folder = GetAppropriateDirectoryPath(file.Path());
+        if (auto parts = file.Directory(folder / "projectparts"); parts && !ProcessProjectParts(*parts))
+            return false;
+        if (*dataModelVersion > 2) {
+            if (auto users = file.Directory(folder / "users"); users && !ProcessUsers(*users))
+                return false;
+            if (auto groups = file.Directory(folder / "usergroups"); groups && !ProcessUserGroups(*groups))
+                return false;
+            if (auto rights = file.Directory(folder / "rights"); rights && !ProcessRights(*rights))
+                return false;
+            if (!ProcessEboUsers())
+                return false;
+        }
+        if (auto applications = file.Directory(folder / "applications");
+            applications && !ProcessApplications(*applications))
+            return false;
+
+        const bool visualisation = RavolinkInfo::CheckApplication("Visu");
+        bool typedElements = visualisation;
+        if (visualisation) {
+            LURN_LOG(LogLevel::Info,
+                     "Project: " + relatedProjectId + ": Visualization device, processing channel views and typed elements.");
+            if (auto views = file.Directory(folder / "channelviews"); views && !ProcessChannelViews(*views))
+                return false;
+            if (auto mappings = file.Directory(folder / "channelmappings"); mappings && !ProcessChannelMappings(*mappings))
+                return false;
+            if (auto connectors = file.Directory(folder / "channelconnectors");
+                connectors && !ProcessChannelConnectors(*connectors))
+                return false;
+        } else if (RavolinkInfo::CheckApplication("TypedElements")) {
+            LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + ": device supports typed elements.");
+            typedElements = true;
+        }
+        if (typedElements) {
+            if (auto elements = file.Directory(folder / "typedelements")) {
+                if (!domAccess) {
+                    LURN_LOG(LogLevel::Error, "DOM access pointer must not be NULL.");
+                    return false;
+                }
+                auto domRoot = domAccess->GetDomRoot();
+                if (!domRoot) {
+                    LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
+                    return false;
+                }
+                auto rootElement = domRoot->GetTypedElementRoot_ptr();
+                if (!rootElement) {
+                    LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
+                    return false;
+                }
+                if (!ProcessTypedElements(*elements, *rootElement))
+                    return false;
+            }
+            if (visualisation) {
+                SortChannelViewsByLocation();
+                SortTradeChannelViews();
+                AddDefaultChannelViewsToProfiles();
+                platform->VisualizationLoaded();
+            }
+            if (!BindLocationAssociations())
+                return false;
+        }
+        return BindChannelRefAssociations();
+    });
+}
+
+} // namespace Lurn

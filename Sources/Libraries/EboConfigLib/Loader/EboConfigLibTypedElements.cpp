@@ -1,0 +1,182 @@
+// Typed elements: the tree of locations, trades, profiles and zones, with
+// the channel views attached to them, the users' profiles and the queued
+// associations of locations.
+
+#include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
+
+#include "NumberScan.h"
+#include "Loader/ProjectHref.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace Lurn {
+
+namespace {
+
+bool IsUserProfile(const AmoTypedElement& element)
+{
+    return boost::algorithm::iequals(element.type, "profile") && boost::algorithm::iequals(element.subtype, "user");
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent)
+{
+    return Walk::ReadFiles(*this, folder, "ProcessTypedElements",
+                           [&](const FileIterator& file) { return ProcessTypedElement(file, parent); });
+}
+
+bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessTypedElement");
+    if (!document)
+        return false;
+    const std::string fileName = Walk::FileName(file);
+    const auto node = document->child(Processor::tagTypedElement);
+    if (!node) {
+        LURN_REPORT("Typed element is empty! File: " + fileName);
+        return false;
+    }
+    const std::string entityId = node.child_value(Processor::tagEntityId);
+    const std::string entityName = node.child_value(Processor::tagEntityName);
+    const std::string logicalName = node.child_value(Processor::tagLogicalName);
+    const std::string type = node.child_value(Processor::tagType);
+    const std::string subtype = node.child_value(Processor::tagSubtype);
+    if (entityId.empty() || entityName.empty() || logicalName.empty() || type.empty() || subtype.empty()) {
+        LURN_REPORT("Entity ID, entity name, logical name, type and sub-type must not be empty. File: " + fileName);
+        return false;
+    }
+    if (type == "Zone")
+        return true;
+
+    const int icon = ScanNumber<int>(node.child_value(Processor::tagIconId)).value_or(-1);
+    const auto element = parent.AddTypedElement_ptr(logicalName, type, subtype, icon, entityName,
+                                                    node.child_value(Processor::tagSmartIndex), 0xFFFFFFFF);
+    if (!element) {
+        LURN_REPORT("Failed to create typed element. File: " + fileName);
+        return false;
+    }
+    guidIdMap.insert({entityId, element->GetObjectID()});
+    parentChildMap.insert({parent.GetObjectID(), element->GetObjectID()});
+    ExtractParameterSetFromXmlDocument(*document, element->GetObjectID(), std::shared_ptr<HasParameterSet>(element));
+    if (boost::algorithm::iequals(std::string_view(node.child_value(Processor::tagVisible)), "false"))
+        element->SetVisible(false);
+
+    const bool userProfile = IsUserProfile(*element);
+    if (userProfile) {
+        const auto root = domAccess->GetDomRoot();
+        const auto users = root ? root->GetUsers_ptr() : nullptr;
+        const auto user = users ? users->GetObjectByName_ptr<AmoUser>(logicalName) : nullptr;
+        if (!user) {
+            LURN_REPORT("Failed to find user. Username: " + logicalName);
+            return false;
+        }
+        user->SetProfileID(element->GetObjectID());
+    }
+
+    return Walk::GuardFilesystem(*this, "ProcessTypedElement", [&] {
+        const auto folder = GetAppropriateDirectoryPath(file.Path());
+        if (auto children = file.Directory(folder / "typedelements"); children && !ProcessTypedElements(*children, *element))
+            return false;
+        for (const char* name : {"channelviews", "tradechannelviews", "locationchannelviews"})
+            if (auto views = file.Directory(folder / name); views && !ProcessTypedElementChannelViews(*views, *element))
+                return false;
+        if (auto views = file.Directory(folder / "profilechannelviews")) {
+            if (!ProcessTypedElementChannelViews(*views, *element))
+                return false;
+        } else if (userProfile) {
+            typedElements.push_back(element);
+        }
+        if (type == "Location")
+            if (auto own = file.Directory(folder))
+                ProcessLocationAssociations(*own, *element, entityId);
+        return true;
+    });
+}
+
+bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement)
+{
+    const auto root = domAccess->GetDomRoot();
+    const auto views = root ? root->GetChannelViews_ptr() : nullptr;
+    return Walk::GuardFilesystem(*this, "ProcessTypedElementChannelViews", [&] {
+        return Walk::ForEachAssociation(
+            *this, folder, "ProcessTypedElementChannelViews", [&](const FileIterator& file, const auto& ends) {
+                const AssociationEntry* end =
+                    ends[0].cat == "channelview" ? &ends[0] : ends[1].cat == "channelview" ? &ends[1] : nullptr;
+                if (!end || !views)
+                    return true;
+                const auto viewFile = ProjectFileFromHref(download->GetActiveDirectory(), end->href);
+                if (!viewFile)
+                    return true;
+                pugi::xml_document document;
+                if (!document.load_file(viewFile->c_str()))
+                    return true;
+                const auto node = document.child(Processor::tagChannelView);
+                const std::string logicalName = node.child_value(Processor::tagLogicalName);
+                if (std::string_view(node.child_value(Processor::tagEntityId)).empty() ||
+                    std::string_view(node.child_value(Processor::tagEntityName)).empty() || logicalName.empty()) {
+                    const std::string text = "Entity ID, entity name and logical name must not be empty. File: " +
+                                             Walk::FileName(file);
+                    LURN_LOG_AS(LogLevel::Error, text, "ProcessTypedElementChannelViews");
+                    AddMessageToContainer(text, true);
+                }
+                const auto view = std::dynamic_pointer_cast<AmoChannelView>(
+                    views->GetObjectByName_ptr(logicalName, AmoType::ChannelView));
+                if (!view)
+                    return true;
+                const std::string sortIndex =
+                    end->sortindex.empty() ? views->GetSortIndexByID(view->GetObjectID()) : end->sortindex;
+                typedElement.AddSorted(view.get(), sortIndex);
+                return true;
+            });
+    });
+}
+
+void EboConfigLib::ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
+                                               const std::string& locationEntityId)
+{
+    std::vector<std::string> uids;
+    for (const char* name : {"components", "devices", "genericcomponents"}) {
+        auto folder = locationFolder.Directory(locationFolder.Path() / name);
+        if (!folder)
+            continue;
+        Walk::ForEachAssociation(*this, *folder, "ProcessLocationAssociations", [&](const FileIterator&, const auto& ends) {
+            const std::string& uid = ends[0].uid == locationEntityId ? ends[1].uid : ends[0].uid;
+            // An End without a uid names nothing.
+            if (!uid.empty())
+                uids.push_back(uid);
+            return true;
+        });
+    }
+    if (!uids.empty())
+        locationAssociations.emplace_back(location.GetObjectID(), std::move(uids));
+}
+
+bool EboConfigLib::BindLocationAssociations()
+{
+    if (locationAssociations.empty())
+        return true;
+    const auto dom = domAccess ? domAccess->GetDom() : nullptr;
+    if (!dom)
+        return false;
+    auto& objects = dom->GetObjectMap();
+    for (const auto& [locationId, uids] : locationAssociations) {
+        const auto location = objects.GetObjectFromID_ptr<AmoTypedElement>(locationId);
+        if (!location)
+            return false;
+        for (const auto& uid : uids) {
+            const auto found = guidIdMap.left.find(uid);
+            if (found == guidIdMap.left.end())
+                continue;
+            if (const auto object = objects.GetObject_ptr(found->second))
+                location->AddSorted(object.get(), location->GetNextSortIndex());
+        }
+    }
+    return true;
+}
+
+} // namespace Lurn

@@ -1,0 +1,182 @@
+// Makes the platform's user store follow the project's users: hashes, the
+// must-change flag, group memberships and the removal of planning-tool users
+// that the project no longer has. Only hash texts travel, and none is logged.
+
+#include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "UserManager.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Lurn {
+
+namespace {
+
+void WriteWarning(EboConfigLib& config, const std::string& text, bool toContainer)
+{
+    LURN_LOG_AS(LogLevel::Warning, text, "ProcessEboUsers");
+    if (toContainer)
+        config.AddMessageToContainer(text, true);
+}
+
+// The project's hashes into the store. An empty hash means "not given": the
+// stored one stays, so that no account ends up with an empty password or PIN.
+void WriteHashes(EboConfigLib& config, Auth::User& user, const EboConfigLib::EboUser& record)
+{
+    const std::string& name = record.logicalName;
+    if (record.password.empty()) {
+        WriteWarning(config, "User \"" + name + "\" has no password in the project; the stored one is kept.", true);
+    } else {
+        const bool flag = !record.resetPassword || user.CheckPasswordAsHash(record.password, Auth::PasswordHash);
+        user.SetPasswordAsHash(record.password, Auth::Password, flag);
+        user.SetPasswordAsHash(record.password, Auth::PasswordHash, flag);
+    }
+    if (record.pinCode.empty()) {
+        WriteWarning(config, "User \"" + name + "\" has no PIN in the project; the stored one is kept.", false);
+    } else if (!record.resetPinCode) {
+        if (!user.CheckPasswordAsHash(record.pinCode, Auth::PinHash)) {
+            user.SetPasswordAsHash(record.pinCode, Auth::Pin, true);
+            user.SetPasswordAsHash(record.pinCode, Auth::PinHash, true);
+        }
+    } else {
+        const bool flag = user.CheckPasswordAsHash(record.pinCode, Auth::PinHash);
+        user.SetPasswordAsHash(record.pinCode, Auth::Pin, flag);
+        user.SetPasswordAsHash(record.pinCode, Auth::PinHash, flag);
+    }
+}
+
+} // namespace
+
+bool EboConfigLib::ProcessEboUsers()
+{
+    const bool deleteMissingUsers = !usersWalkIncomplete;
+    usersWalkIncomplete = false;
+    if (!platform || !domAccess) {
+        LURN_REPORT("Platform interface pointer must not be NULL.");
+        return false;
+    }
+    auto& userManager = platform->GetUserManager();
+    auto& userRights = platform->GetUserRights();
+
+    // The records in the order of their names, so that two loads of one
+    // project change the store in the same order.
+    std::vector<EboUser*> records;
+    for (auto& [entityId, record] : eboUsers)
+        records.push_back(&record);
+    std::sort(records.begin(), records.end(),
+              [](const EboUser* a, const EboUser* b) { return a->logicalName < b->logicalName; });
+
+    // Every group must be known before the store changes, so that a broken
+    // project leaves the store as it was.
+    for (const auto* record : records)
+        for (const auto& group : record->groups)
+            if (eboGroups.find(group) == eboGroups.end()) {
+                LURN_REPORT("Can't find group with ID " + group);
+                return false;
+            }
+
+    std::set<std::string> planningToolUsers;
+    for (const auto& [name, user] : userManager.GetUsers(Auth::Project))
+        if (userRights.CheckEbo(user))
+            planningToolUsers.insert(name);
+
+    const auto root = domAccess->GetDomRoot();
+    const auto amoUsers = root ? root->GetUsers_ptr() : nullptr;
+    const auto amoGroups = root ? root->GetGroups_ptr() : nullptr;
+
+    for (auto* record : records) {
+        const std::string& name = record->logicalName;
+        auto user = userManager.GetUserByName(name);
+        if (user.IsValid()) {
+            planningToolUsers.erase(name);
+            // A local or system account of the device that the planning tool
+            // does not own: the project may not take it over.
+            if (!userRights.CheckEbo(user)) {
+                WriteWarning(*this,
+                             "User \"" + name + "\" is an account of the device that the project does not manage; skipped.",
+                             true);
+                continue;
+            }
+        } else {
+            LURN_LOG(LogLevel::Trace, "Adding new user: \"" + name + "\"");
+            userManager.AddUser(name, Auth::Project);
+            user = userManager.GetUserByName(name);
+            if (!user.IsValid()) {
+                LURN_LOG(LogLevel::Warning, "Failed to add user \"" + name + "\"");
+                continue;
+            }
+        }
+        const bool systemUser = userRights.CheckSystem(user);
+        const auto amoUser =
+            amoUsers ? std::dynamic_pointer_cast<AmoUser>(amoUsers->GetObjectByName_ptr(name, AmoType::User)) : nullptr;
+
+        if (systemUser) {
+            WriteWarning(*this, "The credentials of system user \"" + name + "\" are kept.", true);
+        } else {
+            WriteHashes(*this, user, *record);
+            if (user.GetPasswordNeedsChangeByUser() != record->passwordNeedsChangeByUser)
+                user.WritePasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
+            // The object model is built anew by every load, so its flag is set
+            // also when the store already holds the project's value.
+            if (amoUser)
+                amoUser->SetPasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
+        }
+
+        std::set<std::string> current;
+        for (auto& group : user.GetGroups(Auth::Project))
+            if (!group.empty())
+                current.insert(std::move(group));
+        if (!userRights.CheckEbo(user)) {
+            LURN_LOG(LogLevel::Trace, "Adding user \"" + name + "\" to group \"/EBO\"");
+            user.AddToGroup("/EBO", Auth::System);
+        }
+        for (const auto& groupId : record->groups) {
+            const std::string& groupName = eboGroups.at(groupId).logicalName;
+            const auto amoGroup =
+                amoGroups ? std::dynamic_pointer_cast<AmoGroup>(amoGroups->GetObjectByName_ptr(groupName, AmoType::Group))
+                          : nullptr;
+            if (current.erase(groupName) == 0) {
+                user.AddToGroup(groupName, Auth::Project);
+                LURN_LOG(LogLevel::Trace, "Adding user \"" + name + "\" to group \"" + groupName + "\"");
+            } else {
+                LURN_LOG(LogLevel::Trace, "User \"" + name + "\" already in group \"" + groupName + "\"");
+            }
+            // The object model shows every membership the project gives, new or not.
+            if (amoGroup && amoUser) {
+                amoGroup->AddUser(amoUser->GetObjectID());
+                amoUser->AddGroup(amoGroup->GetObjectID());
+            }
+        }
+
+        if (systemUser) {
+            LURN_LOG(LogLevel::Trace, "Skip removing old groups for SystemUser \"" + name + "\".");
+            continue;
+        }
+        for (const auto& group : current) {
+            LURN_LOG(LogLevel::Trace, "Removing user \"" + name + "\" from group \"" + group + "\"");
+            user.RemoveFromGroup(group);
+        }
+        if (!user.IsInGroup("Administrator"))
+            record->restrictedUser = true;
+    }
+
+    if (!deleteMissingUsers) {
+        if (!planningToolUsers.empty())
+            LURN_LOG(LogLevel::Warning, "The users folder was read only in part; no user is deleted.");
+        return true;
+    }
+    for (const auto& name : planningToolUsers) {
+        auto user = userManager.GetUserByName(name);
+        if (!user.IsValid() || userRights.CheckSystem(user))
+            continue;
+        LURN_LOG(LogLevel::Trace, "Deleting user: \"" + name + "\"");
+        userManager.DelUser(user);
+    }
+    return true;
+}
+
+} // namespace Lurn

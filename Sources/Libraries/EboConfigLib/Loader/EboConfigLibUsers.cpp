@@ -1,0 +1,221 @@
+// The project's users and user groups: their records for the reconciliation
+// and their objects in the object model.
+
+#include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace Lurn {
+
+namespace {
+
+// Entity id and logical name of a user or group file; empty after the
+// file's message.
+struct Identity {
+    std::string entityId;
+    std::string logicalName;
+};
+
+} // namespace
+
+bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
+{
+    usersWalkIncomplete = false;
+    userGroupFolders.clear();
+    bool finished = false;
+    const bool result = Walk::GuardFilesystem(
+        *this, "ProcessUsers",
+        [&] {
+            if (!Walk::ForEachFile(folder, "ProcessUsers", [&](const FileIterator& file) { return ProcessUser(file); }))
+                return false;
+            finished = true;
+            // Memberships are bound once every user has its record, so that
+            // the outcome does not depend on the order of the listing.
+            std::sort(userGroupFolders.begin(), userGroupFolders.end());
+            for (const auto& groups : userGroupFolders) {
+                const bool added = Walk::GuardFilesystem(*this, "ProcessUser", [&] {
+                    auto loader = folder.Directory(groups);
+                    return !loader || AddGroupsToUser(*loader);
+                });
+                if (!added)
+                    return false;
+            }
+            return true;
+        },
+        true);
+    userGroupFolders.clear();
+    if (!finished && result) {
+        usersWalkIncomplete = true;
+        LURN_LOG(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
+    }
+    return result;
+}
+
+bool EboConfigLib::ProcessUser(const FileIterator& file)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessUser");
+    if (!document)
+        return false;
+    const std::string fileName = Walk::FileName(file);
+    const auto root = document->child(Processor::tagUser);
+    if (!root) {
+        LURN_REPORT(fileName + " has an empty configuration!");
+        return false;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT(fileName + ": EntityID is empty!");
+        return false;
+    }
+    const std::string name = GetValueFromXml(root, Processor::tagLogicalName, false);
+    if (name.empty()) {
+        LURN_REPORT(fileName + ": LogicalName is empty!");
+        return false;
+    }
+    if (std::find(FORBIDDEN_USER_NAMES.begin(), FORBIDDEN_USER_NAMES.end(), name) != FORBIDDEN_USER_NAMES.end()) {
+        LURN_REPORT("User has forbidden name: " + name);
+        return false;
+    }
+
+    EboUser record;
+    record.logicalName = name;
+    record.pinCode = root.child_value(Processor::tagPinCode);
+    record.password = root.child_value(Processor::tagPassword);
+    const std::string_view mustChange = root.child_value(Processor::tagPasswordNeedsChangeByUser);
+    record.passwordNeedsChangeByUser = !mustChange.empty() && mustChange.substr(0, 5) != "false";
+    record.resetPinCode = Walk::AsBool(root.child(Processor::tagResetPinCode));
+
+    // The password is reset only for a user associated with this device.
+    const auto folder = GetAppropriateDirectoryPath(file.Path());
+    if (auto devices = file.Directory(folder / "applychangedpassword")) {
+        Walk::ForEachAssociation(*this, *devices, "ProcessUser", [&](const FileIterator&, const auto& ends) {
+            const auto& device = ends[0].cat == "device" ? ends[0] : ends[1];
+            {
+                std::shared_lock lock(deviceMapMutex);
+                const auto it = deviceMap.find(device.uid);
+                if (it == deviceMap.end() || it->second.logicalName != relatedDeviceId)
+                    return true;
+            }
+            LURN_LOG(LogLevel::Info,
+                     "User to device association exists for user '" + name + "', parsing resetPassword element.");
+            record.resetPassword = Walk::AsBool(root.child(Processor::tagResetPassword));
+            return false;
+        });
+    }
+    eboUsers.emplace(entityId, record);
+
+    const auto domRoot = domAccess->GetDomRoot();
+    const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;
+    if (users) {
+        auto user = users->GetObjectByName_ptr<AmoUser>(name);
+        if (!user)
+            user = users->AddUser_ptr(0xFFFFFFFF, name);
+        if (user) {
+            user->SetDisplayName(GetValueFromXml(root, Processor::tagEntityName, false));
+            user->removable = Walk::AsBool(root.child(Processor::tagRemovable));
+            user->builtInType = root.child_value(Processor::tagBuiltInType);
+            ExtractParameterSetFromXmlDocument(*document, user->GetObjectID(), user);
+            guidIdMap.insert({entityId, user->GetObjectID()});
+            parentChildMap.insert({users->GetObjectID(), user->GetObjectID()});
+        }
+    }
+
+    return Walk::GuardFilesystem(*this, "ProcessUser", [&] {
+        if (file.Directory(folder))
+            if (auto groups = file.Directory(folder / "groups"))
+                userGroupFolders.push_back(groups->Path());
+        return true;
+    });
+}
+
+bool EboConfigLib::AddGroupsToUser(const IXmlFileLoader& folder)
+{
+    return Walk::GuardFilesystem(*this, "AddGroupsToUser", [&] {
+        return Walk::ForEachAssociation(*this, folder, "AddGroupsToUser", [&](const FileIterator& file, const auto& ends) {
+            const AssociationEntry* user = nullptr;
+            const AssociationEntry* group = nullptr;
+            if (ends[0].cat == "user" && ends[1].cat == "usergroup") {
+                user = &ends[0];
+                group = &ends[1];
+            } else if (ends[1].cat == "user" && ends[0].cat == "usergroup") {
+                user = &ends[1];
+                group = &ends[0];
+            } else {
+                LURN_REPORT_AS("User-Usergroup association not found in " + file.Path().string(), "AddGroupsToUser");
+                return false;
+            }
+            const auto record = eboUsers.find(user->uid);
+            if (record == eboUsers.end()) {
+                LURN_REPORT_AS("User not found with ID " + user->uid, "AddGroupsToUser");
+                return false;
+            }
+            // A group named twice is kept once.
+            auto& groups = record->second.groups;
+            if (std::find(groups.begin(), groups.end(), group->uid) == groups.end())
+                groups.push_back(group->uid);
+            return true;
+        });
+    });
+}
+
+bool EboConfigLib::ProcessUserGroups(const IXmlFileLoader& folder)
+{
+    return Walk::GuardFilesystem(
+        *this, "ProcessUserGroups",
+        [&] {
+            return Walk::ForEachFile(folder, "ProcessUserGroups",
+                                     [&](const FileIterator& file) { return ProcessUserGroup(file); });
+        },
+        true);
+}
+
+bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
+{
+    const auto document = Walk::LoadFile(*this, file, "ProcessUserGroup");
+    if (!document)
+        return false;
+    const std::string fileName = Walk::FileName(file);
+    const auto root = document->child(Processor::tagUserGroup);
+    if (!root) {
+        LURN_REPORT(fileName + " has an empty configuration!");
+        return false;
+    }
+    const std::string entityId = root.child_value(Processor::tagEntityId);
+    if (entityId.empty()) {
+        LURN_REPORT(fileName + ": EntityID is empty!");
+        return false;
+    }
+    const std::string name = GetValueFromXml(root, Processor::tagLogicalName, false);
+    if (name.empty()) {
+        LURN_REPORT(fileName + ": LogicalName is empty!");
+        return false;
+    }
+    if (!eboGroups.emplace(entityId, EboGroup{name}).second) {
+        // The load fails here, so the answer must say why.
+        LURN_REPORT("error adding to ebo groups");
+        return false;
+    }
+
+    const auto domRoot = domAccess->GetDomRoot();
+    const auto groups = domRoot ? domRoot->GetGroups_ptr() : nullptr;
+    std::shared_ptr<AmoGroup> group;
+    if (groups) {
+        group = std::dynamic_pointer_cast<AmoGroup>(groups->GetObjectByName_ptr(name, AmoType::Group));
+        if (!group)
+            group = groups->AddGroup_ptr(0xFFFFFFFF, name);
+    }
+    if (!group) {
+        LURN_LOG(LogLevel::Error, "could not create group");
+        return true;
+    }
+    guidIdMap.insert({entityId, group->GetObjectID()});
+    parentChildMap.insert({groups->GetObjectID(), group->GetObjectID()});
+    return true;
+}
+
+} // namespace Lurn

@@ -1,0 +1,72 @@
+// The save hooks: the platform reports changes of the object model, and the
+// saver writes them into the project files under the project lock.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Save/EboFileCreator.h"
+#include "Log.h"
+
+#include "AmoObject.h"
+
+namespace Lurn {
+
+void EboConfigLib::SaveProjectData()
+{
+    if (!saver)
+        return;
+    auto guard = fileModificationAccess.GetLockGuard();
+    saver->SaveCurrentProjectFile();
+}
+
+std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
+{
+    if (!object || !saver)
+        return {false, false};
+    auto guard = fileModificationAccess.GetLockGuard();
+    const auto path = saver->GetObjectPath(object);
+    if (!path.empty()) {
+        // The first flag tells whether the rewrite worked.
+        return {saver->SaveFile(path), true};
+    }
+    if (Ebo::EboFileCreator::IsSupported(*object)) {
+        const Ebo::EboFileCreator creator(saver->GetEboDom());
+        return creator.CreateFilesForObject(*object);
+    }
+    LURN_LOG(LogLevel::Info,
+             "Saving object with " + std::to_string(object->GetObjectID()) + " failed: Unable to create path to file.");
+    return {false, false};
+}
+
+bool EboConfigLib::DeleteObjectData(const AmoObject* object)
+{
+    if (!saver)
+        return false;
+    auto guard = fileModificationAccess.GetLockGuard();
+    return saver->DeleteObjectData(object);
+}
+
+bool EboConfigLib::SaveObjectAssociations(const std::vector<AssociationData>& associations)
+{
+    if (!saver)
+        return false;
+    auto guard = fileModificationAccess.GetLockGuard();
+    LURN_LOG(LogLevel::Trace, "Updating association files.");
+    mountScriptRunner.Mount(MountType::BeforeWrite);
+    struct Remount {
+        MountScriptRunner& runner;
+        ~Remount() { runner.Mount(MountType::AfterWrite); }
+    } remount{mountScriptRunner};
+    return saver->UpdateAssociations(associations);
+}
+
+std::string EboConfigLib::GetObjectPath(const AmoObject* object) const
+{
+    if (!saver)
+        return {};
+    // The saver reads the id maps and the project root, which a load on
+    // another thread rebuilds; the lock keeps the two apart.
+    auto guard = const_cast<FileModificationAccess&>(fileModificationAccess).GetLockGuard();
+    return saver->GetObjectPath(object).string();
+}
+
+} // namespace Lurn

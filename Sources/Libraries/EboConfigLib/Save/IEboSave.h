@@ -1,0 +1,48 @@
+#pragma once
+// The saver's interface: writes object-model changes back into the project
+// files of the active configuration directory.
+
+#include "HostInterfaces.h"
+#include "Lifecycle/IdMaps.h"
+
+#include <boost/filesystem/path.hpp>
+#include <string>
+#include <vector>
+
+class AmoDOM;
+
+namespace Lurn {
+
+class EboProjectSettings;
+
+namespace Ebo {
+
+// References to the configuration object's state, so that the saver always
+// sees the current values (the project root follows every activation).
+struct EboDom {
+    IBasePlatform& platform;
+    Auth::UserManager& userManager;
+    AmoDOM* dom;
+    GuidIdBimap& guidIdMap;
+    ParentChildBimap& parentChildMap;
+    EboProjectSettings& projectSettings;
+    const std::string& projectId;
+    const boost::filesystem::path& projectRoot;
+    const std::string& devicePath;
+    const std::string& subDevicePath;
+};
+
+class IEboSave {
+public:
+    virtual ~IEboSave() = default;
+    virtual const EboDom& GetEboDom() const = 0;
+    // False when the file was not rewritten.
+    virtual bool SaveFile(const boost::filesystem::path& path) = 0;
+    virtual void SaveCurrentProjectFile() = 0;
+    virtual bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) = 0;
+    virtual boost::filesystem::path GetObjectPath(const AmoObject* object) const = 0;
+    virtual bool DeleteObjectData(const AmoObject* object) = 0;
+};
+
+} // namespace Ebo
+} // namespace Lurn

@@ -1,0 +1,135 @@
+// Activating an imported or restored project, with roll-back to the
+// previous configuration directory when it does not load or is rejected.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "Log.h"
+
+#include "VakBasePlatform.h"
+#include "VakStorage.h"
+
+#include <optional>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+constexpr const char* reloadFailed = "Reload previous configuration failed. Leaving configuration in unknown state.";
+
+std::string InQuotes(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+} // namespace
+
+bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer& messages)
+{
+    LURN_LOG(LogLevel::Info, "Download completed to " + InQuotes(directory));
+    if (!domAccess || !platform || !download) {
+        messages.Add("DOM access interface pointer must not be NULL.", SyslogSeverity::Error);
+        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL (" + InQuotes(directory) + ")");
+        return false;
+    }
+
+    std::optional<unsigned> previousIndex;
+    auto addFailure = [&](const char* text) {
+        messages.Add(text, SyslogSeverity::Error);
+        LURN_LOG(LogLevel::Error, text);
+    };
+    // Makes the previous directory active again and reloads it; false when that fails.
+    auto rollBack = [&] {
+        download->ActivateDirectory(*previousIndex);
+        if (ReloadPreviousConfiguration(directory, messages))
+            return true;
+        addFailure(reloadFailed);
+        return false;
+    };
+    auto reactivatePreviousConfiguration = [&] {
+        addFailure("Some applications have rejected the new configuration. Will try to reactivate the old one.");
+        if (rollBack() && !platform->ApplyNewConfiguration(messages))
+            addFailure(reloadFailed);
+        return false;
+    };
+
+    bool result = false;
+    try {
+        std::optional<BasePlatform::SmartRuntimeRestart> runtime;
+        try {
+            domAccess->SetConfigurationState(true, false);
+            ResetDeviceConfig();
+            runtime.emplace(*platform);
+            previousIndex = download->GetActiveDirectoryIndex();
+            download->ActivateInactiveDirectory();
+
+            if (!LoadConfigurationFromDirectory(directory, messages)) {
+                messages.Add("Device stack rejects configuration data.", SyslogSeverity::Error);
+                LURN_LOG(LogLevel::Error, "Loading new project configuration failed (" + InQuotes(directory) + ").");
+                rollBack();
+                return false;
+            }
+            LURN_LOG(LogLevel::Info,
+                     "New project configuration successfully loaded by device stack (" + InQuotes(directory) + ").");
+            // The platform's applications may save while they check.
+            const bool unlocked = fileModificationAccess.TryUnlock();
+            bool checked = false;
+            try {
+                checked = platform->CheckNewConfiguration(messages);
+            } catch (...) {
+                if (unlocked)
+                    fileModificationAccess.Lock();
+                throw;
+            }
+            if (unlocked)
+                fileModificationAccess.Lock();
+            if (checked && platform->ApplyNewConfiguration(messages)) {
+                platform->ConfirmNewConfiguration();
+                result = true;
+            } else {
+                result = reactivatePreviousConfiguration();
+            }
+            return result;
+        } catch (const std::exception&) {
+            runtime.reset(); // the runtime runs again before the clean-up
+            throw;
+        }
+    } catch (const std::exception& e) {
+        LURN_LOG(LogLevel::Error, std::string("Exception while loading the project: ") + e.what());
+        messages.Add("Failed to load the project. Leaving configuration in unknown state.", SyslogSeverity::Error);
+        try {
+            ClearMemberVariables(true);
+            domAccess->SetConfigurationState(true, false);
+            ResetDeviceConfig();
+            // The state file must not keep naming a directory that is removed:
+            // the previous directory becomes active again and is reloaded.
+            if (previousIndex && download->GetActiveDirectoryIndex() != *previousIndex) {
+                BasePlatform::SmartRuntimeRestart runtime(*platform);
+                rollBack();
+            } else if (download->GetActiveDirectory() != directory) {
+                VakStorage::RemoveDirectory(directory);
+            }
+        } catch (const std::exception& again) {
+            LURN_LOG(LogLevel::Error, std::string("Exception while reloading the previous project: ") + again.what());
+            addFailure(reloadFailed);
+        }
+        return false;
+    }
+}
+
+bool EboConfigLib::ReloadPreviousConfiguration(const fs::path& rejectedDirectory, ErrorMessageContainer& messages)
+{
+    VakStorage::RemoveDirectory(rejectedDirectory);
+    const fs::path directory = download->GetActiveDirectory();
+    if (LoadConfigurationFromDirectory(directory, messages)) {
+        messages.Add("Previous configuration successfully loaded.", SyslogSeverity::Debug);
+        LURN_LOG(LogLevel::Info, "Previous configuration successfully loaded from '" + directory.string() + "'.");
+        return true;
+    }
+    LURN_LOG(LogLevel::Error,
+             std::string("Failed to reload previous project configuration!") + " Directory: " + directory.string());
+    return false;
+}
+
+} // namespace Lurn

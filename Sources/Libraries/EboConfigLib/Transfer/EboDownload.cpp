@@ -1,0 +1,449 @@
+#include "Transfer/EboDownload.h"
+
+#include "Transfer/EboProjectBackup.h"
+
+#include "HelperFile.h"
+#include "Log.h"
+#include "PathText.h"
+
+#include "BasePlatform.h"
+#include "DeviceManager.h"
+#include "Subprocess.h"
+#include "VakStorage.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <cctype>
+#include <locale>
+
+namespace Lurn {
+
+EboDownload::EboDownload(std::string base, IEboDownloadCompleted& completed, IBasePlatform& platform,
+                         MountScriptRunner& mountScriptRunner, FileModificationAccess& projectLock,
+                         EboProjectSettings& projectSettings)
+    : baseDirectory(std::move(base)), stateFile(baseDirectory / "activedir"), completed(completed),
+      platform(platform), mountScriptRunner(mountScriptRunner), projectLock(projectLock),
+      projectSettings(projectSettings)
+{
+    UpdateActiveInactiveDirectories();
+}
+
+// A still-held lock guard (an import never cleaned up) and a left extractor
+// go with the members.
+EboDownload::~EboDownload() = default;
+
+void EboDownload::UpdateActiveInactiveDirectories()
+{
+    activeDirectory = baseDirectory / std::string(GetActiveSubdirectoryName());
+    inactiveDirectory = baseDirectory / std::string(GetInactiveSubdirectoryName());
+}
+
+void EboDownload::SetActiveDirectoryFromStateFile()
+{
+    std::string content;
+    if (!Helper::File::read_file(stateFile.string(), content))
+        return;
+    if (content == "0" || content == "1") {
+        activeIndex = content == "0" ? 0 : 1;
+        UpdateActiveInactiveDirectories();
+        return;
+    }
+    LURN_LOG(LogLevel::Error, "Invalid directory name in " + stateFile.string() + ": '" + content + "'.");
+}
+
+void EboDownload::ActivateDirectory(unsigned index)
+{
+    if (index > 1) {
+        LURN_LOG(LogLevel::Error, "Directory index " + std::to_string(index) + " invalid. Max index: " + std::to_string(1));
+        return;
+    }
+    activeIndex = index;
+    UpdateActiveInactiveDirectories();
+    UpdateStateFile();
+}
+
+void EboDownload::ActivateInactiveDirectory()
+{
+    IEboDownload& self = *this;
+    self.ActivateDirectory((activeIndex + 1) % 2);
+}
+
+// Written under a temporary name and renamed over the state file, so that
+// a crash never leaves it empty.
+void EboDownload::UpdateStateFile() const
+{
+    const std::string temporary = stateFile.string() + ".tmp";
+    boost::system::error_code ec;
+    if (Helper::File::write_file(temporary, GetActiveSubdirectoryName(), Helper::File::WriteFileMode::Replace))
+        boost::filesystem::rename(temporary, stateFile, ec);
+    else
+        ec = make_error_code(boost::system::errc::io_error);
+    if (ec) {
+        boost::filesystem::remove(temporary, ec);
+        LURN_LOG(LogLevel::Error, "Failed to write to project configuration state file " + Quoted(stateFile));
+    }
+}
+
+namespace {
+
+namespace fs = boost::filesystem;
+using Configuration::OperationState;
+using Configuration::Payload;
+
+bool IsRequestParameterTrue(const HttpRequest& request, std::string_view name)
+{
+    const auto& parameters = request.GetParameters();
+    const auto found = parameters.find(std::string(name));
+    if (found == parameters.end() || found->second.size() != 4)
+        return false;
+    const std::locale locale;
+    const std::string_view expected = "true";
+    for (std::size_t i = 0; i < 4; ++i)
+        if (std::toupper(found->second[i], locale) != std::toupper(expected[i], locale))
+            return false;
+    return true;
+}
+
+// The archive of the active directory, streamed from a child's standard
+// output. The lock stays held by the stream until the host destroys it.
+class ExportStream : public Impl::SubprocessStream<IoRedirection::Stdout> {
+public:
+    ExportStream(const fs::path& directory, const char* command, const char* function,
+                 FileModificationAccess::LockGuard guard)
+        : SubprocessStream(directory, "/bin/sh", {"sh", "-c", command}, ""), function(function),
+          guard(std::move(guard))
+    {
+    }
+    ~ExportStream() override
+    {
+        LURN_LOG_AS(LogLevel::Info, "Finished project export", function);
+        guard.Release();
+        CloseStream();
+        try {
+            Wait();
+        } catch (const os_error&) {
+        }
+    }
+
+private:
+    const char* function;
+    FileModificationAccess::LockGuard guard;
+};
+
+// zip walks the directory itself: no file name travels through a name list,
+// where a line feed in a name would add another file.
+class ConfigurationDownloader : public ExportStream {
+public:
+    ConfigurationDownloader(const fs::path& directory, FileModificationAccess::LockGuard guard)
+        : ExportStream(directory, "zip -r -D -q -1 - .", "~ConfigurationDownloader", std::move(guard))
+    {
+    }
+};
+
+class ConfigurationDownloaderTarGz : public ExportStream {
+public:
+    ConfigurationDownloaderTarGz(const fs::path& directory, FileModificationAccess::LockGuard guard)
+        : ExportStream(directory, "nice -n 1 tar cf - . | nice -n 1 gzip -c", "~ConfigurationDownloaderTarGz",
+                       std::move(guard))
+    {
+    }
+};
+
+} // namespace
+
+bool EboDownload::OperImport(ErrorMessageContainer& messages, const HttpRequest& request,
+                             Configuration::OperationState state, Configuration::Payload payload)
+{
+    try {
+        const fs::path d = GetInactiveDirectory();
+        switch (state) {
+        case OperationState::Start:
+            return StartImport(messages, request, d, payload);
+        case OperationState::Data:
+            if (heldLock)
+                heldLock->AdoptCurrentThread();
+            return WriteToArchive(d, payload.data, payload.length, messages);
+        case OperationState::Finish:
+            if (heldLock)
+                heldLock->AdoptCurrentThread();
+            return FinishImport(messages, d, payload);
+        case OperationState::Abort:
+            return AbortImport(messages, d);
+        }
+        const std::string text =
+            "State '" + std::to_string(static_cast<int>(state)) + "' on operation 'import' not supported.";
+        LURN_LOG_AS(LogLevel::Warning, text, "OperImport");
+        messages.Add(text, SyslogSeverity::Warning);
+        return false;
+    } catch (const std::exception& e) {
+        LURN_LOG_AS(LogLevel::Exception, std::string("STL exception: ") + e.what(), "OperImport");
+    } catch (...) {
+        LURN_LOG_AS(LogLevel::Error, "Unknown exception.", "OperImport");
+    }
+    return false;
+}
+
+bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest& request, const fs::path& d,
+                              Configuration::Payload payload)
+{
+    // A refused start leaves a running import as it is.
+    auto refuse = [&](int level, const char* text) {
+        LURN_LOG_AS(level, text, "OperImport");
+        messages.Add(text, SyslogSeverity::Error);
+        if (importRunning)
+            ++refusedStarts;
+        else
+            streamGood = false;
+        return false;
+    };
+    if (platform.GetDeviceManager().GetDeviceStateManager().GetCurrentState() == DeviceStateManager::Configuring)
+        return refuse(LogLevel::Warning, "Device is already configuring, EBO download rejected.");
+    if (importRunning || projectLock.IsLocked())
+        return refuse(LogLevel::Info, "Project is currently being modified, EBO download rejected.");
+
+    heldLock.emplace(projectLock.GetLockGuard());
+    importRunning = true;
+    refusedStarts = 0;
+    SetConfiguring(true);
+    if (IsRequestParameterTrue(request, "appDataReset")) {
+        LURN_LOG_AS(LogLevel::Info, "Executing requested AppDataReset prior to loading new project.", "OperImport");
+        platform.ResetApplicationData();
+    }
+    backupAfterImport = IsRequestParameterTrue(request, "autoBackupAfterCommissioning");
+    mountScriptRunner.Mount(MountType::BeforeWrite);
+    streamGood = true;
+    downloadTarget = d;
+    extractor.reset();
+    auto fail = [&](const std::string& text) {
+        LURN_LOG_AS(LogLevel::Error, text, "OperImport");
+        messages.Add(text, SyslogSeverity::Error);
+        streamGood = false;
+        return false;
+    };
+    if (!VakStorage::RemoveDirectory(d))
+        return fail("Failed to remove project configuration directory: " + d.string());
+    if (!VakStorage::CreateDirectory(d))
+        return fail("Failed to create project configuration directory: " + d.string());
+    LURN_LOG_AS(LogLevel::Info, "Started downloading new project configuration to directory " + Quoted(d),
+                "OperImport");
+    extractor = std::make_unique<ArchivePipe>(d.string());
+    platform.GetConfigurationService().NotifyImportStarted();
+    return WriteToArchive(d, payload.data, payload.length, messages);
+}
+
+bool EboDownload::FinishImport(ErrorMessageContainer& messages, const fs::path& d, Configuration::Payload payload)
+{
+    if (!WriteToArchive(d, payload.data, payload.length, messages))
+        return false;
+    LURN_LOG_AS(LogLevel::Info, "Download of new project configuration complete. Will extract archive to " + Quoted(d),
+                "OperImport");
+    bool result = false;
+    bool activated = false;
+    std::string detail;
+    if (ExtractArchive(d, detail)) {
+        result = completed.OnDownloadCompleted(d, messages);
+        activated = result;
+        if (!result) {
+            LURN_LOG_AS(LogLevel::Error, "Project download failed!", "OperImport");
+            messages.Add("Error(s) occurred during configuration verification.", SyslogSeverity::Error);
+        } else if (backupAfterImport) {
+            // The new project is active either way: a failed backup makes the
+            // answer false but does not hide the activation from the platform.
+            try {
+                result = EboProjectBackup::CreateLocalBackup(std::filesystem::path(downloadTarget.string()));
+            } catch (const std::exception& e) {
+                LURN_LOG_AS(LogLevel::Error, std::string("Local project backup failed: ") + e.what(), "OperImport");
+                result = false;
+            }
+        }
+    } else {
+        if (downloadTarget == d && !VakStorage::RemoveDirectory(d)) {
+            LURN_LOG_AS(LogLevel::Error, "Could not remove directory " + Quoted(d), "OperImport");
+            streamGood = false;
+        }
+        messages.Add("Error(s) occurred during extracting.", SyslogSeverity::Error);
+        messages.Add(detail, SyslogSeverity::Error);
+        LURN_LOG_AS(LogLevel::Error,
+                    "Download of configuration archive to file " + Quoted(d) + " not completed. Configuration skipped.",
+                    "OperImport");
+    }
+    extractor.reset();
+    mountScriptRunner.Mount(MountType::AfterWrite);
+    SetConfiguring(false);
+    if (activated) {
+        platform.NotifyConfigurationLoaded();
+        platform.NotifyConfigurationReady();
+    }
+    return result;
+}
+
+bool EboDownload::AbortImport(ErrorMessageContainer& messages, const fs::path& d)
+{
+    // Only a download in progress is aborted: otherwise the inactive
+    // directory may be the previous project that a roll-back needs.
+    if (!importRunning || !extractor || downloadTarget != d) {
+        LURN_LOG_AS(LogLevel::Warning, "No project download in progress, nothing aborted.", "OperImport");
+        return false;
+    }
+    boost::system::error_code ec;
+    if (fs::exists(d, ec))
+        VakStorage::RemoveDirectory(d);
+    streamGood = false;
+    // Chunks after the abort find no extractor and are refused.
+    extractor.reset();
+    const char* text = "Downloading project configuration aborted; configuration directory removed.";
+    LURN_LOG_AS(LogLevel::Error, text, "OperImport");
+    messages.Add(text, SyslogSeverity::Error);
+    return false;
+}
+
+bool EboDownload::WriteToArchive(const fs::path& directory, const unsigned char* data, unsigned length,
+                                 ErrorMessageContainer& messages)
+{
+    if (downloadTarget != directory) {
+        streamGood = false;
+        messages.Add("The download directory is not reasonable. (current: " + downloadTarget.string() +
+                         "; outDir: " + directory.string(),
+                     SyslogSeverity::Error);
+        return false;
+    }
+    if (!data || length == 0)
+        return true;
+    if (!extractor) {
+        streamGood = false;
+        messages.Add("No instance of the Archive extractor present.", SyslogSeverity::Error);
+        return false;
+    }
+    const bool ok = extractor->Write(data, length);
+    streamGood = ok;
+    if (!ok)
+        messages.Add("Archive extractor failed to write the data.", SyslogSeverity::Error);
+    return ok;
+}
+
+bool EboDownload::ExtractArchive(const fs::path& directory, std::string& detail)
+{
+    if (!streamGood)
+        return false;
+    auto fail = [&](std::string text) {
+        streamGood = false;
+        detail = std::move(text);
+        LURN_LOG(LogLevel::Error, detail);
+        return false;
+    };
+    if (downloadTarget != directory)
+        return fail("Archive target directory changed unexpectedly from " + downloadTarget.string() + " to " +
+                    directory.string());
+    if (!extractor)
+        return fail("ArchiveExtractor object is NULL.");
+    const bool ok = extractor->Extract(std::string_view(), true);
+    streamGood = ok;
+    if (!ok) {
+        detail = "Failed extracting project configuration to directory " + downloadTarget.string();
+        LURN_LOG(LogLevel::Error, detail);
+        return false;
+    }
+    LURN_LOG(LogLevel::Info, "Project configuration archive successfully extracted.");
+    return true;
+}
+
+void EboDownload::SetConfiguring(bool value)
+{
+    if (value == configuring)
+        return;
+    platform.GetDeviceManager().GetDeviceStateManager().SetApplicationConfiguringState(value,
+                                                                                       "EboDownload::SetConfiguring");
+    configuring = value;
+}
+
+void EboDownload::OperImportCleanup()
+{
+    // The clean-up of a start that was refused while this import ran.
+    for (unsigned stray = refusedStarts.load(); stray > 0;)
+        if (refusedStarts.compare_exchange_weak(stray, stray - 1))
+            return;
+    if (heldLock)
+        heldLock->Release();
+    heldLock.reset();
+    downloadTarget.clear();
+    streamGood = false;
+    extractor.reset();
+    mountScriptRunner.Mount(MountType::AfterWrite);
+    SetConfiguring(false);
+    importRunning = false;
+}
+
+Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMessageContainer& messages,
+                                                                        const HttpRequest& request,
+                                                                        const RequestedContentTypes& types)
+{
+    std::optional<FileModificationAccess::LockGuard> guard;
+    try {
+        const auto entry = types.Find({StreamContentType::Zip, StreamContentType::TarGz});
+        if (!entry) {
+            std::string names;
+            for (const auto& name : types.GetContentTypeNames())
+                names += (names.empty() ? "" : ", ") + name;
+            const std::string text = "Unsupported requested content types: " + names;
+            LURN_LOG(LogLevel::Warning, text);
+            messages.Add(text, SyslogSeverity::Error);
+            return Error{text};
+        }
+        auto refuse = [&](int level, const char* text) -> ExportResult {
+            LURN_LOG(level, text);
+            messages.Add(text, SyslogSeverity::Error);
+            return Error{text};
+        };
+        if (!platform.IsEboConfigurationReady())
+            return refuse(LogLevel::Info, "No active project on the device, EBO upload rejected.");
+        // An import keeps its directories until its clean-up, also while the
+        // lock is let go for the platform's check.
+        if (projectLock.IsLocked() || importRunning)
+            return refuse(LogLevel::Info, "Project is currently being modified, EBO upload rejected.");
+        guard.emplace(projectLock.GetLockGuard());
+        platform.BeforeProjectRead();
+
+        const std::string current = projectSettings.GetCommissioningGuid();
+        const auto& parameters = request.GetParameters();
+        if (const auto found = parameters.find("commissioningGuid"); found != parameters.end()) {
+            if (found->second == current) {
+                LURN_LOG(LogLevel::Info, "EBO commissioning GUID has not changed, not exporting project.");
+                return NothingToSend{};
+            }
+            LURN_LOG(LogLevel::Info, "EBO project export requested with commissioning GUID " + found->second +
+                                         ", current GUID is: " + current);
+        } else {
+            LURN_LOG(LogLevel::Info, "EBO project export requested without commissioning GUID, current GUID is: " +
+                                         current);
+        }
+        const fs::path directory = GetActiveDirectory();
+        const fs::path projects = directory / "projects";
+        boost::system::error_code ec;
+        if (!fs::is_directory(projects, ec)) {
+            return refuse(LogLevel::Error, "Project directory does not exist or is not a directory.");
+        }
+        if (fs::is_empty(projects, ec))
+            return refuse(LogLevel::Warning, "Project is empty.");
+        LURN_LOG(LogLevel::Info, "Started sending project configuration from directory " + Quoted(directory));
+
+        std::unique_ptr<ExportStream> stream;
+        if (entry->type == StreamContentType::Zip)
+            stream = std::make_unique<ConfigurationDownloader>(directory, std::move(*guard));
+        else if (entry->type == StreamContentType::TarGz)
+            stream = std::make_unique<ConfigurationDownloaderTarGz>(directory, std::move(*guard));
+        guard.reset();
+        if (!stream || stream->GetPid() <= 0) {
+            const char* text = "Could not start archivation process.";
+            LURN_LOG(LogLevel::Warning, text);
+            messages.Add(text, SyslogSeverity::Error);
+            stream.reset();
+            return Error{text};
+        }
+        return Stream{std::move(stream), entry->type, "export", false};
+    } catch (...) {
+        guard.reset();
+        LURN_LOG(LogLevel::Error, "Unknown exception.");
+        return Error{"Unknown exception."};
+    }
+}
+
+} // namespace Lurn

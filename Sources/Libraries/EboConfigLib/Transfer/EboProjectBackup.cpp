@@ -1,0 +1,166 @@
+#include "Transfer/EboProjectBackup.h"
+
+#include "Log.h"
+#include "Time.h"
+
+#include "ArchivePipe.h"
+#include "DeviceConfig.h"
+#include "DevicePath.h"
+#include "Subprocess.h"
+
+#include <boost/filesystem/path.hpp>
+#include <cerrno>
+#include <pugixml.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Lurn {
+
+namespace {
+
+std::string Quote(const fs::path& path)
+{
+    std::ostringstream out;
+    out << path; // double quotes, backslash as escape
+    return out.str();
+}
+
+fs::path StorePath()
+{
+    return fs::path(DeviceConfig::HttpStoragePath().string());
+}
+
+// The code of a wait status: the exit status, or the signal that ended the child.
+int ExitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : status;
+}
+
+// Zips every regular file below projectDirectory by its relative name into
+// archive. zip walks the directory itself, so no file name travels through
+// a name list (where a line feed in a name would add another file).
+bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& archive)
+{
+    Pipe errors;
+    IoRedirection io;
+    io.err = errors.WriteFd();
+    Subprocess zip(std::move(io), boost::filesystem::path(projectDirectory.string()), "/bin/sh",
+                   {"sh", "-c", "exec zip -r -D -q -1 \"$0\" .", archive.string()}, "");
+    if (zip.GetPid() <= 0)
+        throw os_error(errno, "fork(2) failed");
+    ::close(errors.TakeWriteFd());
+    std::string errorText;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(errors.ReadFd(), buffer, sizeof buffer);
+        if (n > 0)
+            errorText.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    const int status = zip.Wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        LURN_LOG(LogLevel::Warning,
+                 "Zip command ended with exit code " + std::to_string(ExitCode(status)) + ": " + errorText);
+        return false;
+    }
+    LURN_LOG(LogLevel::Trace, "Created temporary project backup at " + Quote(archive));
+    return true;
+}
+
+// Writes the info file under a temporary name and renames it into place.
+bool CreateInfoXml(const fs::path& store)
+{
+    const fs::path info = store / EboProjectBackup::infoName;
+    const fs::path temporary = store / (std::string(EboProjectBackup::infoName) + ".tmp");
+
+    pugi::xml_document document;
+    auto declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    declaration.append_attribute("standalone") = "yes";
+    auto project = document.append_child("DataStorage").append_child("Projects").append_child("Project");
+    project.append_child("FileName").text() = "project1.ebo";
+    project.append_child("StoreDate").text() = AMO::Time::ToString(AMO::Time::NowSys(), "%m.%d.%Y %H:%M:%S").c_str();
+
+    LURN_LOG(LogLevel::Trace, std::string("Creating ") + "info.xml" + " file at " + Quote(info));
+    if (!document.save_file(temporary.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8)) {
+        LURN_LOG(LogLevel::Error, "Failed to save " + Quote(info));
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return false;
+    }
+    fs::rename(temporary, info);
+    return true;
+}
+
+// Moves file to target, through a temporary name beside target when the
+// two lie on different file systems.
+void MoveInto(const fs::path& file, const fs::path& target)
+{
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (!ec)
+        return;
+    if (ec != std::errc::cross_device_link)
+        throw fs::filesystem_error("rename", file, target, ec);
+    const fs::path temporary = target.string() + ".tmp";
+    fs::copy_file(file, temporary, fs::copy_options::overwrite_existing);
+    fs::rename(temporary, target);
+    fs::remove(file);
+}
+
+} // namespace
+
+bool EboProjectBackup::CheckProjectBackupExists()
+{
+    const fs::path store = StorePath();
+    std::error_code ec;
+    return fs::is_directory(store, ec) && fs::is_regular_file(store / archiveName, ec);
+}
+
+bool EboProjectBackup::RestoreLocalBackup(const fs::path& target)
+{
+    std::error_code ec;
+    if (!fs::is_directory(target, ec))
+        fs::create_directories(target, ec);
+    const fs::path store = StorePath();
+    if (!fs::is_directory(store, ec))
+        return false;
+    return ArchivePipe::UnzipArchive(boost::filesystem::path((store / archiveName).string()),
+                                     boost::filesystem::path(target.string()));
+}
+
+bool EboProjectBackup::CreateLocalBackup(const fs::path& projectDirectory)
+{
+    std::error_code ec;
+    if (!fs::is_directory(projectDirectory, ec))
+        return false;
+    LURN_LOG(LogLevel::Info, "Creating local project backup for " + Quote(projectDirectory));
+
+    const fs::path temporaryDirectory(DevicePath(DeviceConfig::GetInstance().tempDirectory).string());
+    if (!fs::is_directory(temporaryDirectory, ec))
+        fs::create_directories(temporaryDirectory);
+    const fs::path temporaryArchive = temporaryDirectory / "project.zip";
+    if (fs::exists(fs::symlink_status(temporaryArchive, ec))) {
+        LURN_LOG(LogLevel::Trace, "Removing old " + Quote(temporaryArchive));
+        fs::remove(temporaryArchive);
+    }
+    if (!CreateTempProjectBackup(projectDirectory, temporaryArchive))
+        return false;
+
+    const fs::path store = StorePath();
+    if (!fs::is_directory(store, ec))
+        fs::create_directories(store);
+    // The old archive and info file stay until their successors are
+    // complete; each is replaced by a rename, the archive last.
+    if (!CreateInfoXml(store))
+        return false;
+    MoveInto(temporaryArchive, store / archiveName);
+    return true;
+}
+
+} // namespace Lurn

@@ -59,6 +59,14 @@ std::string PortalUser(std::string text)
     return text;
 }
 
+// A folder reader of the configuration object as a plain function, so that
+// the table of the project's folders holds every reader in one form.
+template <bool (EboConfigLib::*read)(const IXmlFileLoader&)>
+bool ReadFolder(EboConfigLib& config, const IXmlFileLoader& folder)
+{
+    return (config.*read)(folder);
+}
+
 } // namespace
 
 bool EboConfigLib::ProcessProject(const FileIterator& file)
@@ -134,22 +142,61 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
     if (!updates.empty())
         deviceConfig.PlexaConfig().recommendedUpdatesAlways = BoolStringToBoolValue(updates);
 
+    // The project's folders in the order the walk reads them. The order is
+    // fixed: each reader finds the objects that the folders before it
+    // created. The rows fall into stages; the walk runs the stages in this
+    // order and leaves out those that the data-model version or the device
+    // rules out. A folder that is not there is skipped without a message.
+    enum class Stage { parts, users, applications, views, typedElements };
+    struct Folder {
+        const char* name;
+        Stage stage;
+        bool (*read)(EboConfigLib& config, const IXmlFileLoader& folder);
+    };
+    static constexpr Folder folders[] = {
+        {"projectparts", Stage::parts, &ReadFolder<&EboConfigLib::ProcessProjectParts>},
+        {"users", Stage::users, &ReadFolder<&EboConfigLib::ProcessUsers>},
+        {"usergroups", Stage::users, &ReadFolder<&EboConfigLib::ProcessUserGroups>},
+        {"rights", Stage::users, &ReadFolder<&EboConfigLib::ProcessRights>},
+        {"applications", Stage::applications, &ReadFolder<&EboConfigLib::ProcessApplications>},
+        {"channelviews", Stage::views, &ReadFolder<&EboConfigLib::ProcessChannelViews>},
+        {"channelmappings", Stage::views, &ReadFolder<&EboConfigLib::ProcessChannelMappings>},
+        {"channelconnectors", Stage::views, &ReadFolder<&EboConfigLib::ProcessChannelConnectors>},
+        {"typedelements", Stage::typedElements,
+         [](EboConfigLib& config, const IXmlFileLoader& elements) {
+             // The project's typed elements go under the root typed element.
+             if (!config.domAccess) {
+                 LURN_LOG(LogLevel::Error, "DOM access pointer must not be NULL.");
+                 return false;
+             }
+             auto domRoot = config.domAccess->GetDomRoot();
+             if (!domRoot) {
+                 LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
+                 return false;
+             }
+             auto rootElement = domRoot->GetTypedElementRoot_ptr();
+             if (!rootElement) {
+                 LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
+                 return false;
+             }
+             return config.ProcessTypedElements(elements, *rootElement);
+         }},
+    };
+
     return Walk::GuardFilesystem(*this, "ProcessProject", [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
-        if (auto parts = file.Directory(folder / "projectparts"); parts && !ProcessProjectParts(*parts))
+        const auto readStage = [&](Stage stage) {
+            for (const auto& row : folders)
+                if (row.stage == stage)
+                    if (auto loader = file.Directory(folder / row.name); loader && !row.read(*this, *loader))
+                        return false;
+            return true;
+        };
+        if (!readStage(Stage::parts))
             return false;
-        if (*dataModelVersion > 2) {
-            if (auto users = file.Directory(folder / "users"); users && !ProcessUsers(*users))
-                return false;
-            if (auto groups = file.Directory(folder / "usergroups"); groups && !ProcessUserGroups(*groups))
-                return false;
-            if (auto rights = file.Directory(folder / "rights"); rights && !ProcessRights(*rights))
-                return false;
-            if (!ProcessEboUsers())
-                return false;
-        }
-        if (auto applications = file.Directory(folder / "applications");
-            applications && !ProcessApplications(*applications))
+        if (*dataModelVersion > 2 && !(readStage(Stage::users) && ProcessEboUsers()))
+            return false;
+        if (!readStage(Stage::applications))
             return false;
 
         const bool visualisation = RavolinkInfo::CheckApplication("Visu");
@@ -157,36 +204,15 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
         if (visualisation) {
             LURN_LOG(LogLevel::Info,
                      "Project: " + relatedProjectId + ": Visualization device, processing channel views and typed elements.");
-            if (auto views = file.Directory(folder / "channelviews"); views && !ProcessChannelViews(*views))
-                return false;
-            if (auto mappings = file.Directory(folder / "channelmappings"); mappings && !ProcessChannelMappings(*mappings))
-                return false;
-            if (auto connectors = file.Directory(folder / "channelconnectors");
-                connectors && !ProcessChannelConnectors(*connectors))
+            if (!readStage(Stage::views))
                 return false;
         } else if (RavolinkInfo::CheckApplication("TypedElements")) {
             LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + ": device supports typed elements.");
             typedElements = true;
         }
         if (typedElements) {
-            if (auto elements = file.Directory(folder / "typedelements")) {
-                if (!domAccess) {
-                    LURN_LOG(LogLevel::Error, "DOM access pointer must not be NULL.");
-                    return false;
-                }
-                auto domRoot = domAccess->GetDomRoot();
-                if (!domRoot) {
-                    LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
-                    return false;
-                }
-                auto rootElement = domRoot->GetTypedElementRoot_ptr();
-                if (!rootElement) {
-                    LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
-                    return false;
-                }
-                if (!ProcessTypedElements(*elements, *rootElement))
-                    return false;
-            }
+            if (!readStage(Stage::typedElements))
+                return false;
             if (visualisation) {
                 SortChannelViewsByLocation();
                 SortTradeChannelViews();

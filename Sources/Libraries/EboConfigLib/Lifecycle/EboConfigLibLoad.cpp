@@ -20,12 +20,12 @@ namespace Lurn {
 namespace {
 
 // The function channels of one list, every entry processed; false when any failed.
-template <class Process>
-bool ProcessChannelList(const std::vector<EboConfigLib::ChannelInfo>& list, Process process)
+bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::ChannelInfo>& list,
+                        bool (EboConfigLib::*process)(const EboConfigLib::ChannelInfo&))
 {
     bool ok = true;
     for (const auto& channel : list)
-        ok = process(channel) && ok;
+        ok = (config.*process)(channel) && ok;
     return ok;
 }
 
@@ -39,6 +39,27 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
     DeviceConfigLoadHelper(deviceConfig).Load();
     relatedDeviceId = deviceConfig.relatedDeviceId;
     relatedProjectId = deviceConfig.relatedProjectId;
+
+    // The function channels that the walk filed, list by list in this fixed
+    // order. Every entry of a list is processed; a list with a failed entry
+    // ends the load before the next list starts. A non-empty list is
+    // announced by a record of its size, where the row gives one.
+    struct FunctionChannelList {
+        std::vector<ChannelInfo> EboConfigLib::*channels;
+        bool (EboConfigLib::*process)(const ChannelInfo& channel);
+        const char* before; // the record's text before and after the size; nullptr: no record
+        const char* after;
+    };
+    static constexpr FunctionChannelList functionChannelLists[] = {
+        {&EboConfigLib::sceneSetChannels, &EboConfigLib::ProcessSceneSet, nullptr, nullptr},
+        {&EboConfigLib::timerChannels, &EboConfigLib::ProcessTimer, "Start reading ", " timer configuration(s)."},
+        {&EboConfigLib::switchTimeChannels, &EboConfigLib::ProcessSwitchTime, "Start reading ",
+         " switch time configuration(s)."},
+        {&EboConfigLib::switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet, "Start reading ",
+         " switch time set configuration(s)."},
+        {&EboConfigLib::sequenceChannels, &EboConfigLib::ProcessSequence, "start reading ",
+         " sequence configuration(s)."},
+    };
 
     bool result = false;
     {
@@ -54,29 +75,15 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             ClearMemberVariables(true);
             CleanUpDomObjects(false);
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) && [&] {
-                const auto processList = [&](const std::vector<ChannelInfo>& list, auto member) {
-                    return ProcessChannelList(list, [&](const ChannelInfo& c) { return (this->*member)(c); });
-                };
-                const auto announce = [&](const std::vector<ChannelInfo>& list, const char* what,
-                                          const char* prefix = "Start reading ") {
-                    if (!list.empty())
-                        LURN_LOG_AS(LogLevel::Trace,
-                                    prefix + std::to_string(list.size()) + " " + what + " configuration(s).",
+                for (const auto& list : functionChannelLists) {
+                    const auto& channels = this->*list.channels;
+                    if (list.before && !channels.empty())
+                        LURN_LOG_AS(LogLevel::Trace, list.before + std::to_string(channels.size()) + list.after,
                                     "LoadConfigurationFromDirectory");
-                };
-                if (!processList(sceneSetChannels, &EboConfigLib::ProcessSceneSet))
-                    return false;
-                announce(timerChannels, "timer");
-                if (!processList(timerChannels, &EboConfigLib::ProcessTimer))
-                    return false;
-                announce(switchTimeChannels, "switch time");
-                if (!processList(switchTimeChannels, &EboConfigLib::ProcessSwitchTime))
-                    return false;
-                announce(switchTimeSetChannels, "switch time set");
-                if (!processList(switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet))
-                    return false;
-                announce(sequenceChannels, "sequence", "start reading ");
-                return processList(sequenceChannels, &EboConfigLib::ProcessSequence);
+                    if (!ProcessChannelList(*this, channels, list.process))
+                        return false;
+                }
+                return true;
             }() && ResetUserResetFlags() && [&] {
                 const fs::path objectRefs = directory / "objectrefs";
                 return !fs::is_directory(objectRefs) || ProcessObjectRefs(XmlFileLoader(objectRefs));

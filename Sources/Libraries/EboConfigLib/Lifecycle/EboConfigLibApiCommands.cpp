@@ -87,6 +87,28 @@ bool StillTheSameDirectory(const fs::path& canonical)
     return fs::canonical(canonical, ec) == canonical && !ec;
 }
 
+// The directory that the "directory" parameter of a call names, checked as
+// above against the transfer object's configuration directories; none, with
+// the refusal written into the answer, when it is missing or refused.
+// `notADirectory` gives the refusal for a text that names no directory.
+std::optional<fs::path> CallerDirectory(VakApiCommand::Parameters& p, const IEboDownload* download,
+                                        std::string (*notADirectory)(const std::string& text))
+{
+    const auto text = DirectoryParameter(p.params, p.answer);
+    if (!text)
+        return std::nullopt;
+    if (!download) {
+        Refuse(p.answer, notADirectory(*text));
+        return std::nullopt;
+    }
+    auto checked = CheckCallerDirectory(*text, download->GetActiveDirectory().parent_path(), notADirectory(*text));
+    if (auto* refusal = std::get_if<std::string>(&checked)) {
+        Refuse(p.answer, *refusal);
+        return std::nullopt;
+    }
+    return std::get<fs::path>(checked);
+}
+
 // Copies the directory tree below source into target. Directories that
 // exist are reused; an existing file, or an existing entry that is a link,
 // fails the copy. Links in the source are skipped, never followed.
@@ -131,123 +153,103 @@ void EboConfigLib::AddVakApiCommands()
     using VakApiCommand::Parameters;
     using VakApiCommand::System_t;
 
-    RegisterVakApiCommand(
-        "RestoreAndActivateProjectSafe",
-        [this](const std::string&, Parameters& p) {
-            if (!EboProjectBackup::CheckProjectBackupExists()) {
-                LURN_LOG_AS(LogLevel::Error, "RestoreAndActivateProjectSafe: no project backup found.",
-                            "RestoreAndActivateProjectSafe");
-                Refuse(p.answer, "no project backup found.");
-                return false;
-            }
-            workerThread.Post([this] {
-                RestoreAndActivateProjectFrom([](const fs::path& target) {
-                    return EboProjectBackup::RestoreLocalBackup(std::filesystem::path(target.string()));
-                });
-            });
-            return true;
-        },
-        AdminOrSystem_t{});
-
-    RegisterVakApiCommand(
-        "RestoreAndActivateFromDirectory",
-        [this](const std::string&, Parameters& p) {
-            const auto text = DirectoryParameter(p.params, p.answer);
-            if (!text)
-                return false;
-            if (!download) {
-                Refuse(p.answer, "no project backup found.");
-                return false;
-            }
-            auto checked = CheckCallerDirectory(*text, download->GetActiveDirectory().parent_path(),
-                                                "no project backup found.");
-            if (auto* refusal = std::get_if<std::string>(&checked)) {
-                Refuse(p.answer, *refusal);
-                return false;
-            }
-            const fs::path directory = std::get<fs::path>(checked);
-            // Only a configuration directory is moved into place.
-            boost::system::error_code ec;
-            if (!fs::is_directory(directory / "projects", ec)) {
-                Refuse(p.answer, "no project backup found.");
-                return false;
-            }
-            workerThread.Post([this, directory] {
-                RestoreAndActivateProjectFrom([&directory](const fs::path& target) {
-                    if (!StillTheSameDirectory(directory)) {
-                        LURN_LOG_AS(LogLevel::Error, "Directory " + directory.string() + " changed before the restore.",
-                                    "RestoreAndActivateFromDirectory");
-                        return false;
-                    }
-                    fs::create_directories(target.parent_path());
-                    fs::rename(directory, target);
-                    return true;
-                });
-                projectSettings.UpdateCommissioningGuid();
-                projectSettings.Save();
-            });
-            return true;
-        },
-        System_t{});
-
-    RegisterVakApiCommand(
-        "BackupToDirectory",
-        [this](const std::string&, Parameters& p) {
-            const auto text = DirectoryParameter(p.params, p.answer);
-            if (!text)
-                return false;
-            const std::string notADirectory = fmt::format("{} is not a directory.", *text);
-            if (!download) {
-                Refuse(p.answer, notADirectory);
-                return false;
-            }
-            auto checked = CheckCallerDirectory(*text, download->GetActiveDirectory().parent_path(), notADirectory);
-            if (auto* refusal = std::get_if<std::string>(&checked)) {
-                Refuse(p.answer, *refusal);
-                return false;
-            }
-            if (!BackupToDirectory(std::get<fs::path>(checked), p.answer))
-                return false;
-            const auto& deviceConfig = DeviceConfig::GetInstance();
-            p.answer["metadata"] = {{"project", deviceConfig.relatedProjectId},
-                                    {"deviceName", deviceConfig.relatedDeviceId}};
-            return true;
-        },
-        System_t{});
-
-    RegisterVakApiCommand(
-        "ResetDevicesToDefault",
-        [this](const std::string&, Parameters&) {
-            workerThread.Post([this] { ResetDevicesToDefault(); });
-            return true;
-        },
-        AdminOrSystem_t{});
-
-    RegisterVakApiCommand(
-        "UpdateEboCommissioningGuid",
-        [this](const std::string&, Parameters& p) {
-            if (!platform || !platform->IsEboConfigurationReady()) {
-                ApiConfiguration::SetError(p.answer, 1, "No EBO project loaded.", "");
-                return false;
-            }
-            projectSettings.UpdateCommissioningGuid();
-            if (!projectSettings.Save()) {
-                projectSettings.ResetCommissioningGuid();
-                ApiConfiguration::SetError(p.answer, 1, "Failed to save EBO project settings.", "");
-                return false;
-            }
-            p.answer["guid"] = projectSettings.GetCommissioningGuid();
-            return true;
-        },
-        AdminOrSystem_t{});
-
-    RegisterVakApiCommand(
-        "GetEboCommissioningGuid",
-        [this](const std::string&, Parameters& p) {
-            p.answer["guid"] = projectSettings.GetCommissioningGuid();
-            return true;
-        },
-        AdminOrSystem_t{});
+    // The six commands with the right a caller needs, registered in this
+    // fixed order. Each handler gets the configuration object it serves.
+    struct Command {
+        const char* name;
+        VakApiCommand::AccessRights rights;
+        bool (*handle)(EboConfigLib& config, Parameters& p);
+    };
+    static const Command commands[] = {
+        {"RestoreAndActivateProjectSafe", AdminOrSystem_t{},
+         [](EboConfigLib& config, Parameters& p) {
+             if (!EboProjectBackup::CheckProjectBackupExists()) {
+                 LURN_LOG_AS(LogLevel::Error, "RestoreAndActivateProjectSafe: no project backup found.",
+                             "RestoreAndActivateProjectSafe");
+                 Refuse(p.answer, "no project backup found.");
+                 return false;
+             }
+             config.workerThread.Post([&config] {
+                 config.RestoreAndActivateProjectFrom([](const fs::path& target) {
+                     return EboProjectBackup::RestoreLocalBackup(std::filesystem::path(target.string()));
+                 });
+             });
+             return true;
+         }},
+        {"RestoreAndActivateFromDirectory", System_t{},
+         [](EboConfigLib& config, Parameters& p) {
+             const auto checked = CallerDirectory(p, config.download.get(), [](const std::string&) {
+                 return std::string("no project backup found.");
+             });
+             if (!checked)
+                 return false;
+             const fs::path directory = *checked;
+             // Only a configuration directory is moved into place.
+             boost::system::error_code ec;
+             if (!fs::is_directory(directory / "projects", ec)) {
+                 Refuse(p.answer, "no project backup found.");
+                 return false;
+             }
+             config.workerThread.Post([&config, directory] {
+                 config.RestoreAndActivateProjectFrom([&directory](const fs::path& target) {
+                     if (!StillTheSameDirectory(directory)) {
+                         LURN_LOG_AS(LogLevel::Error,
+                                     "Directory " + directory.string() + " changed before the restore.",
+                                     "RestoreAndActivateFromDirectory");
+                         return false;
+                     }
+                     fs::create_directories(target.parent_path());
+                     fs::rename(directory, target);
+                     return true;
+                 });
+                 config.projectSettings.UpdateCommissioningGuid();
+                 config.projectSettings.Save();
+             });
+             return true;
+         }},
+        {"BackupToDirectory", System_t{},
+         [](EboConfigLib& config, Parameters& p) {
+             const auto directory = CallerDirectory(p, config.download.get(), [](const std::string& text) {
+                 return fmt::format("{} is not a directory.", text);
+             });
+             if (!directory || !config.BackupToDirectory(*directory, p.answer))
+                 return false;
+             const auto& deviceConfig = DeviceConfig::GetInstance();
+             p.answer["metadata"] = {{"project", deviceConfig.relatedProjectId},
+                                     {"deviceName", deviceConfig.relatedDeviceId}};
+             return true;
+         }},
+        {"ResetDevicesToDefault", AdminOrSystem_t{},
+         [](EboConfigLib& config, Parameters&) {
+             config.workerThread.Post([&config] { config.ResetDevicesToDefault(); });
+             return true;
+         }},
+        {"UpdateEboCommissioningGuid", AdminOrSystem_t{},
+         [](EboConfigLib& config, Parameters& p) {
+             if (!config.platform || !config.platform->IsEboConfigurationReady()) {
+                 ApiConfiguration::SetError(p.answer, 1, "No EBO project loaded.", "");
+                 return false;
+             }
+             config.projectSettings.UpdateCommissioningGuid();
+             if (!config.projectSettings.Save()) {
+                 config.projectSettings.ResetCommissioningGuid();
+                 ApiConfiguration::SetError(p.answer, 1, "Failed to save EBO project settings.", "");
+                 return false;
+             }
+             p.answer["guid"] = config.projectSettings.GetCommissioningGuid();
+             return true;
+         }},
+        {"GetEboCommissioningGuid", AdminOrSystem_t{},
+         [](EboConfigLib& config, Parameters& p) {
+             p.answer["guid"] = config.projectSettings.GetCommissioningGuid();
+             return true;
+         }},
+    };
+    for (const auto& command : commands)
+        RegisterVakApiCommand(
+            command.name,
+            [this, handle = command.handle](const std::string&, Parameters& p) { return handle(*this, p); },
+            command.rights);
 }
 
 bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const fs::path&)>& extractor)

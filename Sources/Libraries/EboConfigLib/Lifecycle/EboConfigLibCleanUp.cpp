@@ -95,11 +95,16 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
 
     ResetComponents(*dom, *devices, *root);
     ResetChannels(*platform, *dom, *devices);
-    DeleteObjectReferences(*root);
-    DeleteChannelReferences(*root);
-    DeleteChannelConnectors(*root);
-    DeleteChannelMappings(*root);
-    DeleteProjectParts(*root);
+    // The project-level containers of the root, emptied in this fixed order.
+    static constexpr void (*const projectObjectDeletions[])(AmoRoot&) = {
+        &DeleteObjectReferences,
+        &DeleteChannelReferences,
+        &DeleteChannelConnectors,
+        &DeleteChannelMappings,
+        &DeleteProjectParts,
+    };
+    for (const auto deleteAll : projectObjectDeletions)
+        deleteAll(*root);
     if (const auto applications = domAccess->GetApplications())
         DeleteApplications(*applications);
     LURN_LOG(LogLevel::Info, "Deleted old objects.");

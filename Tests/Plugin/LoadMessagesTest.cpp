@@ -3,6 +3,10 @@
 
 #include "StandInFixture.h"
 
+#include <map>
+#include <set>
+#include <string_view>
+
 using Lurn::EboConfigLib;
 using Lurn::ErrorMessageContainer;
 using Lurn::SyslogSeverity;
@@ -84,21 +88,53 @@ TEST_F(LoadMessages, BoolStrings)
         EXPECT_FALSE(EboConfigLib::BoolStringToBoolValue(no)) << no;
 }
 
+// Every row of the element-name table: the member's name, the member and
+// the row's text.
+struct VocabularyRow {
+    std::string_view name;
+    const char* const* member;
+    std::string_view text;
+};
+constexpr VocabularyRow vocabulary[] = {
+#define EBO_TAG(member, text) {#member, &Lurn::Processor::member, text},
+#include "Loader/ProcessorTags.def"
+#undef EBO_TAG
+};
+
 TEST(Vocabulary, TextsFollowTheRuleWithItsExceptions)
 {
-    using P = Lurn::Processor;
-    struct Case {
-        const char* member;
-        const char* text;
-    } cases[] = {
-        {P::tagLogicalName, "conf:LogicalName"},   {P::tagEntityId, "conf:EntityId"},
-        {P::tagKnxDpt, "conf:DataTypeKnx"},        {P::tagCacheTime, "conf:CacheTimeout"},
-        {P::tagOffsetDirection, "conf:Direction"}, {P::tagEndOffsetDirection, "conf:EndDirection"},
-        {P::tagEnd, "End"},                        {P::tagAssociation, "Association"},
-        {P::attrParameterSetReferenceKey, "referenceKey"},
+    // The members whose text is not "conf:" followed by the name after "tag".
+    const std::map<std::string_view, std::string_view> exceptions{
+        {"tagKnxDpt", "conf:DataTypeKnx"},
+        {"tagCacheTime", "conf:CacheTimeout"},
+        {"tagOffsetDirection", "conf:Direction"},
+        {"tagEndOffsetDirection", "conf:EndDirection"},
+        {"tagEnd", "End"},
+        {"tagAssociation", "Association"},
     };
-    for (const auto& c : cases)
-        EXPECT_STREQ(c.member, c.text);
+    std::set<std::string_view> names;
+    std::set<std::string_view> texts;
+    std::size_t exceptionsMet = 0;
+    for (const auto& row : vocabulary) {
+        EXPECT_EQ(std::string_view(*row.member), row.text) << row.name;
+        ASSERT_TRUE(row.name.starts_with("tag")) << row.name;
+        if (const auto exception = exceptions.find(row.name); exception != exceptions.end()) {
+            EXPECT_EQ(row.text, exception->second) << row.name;
+            ++exceptionsMet;
+        } else {
+            EXPECT_EQ(row.text, "conf:" + std::string(row.name.substr(3))) << row.name;
+        }
+        EXPECT_TRUE(names.insert(row.name).second) << "member twice: " << row.name;
+        EXPECT_TRUE(texts.insert(row.text).second) << "text twice: " << row.text;
+    }
+    EXPECT_EQ(exceptionsMet, exceptions.size());
+    EXPECT_EQ(std::size(vocabulary), 193u);
+
+    using P = Lurn::Processor;
+    EXPECT_STREQ(P::attrParameterSetReference, "reference");
+    EXPECT_STREQ(P::attrParameterSetReferenceType, "referenceType");
+    EXPECT_STREQ(P::attrParameterSetReferenceKey, "referenceKey");
+    EXPECT_STREQ(P::attrParameterSetReferenceSet, "referenceSet");
     EXPECT_EQ(P::maxInvalidateGroupAddesses, 2);
 }
 

@@ -6,12 +6,15 @@
 // is removed.
 //
 // The temporary file is created with a random name, exclusively and without
-// following links, and gets the original file's permissions.
+// following links (TempFile), and gets the original file's permissions.
+
+#include "TempFile.h"
 
 #include <boost/filesystem/path.hpp>
 #include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace Lurn {
@@ -28,20 +31,17 @@ public:
     static boost::filesystem::path MakeTempName(const boost::filesystem::path& path);
 
     // Closes both streams and replaces the file when both are in good order.
-    // True when the file was replaced. A failed rename raises
-    // boost::filesystem::filesystem_error.
+    // True when the file was replaced. A failed rename removes the temporary
+    // file and raises boost::filesystem::filesystem_error.
     bool Finish();
 
     const boost::filesystem::path path;
     std::ifstream input;
     std::ostream output;
 
-    const boost::filesystem::path& TempPath() const { return tempPath; }
-
 private:
-    boost::filesystem::path tempPath;
+    std::optional<TempFile> temporary;
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> outputBuffer;
-    bool finished = false;
 };
 
 } // namespace Lurn

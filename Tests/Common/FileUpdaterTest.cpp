@@ -101,4 +101,19 @@ TEST(FileUpdater, PlantedLinkAtATemporaryNameIsNotFollowed)
     EXPECT_EQ(ReadFile(victim), "keep");
 }
 
+TEST(FileUpdater, FailedRenameRaisesAndRemovesTheTemporaryFile)
+{
+    TempDir dir;
+    const auto file = dir.path / "a.xml";
+    WriteFile(file, "old");
+    FileUpdater updater(file);
+    updater.output << "new";
+    // A folder with content where the file was makes the rename fail.
+    fs::remove(file);
+    WriteFile(file / "inside", "x");
+    EXPECT_THROW(updater.Finish(), fs::filesystem_error);
+    // Gone at once, not only with the updater.
+    EXPECT_EQ(TempFiles(dir.path), 0u);
+}
+
 } // namespace

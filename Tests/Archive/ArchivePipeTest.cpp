@@ -58,20 +58,28 @@ protected:
         if (mode == Mode::Unzip)
             return Lurn::ArchivePipe::UnzipArchive(file, target);
         Lurn::ArchivePipe pipe(target.string());
-        if (mode == Mode::File)
-            return pipe.Extract(file, false);
+        lastError.clear();
+        if (mode == Mode::File) {
+            const bool ok = pipe.Extract(file, false);
+            lastError = pipe.GetError();
+            return ok;
+        }
         const std::size_t chunk = mode == Mode::OneChunk ? bytes.size() : 7;
         for (std::size_t at = 0; at < bytes.size(); at += chunk)
             if (!pipe.Write(bytes.data() + at, static_cast<unsigned>(std::min(chunk, bytes.size() - at))))
-                return false;
+                return lastError = pipe.GetError(), false;
         const bool ok = pipe.Extract("", true);
+        lastError = pipe.GetError();
         EXPECT_TRUE(fs::exists(pipe.SpoolPath()));
+        EXPECT_EQ(pipe.SpoolPath(), Lurn::ArchivePipe::SpoolPathFor(target.string() + "/"));
         return ok;
     }
 
     TestSupport::TempDir scratch;
     fs::path target = scratch / "target";
     Lurn::ArchivePipe::Limits saved;
+    // Why the last run's extractor failed.
+    std::string lastError;
 };
 
 const std::vector<Entry> GOOD_ENTRIES = {
@@ -98,6 +106,11 @@ TEST_F(ArchivePipeTest, ExtractsGoodArchivesFromFileAndStream)
             EXPECT_EQ(TestSupport::ReadFile(target / "projects/sub/b.txt"), std::string(200000, 'b'));
             EXPECT_TRUE(fs::is_regular_file(target / "projects/empty.txt"));
             EXPECT_EQ(TestSupport::ReadFile(target / "top.txt"), "top");
+            // Owner-only: projects hold password and PIN hashes.
+            EXPECT_EQ(TestSupport::Permissions(target / "projects"), 0700u);
+            EXPECT_EQ(TestSupport::Permissions(target / "projects/sub"), 0700u);
+            EXPECT_EQ(TestSupport::Permissions(target / "projects/a.xml"), 0600u);
+            EXPECT_TRUE(lastError.empty());
             // projects, a.xml, sub, b.txt, empty.txt, top.txt: nothing else, no spool inside.
             EXPECT_EQ(TestSupport::CountEntries(target), 6u);
             // The spool beside the target is gone with the extractor.
@@ -167,6 +180,9 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
         for (Mode mode : {Mode::File, Mode::ManyChunks}) {
             EXPECT_FALSE(Run(bytes, mode));
             EXPECT_TRUE(LoggedError(c.message));
+            // The caller learns the reason, without the target's path.
+            EXPECT_NE(lastError.find(c.message), std::string::npos) << lastError;
+            EXPECT_EQ(lastError.find(target.string()), std::string::npos) << lastError;
             EXPECT_EQ(TestSupport::CountEntries(target), 0u);
             EXPECT_FALSE(fs::exists(scratch / "x"));
             EXPECT_FALSE(fs::exists(outside));

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -47,6 +48,13 @@ inline std::string ReadFile(const boost::filesystem::path& path)
 {
     std::ifstream in(path.string(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of the entry (links followed); 0 when it is missing.
+inline unsigned Permissions(const boost::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // Number of entries below the directory, at any depth.

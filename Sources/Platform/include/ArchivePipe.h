@@ -8,7 +8,8 @@
 // symbolic and hard links, devices, FIFOs and other special entries refuse
 // the whole archive, as do archives past the size limits. A truncated or
 // corrupt archive is refused too. Entries are written below the target only,
-// never through a link that is already there.
+// never through a link that is already there, and owner-only (folders 0700,
+// files 0600, or 0700 when the entry is executable).
 
 #include <boost/filesystem/path.hpp>
 #include <concepts>
@@ -53,7 +54,14 @@ public:
     // Extracts the archive file into the target directory.
     static bool UnzipArchive(const boost::filesystem::path& archive, const boost::filesystem::path& target);
 
+    // The spool of a stream into target. A process killed while it streamed
+    // leaves it behind.
+    static std::string SpoolPathFor(const std::string& target);
+
     const std::string& SpoolPath() const { return spoolPath; }
+    // Why the last Write or Extract failed: the refused entry and the
+    // reason, without the target's or the spool's path; empty otherwise.
+    const std::string& GetError() const { return error; }
 
 private:
     std::string target;
@@ -62,6 +70,7 @@ private:
     bool spoolCreated = false;
     bool spoolFailed = false;
     std::uint64_t spooledBytes = 0;
+    std::string error;
 };
 
 } // namespace Lurn

@@ -157,7 +157,7 @@ std::variant<int, std::string> OpenFolder(int targetFd, const Components& parts,
     if (current.Get() < 0)
         return "cannot open the target directory: " + ErrnoText();
     for (std::size_t i = 0; i < count; ++i) {
-        if (::mkdirat(current.Get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdirat(current.Get(), parts[i].c_str(), 0700) != 0 && errno != EEXIST)
             return "cannot create folder " + Printable(parts[i]) + ": " + ErrnoText();
         const int next = ::openat(current.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
@@ -225,7 +225,8 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
             const char* leaf = parts.back().c_str();
             if (::unlinkat(parent.Get(), leaf, 0) != 0 && errno != ENOENT)
                 return "cannot replace " + shown + ": " + ErrnoText();
-            const mode_t mode = (archive_entry_perm(entry) & 0100) ? 0755 : 0644;
+            // Owner-only: a project holds password and PIN hashes.
+            const mode_t mode = (archive_entry_perm(entry) & 0100) ? 0700 : 0600;
             file.Reset(::openat(parent.Get(), leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (file.Get() < 0)
                 return "cannot create " + shown + ": " + ErrnoText();
@@ -249,12 +250,16 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
     return std::nullopt;
 }
 
-// Checks the whole archive first, then writes it: a refused archive writes nothing.
-bool ExtractFile(const std::string& archivePath, const std::string& target, const std::string& what)
+// Checks the whole archive first, then writes it: a refused archive writes
+// nothing. On failure, the reason (naming the entry, not the target) goes
+// into error.
+bool ExtractFile(const std::string& archivePath, const std::string& target, const std::string& what,
+                 std::string& error)
 {
     const auto limit = ArchivePipe::GetLimits();
     if (auto reason = ReadEntries(archivePath, -1, limit)) {
         ARCHIVE_LOG(3, "Refusing " + what + ": " + *reason);
+        error = *reason;
         return false;
     }
     boost::system::error_code ec;
@@ -262,10 +267,12 @@ bool ExtractFile(const std::string& archivePath, const std::string& target, cons
     Fd targetFd(ec ? -1 : ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (targetFd.Get() < 0) {
         ARCHIVE_LOG(3, "Cannot open the target directory '" + target + "' for " + what);
+        error = "the target directory cannot be opened";
         return false;
     }
     if (auto reason = ReadEntries(archivePath, targetFd.Get(), limit)) {
         ARCHIVE_LOG(3, "Failed to extract " + what + " into '" + target + "': " + *reason);
+        error = *reason;
         return false;
     }
     return true;
@@ -293,7 +300,7 @@ void ArchivePipe::SetLimits(const Limits& newLimits)
 }
 
 ArchivePipe::ArchivePipe(std::string targetDirectory)
-    : target(std::move(targetDirectory)), spoolPath(TrimTrailingSlashes(target) + ".spool")
+    : target(std::move(targetDirectory)), spoolPath(SpoolPathFor(target))
 {
     StandIn::Record("ArchivePipe::ArchivePipe", target);
 }
@@ -322,12 +329,14 @@ bool ArchivePipe::Write(const unsigned char* data, unsigned length)
         // A new stream: start a fresh spool, never writing through a planted link.
         if (::unlink(spoolPath.c_str()) != 0 && errno != ENOENT) {
             ARCHIVE_LOG(3, "Cannot replace the archive spool '" + spoolPath + "': " + ErrnoText());
+            error = "the archive spool cannot be replaced: " + ErrnoText();
             spoolFailed = true;
             return false;
         }
         spoolFd = ::open(spoolPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (spoolFd < 0) {
             ARCHIVE_LOG(3, "Cannot create the archive spool '" + spoolPath + "': " + ErrnoText());
+            error = "the archive spool cannot be created: " + ErrnoText();
             spoolFailed = true;
             return false;
         }
@@ -336,13 +345,14 @@ bool ArchivePipe::Write(const unsigned char* data, unsigned length)
     }
     const auto limit = GetLimits();
     if (length > limit.maxArchiveBytes - std::min(spooledBytes, limit.maxArchiveBytes)) {
-        ARCHIVE_LOG(3, "Refusing the archive streamed to '" + target + "': more than " +
-                           std::to_string(limit.maxArchiveBytes) + " bytes");
+        error = "more than " + std::to_string(limit.maxArchiveBytes) + " bytes";
+        ARCHIVE_LOG(3, "Refusing the archive streamed to '" + target + "': " + error);
         spoolFailed = true;
         return false;
     }
     if (!WriteAll(spoolFd, reinterpret_cast<const char*>(data), length)) {
         ARCHIVE_LOG(3, "Cannot write the archive spool '" + spoolPath + "': " + ErrnoText());
+        error = "the archive spool cannot be written: " + ErrnoText();
         spoolFailed = true;
         return false;
     }
@@ -354,11 +364,13 @@ bool ArchivePipe::Extract(std::string_view archive, bool flag)
 {
     StandIn::Record("ArchivePipe::Extract", std::string(archive) + ", " + (flag ? "true" : "false"));
     if (!archive.empty())
-        return ExtractFile(std::string(archive), target, "archive '" + std::string(archive) + "'");
+        return ExtractFile(std::string(archive), target, "archive '" + std::string(archive) + "'", error);
 
     const std::string what = "the archive streamed to '" + target + "'";
     if (spoolFailed) {
         ARCHIVE_LOG(3, "Refusing " + what + ": the streamed data is incomplete");
+        if (error.empty())
+            error = "the streamed data is incomplete";
         return false;
     }
     if (spoolFd >= 0) {
@@ -366,21 +378,29 @@ bool ArchivePipe::Extract(std::string_view archive, bool flag)
         spoolFd = -1;
         if (!closed) {
             ARCHIVE_LOG(3, "Cannot write the archive spool '" + spoolPath + "': " + ErrnoText());
+            error = "the archive spool cannot be written: " + ErrnoText();
             spoolFailed = true;
             return false;
         }
     }
     if (!spoolCreated || spooledBytes == 0) {
-        ARCHIVE_LOG(3, "Refusing " + what + ": no data was streamed");
+        error = "no data was streamed";
+        ARCHIVE_LOG(3, "Refusing " + what + ": " + error);
         return false;
     }
-    return ExtractFile(spoolPath, target, what);
+    return ExtractFile(spoolPath, target, what, error);
 }
 
 bool ArchivePipe::UnzipArchive(const boost::filesystem::path& archive, const boost::filesystem::path& target)
 {
     StandIn::Record("ArchivePipe::UnzipArchive", archive.string() + ", " + target.string());
-    return ExtractFile(archive.string(), target.string(), "archive '" + archive.string() + "'");
+    std::string error;
+    return ExtractFile(archive.string(), target.string(), "archive '" + archive.string() + "'", error);
+}
+
+std::string ArchivePipe::SpoolPathFor(const std::string& targetDirectory)
+{
+    return TrimTrailingSlashes(targetDirectory) + ".spool";
 }
 
 } // namespace Lurn

@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Journal.h"
+#include "TempFile.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
@@ -96,11 +97,11 @@ bool DeviceConfig::Save() const
           {"capabilities", eboConfig.capabilities}}},
         {"plexa", {{"plexa", plexaConfig.plexa}, {"recommendedUpdatesAlways", plexaConfig.recommendedUpdatesAlways}}},
     };
+    // Through a temporary file and a rename, so that a crash never leaves
+    // the file empty.
     boost::system::error_code ec;
     boost::filesystem::create_directories(StoragePath().parent_path(), ec);
-    std::ofstream out(StoragePath().string(), std::ios::trunc);
-    out << json.dump(2) << '\n';
-    return static_cast<bool>(out);
+    return ReplaceFileContent(StoragePath(), json.dump(2) + '\n', 0644);
 }
 
 namespace {

@@ -2,12 +2,11 @@
 
 #include "DevicePath.h"
 #include "Journal.h"
+#include "TempFile.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace Auth {
 
@@ -171,17 +170,7 @@ void UserManager::Persist() const
     const auto file = StoreFile();
     boost::system::error_code ec;
     boost::filesystem::create_directories(file.parent_path(), ec);
-    const auto temporary = file.string() + ".tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return;
-    const std::string text = json.dump(2);
-    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(descriptor);
-    if (written)
-        boost::filesystem::rename(temporary, file, ec);
-    else
-        boost::filesystem::remove(temporary, ec);
+    Lurn::ReplaceFileContent(file, json.dump(2), 0600);
 }
 
 std::map<std::string, User> UserManager::GetUsers(NamingScheme) const

@@ -208,5 +208,23 @@ TEST_F(Backup, RefusalsOfTheProjectState)
     }
 }
 
+TEST_F(ApiCommands, CommissioningGuidRenewalWaitsForTheProjectLock)
+{
+    platform.configurationState = 2;
+    fs::create_directories(Slot(0));
+    ASSERT_TRUE(config.GetProjectSettings().Load(Slot(0)));
+    // Held as an export stream or an import holds it: the settings file is
+    // not rewritten under their feet.
+    auto held = std::make_unique<Lurn::FileModificationAccess::LockGuard>(config.GetFileModificationAccess());
+    auto update = std::async(std::launch::async, [this] { return Api("UpdateEboCommissioningGuid"); });
+    EXPECT_EQ(update.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_FALSE(fs::exists(Slot(0) / "eboproject.vak"));
+    held.reset();
+    ASSERT_EQ(update.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto answer = update.get();
+    EXPECT_TRUE(answer.result);
+    EXPECT_NE(ReadFile(Slot(0) / "eboproject.vak").find(answer.json.value("guid", "none")), std::string::npos);
+}
+
 } // namespace
 } // namespace LifecycleTest

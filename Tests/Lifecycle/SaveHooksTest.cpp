@@ -58,6 +58,8 @@ protected:
     RecordingSaver* saver;
 };
 
+// The writing hooks hold the project lock; the object path takes only the
+// lock over what a load rebuilds.
 TEST_F(SaveHooks, ForwardToTheSaverUnderTheLock)
 {
     AmoUser withFile(1, "WithFile");
@@ -70,7 +72,7 @@ TEST_F(SaveHooks, ForwardToTheSaverUnderTheLock)
     EXPECT_EQ(saver->calls, (std::vector<std::string>{"SaveCurrentProjectFile locked", "GetObjectPath locked",
                                                       "SaveFile /p/$u.xml locked", "GetObjectPath locked",
                                                       "SaveFile /p/$u.xml locked", "DeleteObjectData locked",
-                                                      "GetObjectPath locked"}));
+                                                      "GetObjectPath"}));
     EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
 }
 
@@ -113,6 +115,29 @@ TEST_F(SaveHooks, WaitForAHolderOnAnotherThread)
     held.reset();
     EXPECT_EQ(save.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(saver->calls, std::vector<std::string>{"SaveCurrentProjectFile locked"});
+}
+
+TEST_F(SaveHooks, ObjectPathsWaitForARebuildButNeverForTheProjectLock)
+{
+    AmoUser withFile(1, "WithFile");
+    const auto pathOnAnotherThread = [&] {
+        return std::async(std::launch::async, [&] { return Hooks().GetObjectPath(&withFile); });
+    };
+    // The project lock held as an export stream holds it.
+    {
+        const Lurn::FileModificationAccess::LockGuard held(config.GetFileModificationAccess());
+        auto path = pathOnAnotherThread();
+        ASSERT_EQ(path.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(path.get(), "/p/$u.xml");
+    }
+    // A load rebuilding the maps: other threads wait, the loading thread itself does not.
+    auto rebuild = std::make_unique<Lurn::ProjectMapsLock::Rebuild>(config.GetProjectMapsLock());
+    EXPECT_EQ(Hooks().GetObjectPath(&withFile), "/p/$u.xml");
+    auto path = pathOnAnotherThread();
+    EXPECT_EQ(path.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    rebuild.reset();
+    ASSERT_EQ(path.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(path.get(), "/p/$u.xml");
 }
 
 } // namespace

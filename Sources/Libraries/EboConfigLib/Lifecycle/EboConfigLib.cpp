@@ -79,7 +79,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
         Ebo::EboDom record{*platform,        platform->GetUserManager(),
                            dom.get(),        guidIdMap,
                            parentChildMap,   projectSettings,
-                           projectId,        download->GetActiveDirectory(),
+                           projectId,        projectRoot,
                            devicePath,       subDevicePath};
         dom.reset();
         saver = std::make_unique<Ebo::EboSave>(record);

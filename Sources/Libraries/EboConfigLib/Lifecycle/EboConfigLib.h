@@ -5,6 +5,7 @@
 
 #include "Lifecycle/EboProjectSettings.h"
 #include "Lifecycle/FileModificationAccess.h"
+#include "Lifecycle/ProjectMapsLock.h"
 #include "Transfer/IEboDownload.h"
 #include "Save/IEboSave.h"
 #include "Lifecycle/IdMaps.h"
@@ -380,6 +381,7 @@ public:
     FileModificationAccess& GetFileModificationAccess() { return fileModificationAccess; }
     EboProjectSettings& GetProjectSettings() { return projectSettings; }
     AsioThread& GetWorkerThread() { return workerThread; }
+    ProjectMapsLock& GetProjectMapsLock() { return projectMapsLock; }
 
     std::string configurationParameter;
     IDomAccess* domAccess = nullptr;
@@ -388,6 +390,10 @@ public:
     std::unique_ptr<IEboDownload> download;
     std::unique_ptr<Ebo::IEboSave> saver;
     FileModificationAccess fileModificationAccess;
+    // The id maps, the device paths and the project root (the directory of
+    // the loaded project) are rebuilt by a load under this lock.
+    ProjectMapsLock projectMapsLock;
+    boost::filesystem::path projectRoot;
     GuidIdBimap guidIdMap;
     ParentChildBimap parentChildMap;
     std::vector<ChannelInfo> sceneSetChannels;

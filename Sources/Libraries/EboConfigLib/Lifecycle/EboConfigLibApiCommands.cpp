@@ -202,6 +202,8 @@ void EboConfigLib::AddVakApiCommands()
                      fs::rename(directory, target);
                      return true;
                  });
+                 // The settings' writers hold the project lock.
+                 auto guard = config.fileModificationAccess.GetLockGuard();
                  config.projectSettings.UpdateCommissioningGuid();
                  config.projectSettings.Save();
              });
@@ -230,6 +232,9 @@ void EboConfigLib::AddVakApiCommands()
                  ApiConfiguration::SetError(p.answer, 1, "No EBO project loaded.", "");
                  return false;
              }
+             // As every writer of the settings: under the project lock, so that
+             // neither a load nor an export meets a half-renewed settings file.
+             auto guard = config.fileModificationAccess.GetLockGuard();
              config.projectSettings.UpdateCommissioningGuid();
              if (!config.projectSettings.Save()) {
                  config.projectSettings.ResetCommissioningGuid();

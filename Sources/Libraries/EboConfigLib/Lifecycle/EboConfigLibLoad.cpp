@@ -66,6 +66,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         // The load's container is cleared on every way out, also by an exception.
         errorContainer = &messages;
         ScopeExit clearContainer([this] { errorContainer = nullptr; });
+        const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
 
         const fs::path projects = directory / "projects";
         if (!fs::is_directory(projects)) {
@@ -73,6 +74,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             messages.Add("EBO download does not contain a project.", SyslogSeverity::Error);
         } else {
             ClearMemberVariables(true);
+            projectRoot = directory;
             CleanUpDomObjects(false);
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) && [&] {
                 for (const auto& list : functionChannelLists) {
@@ -123,6 +125,8 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
 void EboConfigLib::ClearMemberVariables(bool clearEverything)
 {
     if (clearEverything) {
+        const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
+        projectRoot.clear();
         guidIdMap.clear();
         parentChildMap.clear();
         devicePath.clear();

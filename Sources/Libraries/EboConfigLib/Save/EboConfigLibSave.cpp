@@ -64,8 +64,9 @@ std::string EboConfigLib::GetObjectPath(const AmoObject* object) const
     if (!saver)
         return {};
     // The saver reads the id maps and the project root, which a load on
-    // another thread rebuilds; the lock keeps the two apart.
-    auto guard = const_cast<FileModificationAccess&>(fileModificationAccess).GetLockGuard();
+    // another thread rebuilds. Only their own lock is taken: the project
+    // lock stays held for the whole life of an export stream or an import.
+    const auto read = projectMapsLock.Read();
     return saver->GetObjectPath(object).string();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Builds archives in memory with libarchive's writer, hostile ones included,
-// for tests of the extractor and of its users.
+// for tests of the extractor and of its users, and reads archives back.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -91,6 +91,35 @@ inline Bytes Build(Format format, const std::vector<Entry>& entries)
     archive_write_close(a);
     archive_write_free(a);
     return out;
+}
+
+// The entries of a zip, tar.gz or tar archive: names, kinds, link targets
+// and the content of files.
+inline std::vector<Entry> Read(const std::string& bytes)
+{
+    std::vector<Entry> entries;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_filter_gzip(a);
+    if (archive_read_open_memory(a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        const std::string error = archive_error_string(a);
+        archive_read_free(a);
+        throw std::runtime_error(error);
+    }
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        const auto type = archive_entry_filetype(entry);
+        const Kind kind = type == AE_IFLNK ? Kind::Symlink : type == AE_IFDIR ? Kind::Directory : Kind::File;
+        std::string content;
+        char buffer[4096];
+        for (la_ssize_t n; (n = archive_read_data(a, buffer, sizeof buffer)) > 0;)
+            content.append(buffer, static_cast<std::size_t>(n));
+        const char* link = archive_entry_symlink(entry);
+        entries.emplace_back(archive_entry_pathname(entry), content, kind, link ? link : "");
+    }
+    archive_read_free(a);
+    return entries;
 }
 
 inline void Save(const boost::filesystem::path& file, const Bytes& bytes)

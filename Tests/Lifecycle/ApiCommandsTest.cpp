@@ -161,12 +161,15 @@ protected:
 
 TEST_F(Backup, CopiesTheActiveDirectoryWithoutFollowingLinks)
 {
+    WriteFile(Slot(0) / "projects" / "$p.tmp.0123abcd", "half-written by an interrupted save");
     const auto answer = Run();
     ASSERT_TRUE(answer.result) << answer.json;
     EXPECT_EQ(answer.json["metadata"], nlohmann::json({{"project", "p"}, {"deviceName", "Device1"}}));
     EXPECT_EQ(ReadFile(outside / "projects" / "$p.xml"), "<conf:Project/>");
     EXPECT_EQ(ReadFile(outside / "eboproject.vak"), "settings");
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "projects" / "leak.xml")));
+    EXPECT_FALSE(fs::exists(outside / "projects" / "$p.tmp.0123abcd"));
+    EXPECT_EQ(TestSupport::Permissions(outside / "projects"), 0700u);
     EXPECT_EQ(Calls("IBasePlatform::BeforeProjectRead"), 1u);
     EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
 
@@ -174,6 +177,9 @@ TEST_F(Backup, CopiesTheActiveDirectoryWithoutFollowingLinks)
     const auto again = Run();
     EXPECT_FALSE(again.result);
     EXPECT_EQ(ErrorCode(again.json), 110);
+    // It names the entry, not the device's paths.
+    EXPECT_EQ(ErrorMessage(again.json).rfind("Backup failed: ", 0), 0u) << again.json;
+    EXPECT_EQ(ErrorMessage(again.json).find(root.path.string()), std::string::npos) << again.json;
     EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
     const auto mounts = StandIn::Journal::Instance().Calls("MountScriptRunner::Mount");
     ASSERT_EQ(mounts.size(), 4u);

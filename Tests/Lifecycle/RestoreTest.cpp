@@ -33,6 +33,7 @@ TEST_F(Restore, FromDirectoryMovesItIntoPlaceAndActivatesIt)
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_EQ(TestSupport::ReadFile(Base() / "activedir"), "1");
     EXPECT_TRUE(fs::exists(Slot(1) / "projects"));
+    EXPECT_EQ(TestSupport::Permissions(Slot(1)), 0700u); // the project holds password and PIN hashes
     const std::vector<std::string> configuring{"true, EboConfigLib::RestoreAndActivateProjectFrom",
                                                "false, EboConfigLib::RestoreAndActivateProjectFrom"};
     std::vector<std::string> states;
@@ -61,6 +62,27 @@ TEST_F(Restore, ADirectorySwappedForALinkIsNotMoved)
     EXPECT_TRUE(fs::exists(root.path / "media" / "elsewhere" / "projects"));
     EXPECT_TRUE(Logged("Failed to extract project from project-safe"));
     EXPECT_EQ(StandIn::Journal::Instance().Calls("MountScriptRunner::Mount").back().args, "0");
+}
+
+TEST_F(Restore, ATreeWithLinksIsRefused)
+{
+    TestSupport::WriteFile(root.path / "secret", "secret");
+    fs::create_symlink(root.path / "secret", staging / "projects" / "leak.xml");
+    const auto answer = Api("RestoreAndActivateFromDirectory", {{"directory", staging.string()}});
+    EXPECT_FALSE(answer.result);
+    EXPECT_EQ(ErrorCode(answer.json), 110);
+    EXPECT_EQ(ErrorMessage(answer.json), staging.string() + " holds a link or a special file: projects/leak.xml.");
+
+    // A link that appears after the answer is found by the job, which moves nothing.
+    fs::remove(staging / "projects" / "leak.xml");
+    auto held = config.GetFileModificationAccess().GetLockGuard();
+    ASSERT_TRUE(Api("RestoreAndActivateFromDirectory", {{"directory", staging.string()}}).result);
+    fs::create_hard_link(staging / "projects" / "$p1.xml", staging / "second-name.xml");
+    held.Release();
+    WaitForWorker();
+    EXPECT_TRUE(fs::exists(staging / "projects" / "$p1.xml"));
+    EXPECT_FALSE(fs::exists(Slot(1) / "projects"));
+    EXPECT_TRUE(Logged(" holds a link or a special file: "));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 
 namespace TransferTest {
 namespace {
@@ -189,16 +190,19 @@ TEST_F(TransferTest, HostileArchivesLeaveTheActiveProjectIntact)
     struct Case {
         const char* name;
         TestArchive::Entry entry;
+        const char* reason;
         Format format = Format::TarGz;
         std::uint64_t maxTotalBytes = 0;
     };
     const std::vector<Case> cases = {
-        {"parent component", {"../x", "outside"}, Format::Zip},
-        {"absolute name", {"/abs", "outside"}},
-        {"symbolic link", {"projects/link", "", Kind::Symlink, "/etc/passwd"}},
-        {"device node", {"projects/null", "", Kind::CharDevice}},
-        {"line feed in a name", {"projects/a\n/etc/passwd", "x"}, Format::Zip},
-        {"oversize entry", {"projects/big.xml", std::string(4096, 'x')}, Format::Zip, 1024},
+        {"parent component", {"../x", "outside"}, "entry '../x' leads out of the target directory", Format::Zip},
+        {"absolute name", {"/abs", "outside"}, "entry '/abs' has an absolute name"},
+        {"symbolic link", {"projects/link", "", Kind::Symlink, "/etc/passwd"}, "entry 'projects/link' is a symbolic link"},
+        {"device node", {"projects/null", "", Kind::CharDevice}, "entry 'projects/null' is a device file"},
+        {"line feed in a name", {"projects/a\n/etc/passwd", "x"},
+         "entry 'projects/a?/etc/passwd' has control characters in its name", Format::Zip},
+        {"oversize entry", {"projects/big.xml", std::string(4096, 'x')}, "more than 1024 bytes uncompressed",
+         Format::Zip, 1024},
     };
     const auto before = Tree(base / "0");
     const auto saved = Lurn::ArchivePipe::GetLimits();
@@ -216,6 +220,11 @@ TEST_F(TransferTest, HostileArchivesLeaveTheActiveProjectIntact)
         EXPECT_FALSE(ok);
         EXPECT_TRUE(HasMessage(messages, "Error(s) occurred during extracting.", SyslogSeverity::Error))
             << messages.ToString();
+        // The answer names the entry and the reason, and no path of the device.
+        EXPECT_TRUE(HasMessage(messages, std::string("Failed extracting project configuration to directory 1: ") + c.reason,
+                               SyslogSeverity::Error))
+            << messages.ToString();
+        EXPECT_EQ(messages.ToString().find(base.Path().string()), std::string::npos) << messages.ToString();
         EXPECT_EQ(Tree(base / "0"), before);
         EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), "0");
         EXPECT_FALSE(fs::exists(base / "x"));
@@ -270,8 +279,95 @@ TEST_F(TransferTest, AbortMidStreamRemovesOnlyTheDownload)
     EXPECT_TRUE(HasMessage(messages, "State '7' on operation 'import' not supported.", SyslogSeverity::Warning));
     EXPECT_FALSE(ops.OperImport(messages, request, State::Data, {archive.data(), 1}));
     EXPECT_TRUE(HasMessage(messages,
-                           "The download directory is not reasonable. (current: ; outDir: " + (base / "1").string(),
+                           "The download directory is not reasonable. (current: ; outDir: 1",
                            SyslogSeverity::Error));
+}
+
+TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
+{
+    const fs::path projects = base / "0" / "projects";
+    // What an interrupted safe replacement leaves, and a name that only looks alike.
+    TestSupport::WriteFile(projects / ("$" + projectId + ".tmp.0123abcd"), "half-written");
+    TestSupport::WriteFile(projects / "notes.tmp.txt", "kept");
+    const auto exported = [&](Callback::StreamContentType type) {
+        Lurn::ErrorMessageContainer messages;
+        auto result = S().Export(messages, {}, type);
+        auto* stream = std::get_if<Callback::Stream>(&result);
+        EXPECT_NE(stream, nullptr) << messages.ToString();
+        return stream ? ReadAll(*stream->stream) : std::string();
+    };
+    const fs::path backup = root / "opt/userdata/httpStorage" / Lurn::EboProjectBackup::archiveName;
+    const auto backedUp = [&] {
+        EXPECT_TRUE(Lurn::EboProjectBackup::CreateLocalBackup(std::filesystem::path((base / "0").string())));
+        return TestSupport::ReadFile(backup);
+    };
+    // Entry names without tar's leading "./", with their kinds.
+    const auto entries = [](const std::string& archive) {
+        std::map<std::string, TestArchive::Kind> kinds;
+        for (const auto& entry : TestArchive::Read(archive))
+            kinds[entry.name.rfind("./", 0) == 0 ? entry.name.substr(2) : entry.name] = entry.kind;
+        return kinds;
+    };
+    const std::vector<std::pair<const char*, std::function<std::string()>>> archivers = {
+        {"zip export", [&] { return exported(Callback::StreamContentType::Zip); }},
+        {"tar.gz export", [&] { return exported(Callback::StreamContentType::TarGz); }},
+        {"local backup", backedUp},
+    };
+    for (const auto& [name, archiver] : archivers) {
+        SCOPED_TRACE(name);
+        const auto kinds = entries(archiver());
+        EXPECT_TRUE(kinds.count("projects/$" + projectId + ".xml"));
+        EXPECT_TRUE(kinds.count("projects/notes.tmp.txt"));
+        EXPECT_FALSE(kinds.count("projects/$" + projectId + ".tmp.0123abcd"));
+    }
+
+    // A link is stored as a link, never as what it points to. zip cannot
+    // stream a link entry and fails instead.
+    TestSupport::WriteFile(root / "secret", "SECRET");
+    fs::create_symlink(root / "secret", projects / "link.xml");
+    for (const auto& [name, archiver] : archivers) {
+        SCOPED_TRACE(name);
+        const std::string archive = archiver();
+        EXPECT_EQ(archive.find("SECRET"), std::string::npos);
+        if (std::string(name) != "zip export") {
+            EXPECT_EQ(entries(archive)["projects/link.xml"], TestArchive::Kind::Symlink);
+        }
+    }
+}
+
+TEST_F(TransferTest, ImportedProjectAndLocalBackupAreOwnerOnly)
+{
+    Lurn::ErrorMessageContainer messages;
+    ASSERT_TRUE(S().Import(ProjectArchive(), messages, {{"autoBackupAfterCommissioning", "true"}}))
+        << messages.ToString();
+    const fs::path store = root / "opt/userdata/httpStorage";
+    const std::vector<std::pair<fs::path, unsigned>> entries = {
+        {base / "1", 0700u},
+        {base / "1" / "projects", 0700u},
+        {base / "1" / "projects" / ("$" + projectId + ".xml"), 0600u},
+        {store, 0700u},
+        {store / Lurn::EboProjectBackup::archiveName, 0600u},
+        {store / Lurn::EboProjectBackup::infoName, 0600u},
+    };
+    for (const auto& [path, mode] : entries)
+        EXPECT_EQ(TestSupport::Permissions(path), mode) << path;
+}
+
+TEST_F(TransferTest, StaleSpoolsGoAtTheNextStartAndAtTheNextImport)
+{
+    // Left by imports killed while they streamed.
+    TestSupport::WriteFile(base / "0.spool", "partial");
+    TestSupport::WriteFile(base / "1.spool", "partial");
+    Start();
+    ASSERT_TRUE(S().created);
+    EXPECT_FALSE(fs::exists(base / "0.spool"));
+    EXPECT_FALSE(fs::exists(base / "1.spool"));
+
+    TestSupport::WriteFile(base / "0.spool", "partial");
+    Lurn::ErrorMessageContainer messages;
+    ASSERT_TRUE(S().Import(ProjectArchive(), messages)) << messages.ToString();
+    EXPECT_FALSE(fs::exists(base / "0.spool"));
+    EXPECT_FALSE(fs::exists(base / "1.spool"));
 }
 
 } // namespace

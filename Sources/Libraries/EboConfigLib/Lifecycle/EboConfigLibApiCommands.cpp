@@ -6,6 +6,7 @@
 
 #include "Transfer/EboProjectBackup.h"
 #include "Log.h"
+#include "TempFile.h"
 
 #include "BasePlatform.h"
 #include "DeviceConfig.h"
@@ -14,6 +15,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
+#include <fnmatch.h>
 
 namespace fs = boost::filesystem;
 
@@ -109,9 +111,31 @@ std::optional<fs::path> CallerDirectory(VakApiCommand::Parameters& p, const IEbo
     return std::get<fs::path>(checked);
 }
 
+// The first entry below the directory, relative to it, that the archive
+// extractor would refuse: a symbolic link, a second name of a file (hard
+// link), a device, FIFO or socket. "." when the tree cannot be read.
+std::optional<fs::path> FindLinkOrSpecialFile(const fs::path& directory)
+{
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(directory, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const auto status = it->symlink_status(ec);
+        const bool plain = !ec && (fs::is_directory(status) ||
+                                   (fs::is_regular_file(status) && fs::hard_link_count(it->path(), ec) == 1 && !ec));
+        if (!plain)
+            return it->path().lexically_relative(directory);
+    }
+    if (ec)
+        return fs::path(".");
+    return std::nullopt;
+}
+
 // Copies the directory tree below source into target. Directories that
-// exist are reused; an existing file, or an existing entry that is a link,
-// fails the copy. Links in the source are skipped, never followed.
+// exist are reused, new ones are owner-only; an existing file, or an
+// existing entry that is a link, fails the copy. Links in the source are
+// skipped, never followed, and so are the temporary files of an interrupted
+// safe replacement.
 void CopyTree(const fs::path& source, const fs::path& target)
 {
     for (fs::directory_iterator it(source), end; it != end; ++it) {
@@ -127,10 +151,13 @@ void CopyTree(const fs::path& source, const fs::path& target)
             throw fs::filesystem_error("Target entry is a symbolic link", to,
                                        boost::system::errc::make_error_code(boost::system::errc::file_exists));
         if (fs::is_directory(status)) {
-            if (!fs::is_directory(existing))
+            if (!fs::is_directory(existing)) {
                 fs::create_directory(to);
+                fs::permissions(to, fs::owner_all);
+            }
             CopyTree(from, to);
-        } else if (fs::is_regular_file(status)) {
+        } else if (fs::is_regular_file(status) &&
+                   ::fnmatch(TempFile::namePattern, from.filename().c_str(), FNM_PERIOD) != 0) {
             fs::copy_file(from, to, fs::copy_options::none);
         }
     }
@@ -184,10 +211,16 @@ void EboConfigLib::AddVakApiCommands()
              if (!checked)
                  return false;
              const fs::path directory = *checked;
-             // Only a configuration directory is moved into place.
+             // Only a configuration directory is moved into place, and only one
+             // without links, as the extractor takes only such archives.
              boost::system::error_code ec;
              if (!fs::is_directory(directory / "projects", ec)) {
                  Refuse(p.answer, "no project backup found.");
+                 return false;
+             }
+             if (const auto entry = FindLinkOrSpecialFile(directory)) {
+                 Refuse(p.answer, fmt::format("{} holds a link or a special file: {}.",
+                                              p.params.at("directory").get<std::string>(), entry->string()));
                  return false;
              }
              config.workerThread.Post([&config, directory] {
@@ -198,8 +231,16 @@ void EboConfigLib::AddVakApiCommands()
                                      "RestoreAndActivateFromDirectory");
                          return false;
                      }
+                     if (const auto entry = FindLinkOrSpecialFile(directory)) {
+                         LURN_LOG_AS(LogLevel::Error,
+                                     "Directory " + directory.string() + " holds a link or a special file: " +
+                                         entry->string(),
+                                     "RestoreAndActivateFromDirectory");
+                         return false;
+                     }
                      fs::create_directories(target.parent_path());
                      fs::rename(directory, target);
+                     fs::permissions(target, fs::owner_all); // the project holds password and PIN hashes
                      return true;
                  });
                  // The settings' writers hold the project lock.
@@ -330,7 +371,10 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
     } catch (const fs::filesystem_error& e) {
         mountScriptRunner.Mount(MountType::AfterWrite);
         LURN_LOG(LogLevel::Error, std::string("Backup failed: ") + e.what());
-        Refuse(answer, e.what());
+        // The answer names the entry relative to the directories, never the device's own paths.
+        const fs::path entry = IsWithin(e.path1(), source) ? e.path1().lexically_relative(source)
+                                                            : e.path1().lexically_relative(target);
+        Refuse(answer, fmt::format("Backup failed: {}: {}", entry.string(), e.code().message()));
         return false;
     }
     mountScriptRunner.Mount(MountType::AfterWrite);

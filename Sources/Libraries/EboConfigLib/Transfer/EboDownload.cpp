@@ -2,9 +2,12 @@
 
 #include "Transfer/EboProjectBackup.h"
 
+#include "Transfer/ArchiveCommands.h"
+
 #include "HelperFile.h"
 #include "Log.h"
 #include "PathText.h"
+#include "ScopeExit.h"
 
 #include "BasePlatform.h"
 #include "DeviceManager.h"
@@ -14,6 +17,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <cctype>
 #include <locale>
+
+namespace fs = boost::filesystem;
 
 namespace Lurn {
 
@@ -25,11 +30,39 @@ EboDownload::EboDownload(std::string base, IEboDownloadCompleted& completed, IBa
       projectSettings(projectSettings)
 {
     UpdateActiveInactiveDirectories();
+    // A start after a kill: an import's spool may still lie beside the
+    // directories. A running import (a second Create) holds the lock.
+    if (const auto spools = FindStaleSpools(); !spools.empty() && !projectLock.IsLocked()) {
+        mountScriptRunner.Mount(MountType::BeforeWrite);
+        RemoveStaleSpools(spools);
+        mountScriptRunner.Mount(MountType::AfterWrite);
+    }
 }
 
 // A still-held lock guard (an import never cleaned up) and a left extractor
 // go with the members.
 EboDownload::~EboDownload() = default;
+
+std::vector<fs::path> EboDownload::FindStaleSpools() const
+{
+    std::vector<fs::path> spools;
+    for (const char* name : CONFIGURATION_SUBDIRECTORIES) {
+        fs::path spool = ArchivePipe::SpoolPathFor((baseDirectory / name).string());
+        boost::system::error_code ec;
+        if (fs::exists(fs::symlink_status(spool, ec)))
+            spools.push_back(std::move(spool));
+    }
+    return spools;
+}
+
+void EboDownload::RemoveStaleSpools(const std::vector<fs::path>& spools)
+{
+    for (const auto& spool : spools) {
+        boost::system::error_code ec;
+        if (fs::remove(spool, ec))
+            LURN_LOG(LogLevel::Info, "Removed stale archive spool " + Quoted(spool));
+    }
+}
 
 void EboDownload::UpdateActiveInactiveDirectories()
 {
@@ -85,7 +118,6 @@ void EboDownload::UpdateStateFile() const
 
 namespace {
 
-namespace fs = boost::filesystem;
 using Configuration::OperationState;
 using Configuration::Payload;
 
@@ -107,7 +139,7 @@ bool IsRequestParameterTrue(const HttpRequest& request, std::string_view name)
 // output. The lock stays held by the stream until the host destroys it.
 class ExportStream : public Impl::SubprocessStream<IoRedirection::Stdout> {
 public:
-    ExportStream(const fs::path& directory, const char* command, const char* function,
+    ExportStream(const fs::path& directory, const std::string& command, const char* function,
                  FileModificationAccess::LockGuard guard)
         : SubprocessStream(directory, "/bin/sh", {"sh", "-c", command}, ""), function(function),
           guard(std::move(guard))
@@ -129,12 +161,10 @@ private:
     FileModificationAccess::LockGuard guard;
 };
 
-// zip walks the directory itself: no file name travels through a name list,
-// where a line feed in a name would add another file.
 class ConfigurationDownloader : public ExportStream {
 public:
     ConfigurationDownloader(const fs::path& directory, FileModificationAccess::LockGuard guard)
-        : ExportStream(directory, "zip -r -D -q -1 - .", "~ConfigurationDownloader", std::move(guard))
+        : ExportStream(directory, ArchiveCommands::Zip("-"), "~ConfigurationDownloader", std::move(guard))
     {
     }
 };
@@ -142,17 +172,33 @@ public:
 class ConfigurationDownloaderTarGz : public ExportStream {
 public:
     ConfigurationDownloaderTarGz(const fs::path& directory, FileModificationAccess::LockGuard guard)
-        : ExportStream(directory, "nice -n 1 tar cf - . | nice -n 1 gzip -c", "~ConfigurationDownloaderTarGz",
+        : ExportStream(directory, ArchiveCommands::TarGz(), "~ConfigurationDownloaderTarGz",
                        std::move(guard))
     {
     }
 };
 
+// The answer names files relative to the base directory: the device's own
+// paths stay out of it.
+void ForwardWithoutBase(const ErrorMessageContainer& from, ErrorMessageContainer& to, const fs::path& base)
+{
+    std::string prefix = base.string();
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    for (auto entry : from.Entries()) {
+        for (std::size_t at = 0; prefix.size() > 1 && (at = entry.text.find(prefix, at)) != std::string::npos;)
+            entry.text.erase(at, prefix.size());
+        to.Add(std::move(entry.text), entry.severity);
+    }
+}
+
 } // namespace
 
-bool EboDownload::OperImport(ErrorMessageContainer& messages, const HttpRequest& request,
+bool EboDownload::OperImport(ErrorMessageContainer& answer, const HttpRequest& request,
                              Configuration::OperationState state, Configuration::Payload payload)
 {
+    ErrorMessageContainer messages;
+    ScopeExit forward([&] { ForwardWithoutBase(messages, answer, baseDirectory); });
     try {
         const fs::path d = GetInactiveDirectory();
         switch (state) {
@@ -210,6 +256,7 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     }
     backupAfterImport = IsRequestParameterTrue(request, "autoBackupAfterCommissioning");
     mountScriptRunner.Mount(MountType::BeforeWrite);
+    RemoveStaleSpools(FindStaleSpools());
     streamGood = true;
     downloadTarget = d;
     extractor.reset();
@@ -221,7 +268,9 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     };
     if (!VakStorage::RemoveDirectory(d))
         return fail("Failed to remove project configuration directory: " + d.string());
-    if (!VakStorage::CreateDirectory(d))
+    // Owner-only: the project holds password and PIN hashes.
+    boost::system::error_code ec;
+    if (!VakStorage::CreateDirectory(d) || (fs::permissions(d, fs::owner_all, ec), ec))
         return fail("Failed to create project configuration directory: " + d.string());
     LURN_LOG_AS(LogLevel::Info, "Started downloading new project configuration to directory " + Quoted(d),
                 "OperImport");
@@ -338,7 +387,8 @@ bool EboDownload::ExtractArchive(const fs::path& directory, std::string& detail)
     const bool ok = extractor->Extract(std::string_view(), true);
     streamGood = ok;
     if (!ok) {
-        detail = "Failed extracting project configuration to directory " + downloadTarget.string();
+        detail = "Failed extracting project configuration to directory " + downloadTarget.string() + ": " +
+                 extractor->GetError();
         LURN_LOG(LogLevel::Error, detail);
         return false;
     }

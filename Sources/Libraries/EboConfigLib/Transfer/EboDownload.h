@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace Lurn {
 
@@ -55,6 +56,9 @@ public:
     void SetConfiguring(bool configuring);
 
 private:
+    // The spools that imports killed mid-stream left beside the directories.
+    std::vector<boost::filesystem::path> FindStaleSpools() const;
+    static void RemoveStaleSpools(const std::vector<boost::filesystem::path>& spools);
     void UpdateActiveInactiveDirectories();
     void UpdateStateFile() const;
     bool StartImport(ErrorMessageContainer& messages, const HttpRequest& request,

@@ -1,6 +1,9 @@
 #include "Transfer/EboProjectBackup.h"
 
+#include "Transfer/ArchiveCommands.h"
+
 #include "Log.h"
+#include "TempFile.h"
 #include "Time.h"
 
 #include "ArchivePipe.h"
@@ -40,15 +43,14 @@ int ExitCode(int status)
 }
 
 // Zips every regular file below projectDirectory by its relative name into
-// archive. zip walks the directory itself, so no file name travels through
-// a name list (where a line feed in a name would add another file).
+// archive, readable by its owner only.
 bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& archive)
 {
     Pipe errors;
     IoRedirection io;
     io.err = errors.WriteFd();
     Subprocess zip(std::move(io), boost::filesystem::path(projectDirectory.string()), "/bin/sh",
-                   {"sh", "-c", "exec zip -r -D -q -1 \"$0\" .", archive.string()}, "");
+                   {"sh", "-c", "umask 077 && exec " + ArchiveCommands::Zip("\"$0\""), archive.string()}, "");
     if (zip.GetPid() <= 0)
         throw os_error(errno, "fork(2) failed");
     ::close(errors.TakeWriteFd());
@@ -75,7 +77,6 @@ bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& a
 bool CreateInfoXml(const fs::path& store)
 {
     const fs::path info = store / EboProjectBackup::infoName;
-    const fs::path temporary = store / (std::string(EboProjectBackup::infoName) + ".tmp");
 
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);
@@ -87,13 +88,12 @@ bool CreateInfoXml(const fs::path& store)
     project.append_child("StoreDate").text() = AMO::Time::ToString(AMO::Time::NowSys(), "%m.%d.%Y %H:%M:%S").c_str();
 
     LURN_LOG(LogLevel::Trace, std::string("Creating ") + "info.xml" + " file at " + Quote(info));
-    if (!document.save_file(temporary.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8)) {
+    std::ostringstream text;
+    document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
+    if (!ReplaceFileContent(boost::filesystem::path(info.string()), text.str(), 0600)) {
         LURN_LOG(LogLevel::Error, "Failed to save " + Quote(info));
-        std::error_code ec;
-        fs::remove(temporary, ec);
         return false;
     }
-    fs::rename(temporary, info);
     return true;
 }
 
@@ -127,6 +127,7 @@ bool EboProjectBackup::RestoreLocalBackup(const fs::path& target)
     std::error_code ec;
     if (!fs::is_directory(target, ec))
         fs::create_directories(target, ec);
+    fs::permissions(target, fs::perms::owner_all, ec); // the project holds password and PIN hashes
     const fs::path store = StorePath();
     if (!fs::is_directory(store, ec))
         return false;
@@ -152,9 +153,11 @@ bool EboProjectBackup::CreateLocalBackup(const fs::path& projectDirectory)
     if (!CreateTempProjectBackup(projectDirectory, temporaryArchive))
         return false;
 
+    // The store is owner-only: the archive holds password and PIN hashes.
     const fs::path store = StorePath();
     if (!fs::is_directory(store, ec))
         fs::create_directories(store);
+    fs::permissions(store, fs::perms::owner_all);
     // The old archive and info file stay until their successors are
     // complete; each is replaced by a rename, the archive last.
     if (!CreateInfoXml(store))

@@ -4,6 +4,7 @@
 
 #include "DomJson.h"
 #include "PluginLoader.h"
+#include "StreamFile.h"
 
 #include "AmoLog.h"
 #include "AmoModel.h"
@@ -250,21 +251,19 @@ int Transfer(Lurn::BasePlatform& platform, const std::vector<std::string>& comma
         std::cout << "Export failed.\n";
         return 1;
     }
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << stream->stream->rdbuf();
-        if (!out.flush())
-            throw std::runtime_error("Cannot write " + file + ".");
-    }
+    // The previous export stays until the new one is complete.
+    const bool saved = Host::SaveStream(file, *stream->stream);
     stream->stream.reset(); // ends the child and lets go of the project lock
+    if (!saved)
+        throw std::runtime_error("Cannot write " + file + ".");
     std::cout << "Exported to " << file << ".\n";
     return 0;
 }
 
 int Run(const Options& options)
 {
-    if (options.root)
-        StandIn::SetDeviceRoot(*options.root);
+    // Absolute, because the device's tools run in other working directories.
+    StandIn::SetDeviceRoot(boost::filesystem::absolute(options.root ? *options.root : StandIn::DeviceRoot()));
     auto& log = StandIn::LogSink::Instance();
     log.SetMinLevel(options.logLevel);
     log.SetEcho(true);

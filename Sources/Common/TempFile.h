@@ -13,6 +13,7 @@
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,11 @@ public:
     // leave out what an interrupted replacement left behind.
     static constexpr const char* namePattern =
         "*.tmp.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
+    // True when the file name is one that MakeName gives.
+    static bool IsTempName(const boost::filesystem::path& fileName)
+    {
+        return ::fnmatch(namePattern, fileName.filename().c_str(), 0) == 0;
+    }
 
     // The target with its extension replaced by ".tmp." and random hex
     // digits, in the same folder. Only the file name goes through the

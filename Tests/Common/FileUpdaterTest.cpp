@@ -75,6 +75,9 @@ TEST(FileUpdater, TemporaryNameStaysInFolderAndKeepsPercentInFolderNames)
     const auto temp = FileUpdater::MakeTempName(file);
     EXPECT_EQ(temp.parent_path(), folder);
     EXPECT_EQ(temp.filename().string().rfind("$x.tmp.", 0), 0u);
+    // The archivers' pattern takes exactly such names.
+    EXPECT_TRUE(Lurn::TempFile::IsTempName(temp));
+    EXPECT_FALSE(Lurn::TempFile::IsTempName(folder / "$x.tmp.xml"));
     {
         FileUpdater updater(file);
         updater.output << "new";

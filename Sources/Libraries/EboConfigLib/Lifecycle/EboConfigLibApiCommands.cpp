@@ -15,7 +15,6 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
-#include <fnmatch.h>
 
 namespace fs = boost::filesystem;
 
@@ -156,8 +155,7 @@ void CopyTree(const fs::path& source, const fs::path& target)
                 fs::permissions(to, fs::owner_all);
             }
             CopyTree(from, to);
-        } else if (fs::is_regular_file(status) &&
-                   ::fnmatch(TempFile::namePattern, from.filename().c_str(), FNM_PERIOD) != 0) {
+        } else if (fs::is_regular_file(status) && !TempFile::IsTempName(from)) {
             fs::copy_file(from, to, fs::copy_options::none);
         }
     }

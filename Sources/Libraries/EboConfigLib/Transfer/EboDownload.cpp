@@ -178,6 +178,14 @@ public:
     }
 };
 
+// A project holds password and PIN hashes: its directory is the owner's only.
+bool MakeOwnerOnly(const fs::path& directory)
+{
+    boost::system::error_code ec;
+    fs::permissions(directory, fs::owner_all, ec);
+    return !ec;
+}
+
 // The answer names files relative to the base directory: the device's own
 // paths stay out of it.
 void ForwardWithoutBase(const ErrorMessageContainer& from, ErrorMessageContainer& to, const fs::path& base)
@@ -268,9 +276,7 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     };
     if (!VakStorage::RemoveDirectory(d))
         return fail("Failed to remove project configuration directory: " + d.string());
-    // Owner-only: the project holds password and PIN hashes.
-    boost::system::error_code ec;
-    if (!VakStorage::CreateDirectory(d) || (fs::permissions(d, fs::owner_all, ec), ec))
+    if (!VakStorage::CreateDirectory(d) || !MakeOwnerOnly(d))
         return fail("Failed to create project configuration directory: " + d.string());
     LURN_LOG_AS(LogLevel::Info, "Started downloading new project configuration to directory " + Quoted(d),
                 "OperImport");

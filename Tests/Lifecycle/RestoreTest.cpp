@@ -85,5 +85,33 @@ TEST_F(Restore, ATreeWithLinksIsRefused)
     EXPECT_TRUE(Logged(" holds a link or a special file: "));
 }
 
+TEST_F(Restore, EveryExitOfTheJobEndsConfiguringAndMakesTheStorageReadOnly)
+{
+    struct Case {
+        const char* name;
+        int failingMount; // the mount type whose script raises
+    };
+    auto& states = platform.GetDeviceManager().GetDeviceStateManager();
+    states.configuringSetsState8 = true;
+    for (const auto& c : {Case{"making the storage writable raises", 1}, Case{"making it read-only raises", 0}}) {
+        SCOPED_TRACE(c.name);
+        StandIn::Journal::Instance().Clear();
+        StandIn::MountControl::Instance().hook = [&c](int type) {
+            if (type == c.failingMount)
+                throw std::runtime_error("mount script broke");
+        };
+        const auto answer = Api("RestoreAndActivateFromDirectory", {{"directory", staging.string()}});
+        ASSERT_TRUE(answer.result) << answer.json;
+        WaitForWorker();
+        StandIn::MountControl::Instance().hook = nullptr;
+        EXPECT_TRUE(Logged("Restore failed: mount script broke"));
+        EXPECT_NE(states.GetCurrentState(), Lurn::DeviceStateManager::Configuring);
+        EXPECT_EQ(StandIn::Journal::Instance().Calls("DeviceStateManager::SetApplicationConfiguringState").back().args,
+                  "false, EboConfigLib::RestoreAndActivateProjectFrom");
+        EXPECT_EQ(StandIn::Journal::Instance().Calls("MountScriptRunner::Mount").back().args, "0");
+        EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
+    }
+}
+
 } // namespace
 } // namespace LifecycleTest

@@ -93,4 +93,25 @@ TEST(ProjectLock, AdoptedHoldIsReentrantOnTheNewThread)
     EXPECT_FALSE(lock.IsLocked());
 }
 
+TEST(ProjectLock, ActivationLetsSaveHooksPassAndKeepsWholeDirectoryWorkOut)
+{
+    FileModificationAccess lock;
+    auto held = lock.GetLockGuard();
+    std::optional<FileModificationAccess::Activation> activation(std::in_place, lock);
+    ASSERT_TRUE(lock.TryUnlock());
+    // A save hook passes, the others are refused or wait ...
+    EXPECT_TRUE(FreeForOthers(lock));
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return lock.TryGetLockGuard().has_value(); }).get());
+    auto restore = std::async(std::launch::async, [&] { auto guard = lock.GetLockGuardAfterActivation(); });
+    EXPECT_EQ(restore.wait_for(100ms), std::future_status::timeout);
+    // ... also once the activation has taken the lock back, until the hold ends.
+    lock.Lock();
+    activation.reset();
+    EXPECT_EQ(restore.wait_for(100ms), std::future_status::timeout);
+    held.Release();
+    EXPECT_EQ(restore.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(lock.TryGetLockGuard().has_value());
+    EXPECT_FALSE(lock.IsLocked());
+}
+
 } // namespace

@@ -24,6 +24,8 @@ bool MountScriptRunner::Mount(MountType type)
 {
     auto& control = StandIn::MountControl::Instance();
     StandIn::Record("MountScriptRunner::Mount", std::to_string(static_cast<int>(type)));
+    if (control.hook)
+        control.hook(static_cast<int>(type));
     if (!control.runMountScripts)
         return control.result;
     const auto& script = type == MountType::BeforeWrite ? syncScriptPath : asyncScriptPath;

@@ -7,6 +7,7 @@
 #include "Transfer/EboProjectBackup.h"
 #include "Log.h"
 #include "TempFile.h"
+#include "ScopeExit.h"
 
 #include "BasePlatform.h"
 #include "DeviceConfig.h"
@@ -15,6 +16,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
+#include <type_traits>
 
 namespace fs = boost::filesystem;
 
@@ -161,6 +163,22 @@ void CopyTree(const fs::path& source, const fs::path& target)
     }
 }
 
+// One step of a restore job on the worker thread: no error leaves it, so
+// that the job's other steps run and the worker keeps serving.
+template <class Step>
+bool RestoreStep(Step step)
+{
+    try {
+        if constexpr (std::is_void_v<decltype(step())>)
+            step();
+        else
+            return step();
+    } catch (const std::exception& e) {
+        LURN_LOG_AS(LogLevel::Error, std::string("Restore failed: ") + e.what(), "RestoreAndActivateProjectFrom");
+    }
+    return false;
+}
+
 } // namespace
 
 void EboConfigLib::RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
@@ -302,39 +320,44 @@ bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const 
     if (!platform || !download)
         return false;
     auto& states = platform->GetDeviceManager().GetDeviceStateManager();
+    // Every way out, an exception included, ends the configuring mark and
+    // (once asked to be writable) makes the storage read-only again, in the
+    // reverse order of these steps.
     states.SetApplicationConfiguringState(true, caller);
-    LURN_LOG(LogLevel::Info, "RestoreAndActivateProjectFromProjectSafe");
-    auto guard = fileModificationAccess.GetLockGuard();
-    mountScriptRunner.Mount(MountType::BeforeWrite);
-    ErrorMessageContainer messages;
-    const fs::path target = download->GetInactiveDirectory();
-    VakStorage::RemoveDirectory(target);
+    ScopeExit endConfiguring([&] { RestoreStep([&] { states.SetApplicationConfiguringState(false, caller); }); });
+    return RestoreStep([&] {
+        LURN_LOG_AS(LogLevel::Info, "RestoreAndActivateProjectFromProjectSafe", "RestoreAndActivateProjectFrom");
+        // An activation that has let go of the lock for its check still owns
+        // both directories: the restore waits for it to end.
+        auto guard = fileModificationAccess.GetLockGuardAfterActivation();
+        ScopeExit readOnly([this] { RestoreStep([this] { mountScriptRunner.Mount(MountType::AfterWrite); }); });
+        mountScriptRunner.Mount(MountType::BeforeWrite);
+        ErrorMessageContainer messages;
+        const fs::path target = download->GetInactiveDirectory();
+        VakStorage::RemoveDirectory(target);
 
-    bool extracted = false;
-    try {
-        extracted = extractor(target);
-    } catch (const std::exception& e) {
-        LURN_LOG(LogLevel::Error, e.what());
-        extracted = false;
-    }
-    if (!extracted) {
-        LURN_LOG(LogLevel::Error, "Failed to extract project from project-safe");
-        states.SetApplicationConfiguringState(false, caller);
-        mountScriptRunner.Mount(MountType::AfterWrite);
-        return false;
-    }
-    bool activated = false;
-    try {
-        activated = OnDownloadCompleted(target, messages);
-    } catch (const std::exception& e) {
-        messages.Add(e.what(), SyslogSeverity::Error);
-    }
-    if (!activated)
-        LURN_LOG(LogLevel::Error, "failed to activate project from project-safe error: " + messages.ToString());
-    mountScriptRunner.Mount(MountType::AfterWrite);
-    guard.Release();
-    states.SetApplicationConfiguringState(false, caller);
-    return true;
+        bool extracted = false;
+        try {
+            extracted = extractor(target);
+        } catch (const std::exception& e) {
+            LURN_LOG_AS(LogLevel::Error, e.what(), "RestoreAndActivateProjectFrom");
+            extracted = false;
+        }
+        if (!extracted) {
+            LURN_LOG_AS(LogLevel::Error, "Failed to extract project from project-safe", "RestoreAndActivateProjectFrom");
+            return false;
+        }
+        bool activated = false;
+        try {
+            activated = OnDownloadCompleted(target, messages);
+        } catch (const std::exception& e) {
+            messages.Add(e.what(), SyslogSeverity::Error);
+        }
+        if (!activated)
+            LURN_LOG_AS(LogLevel::Error, "failed to activate project from project-safe error: " + messages.ToString(),
+                        "RestoreAndActivateProjectFrom");
+        return true;
+    });
 }
 
 bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
@@ -350,9 +373,10 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
     };
     if (!platform->IsEboConfigurationReady())
         return reject(LogLevel::Info, "No active project on the device, EBO upload rejected.");
-    if (fileModificationAccess.IsLocked())
+    // Also refused while an activation has let go of the lock for its check.
+    auto guard = fileModificationAccess.TryGetLockGuard();
+    if (!guard)
         return reject(LogLevel::Info, "Project is currently being modified, EBO upload rejected.");
-    auto guard = fileModificationAccess.GetLockGuard();
     platform->BeforeProjectRead();
 
     const fs::path source = download->GetActiveDirectory();

@@ -11,13 +11,46 @@ std::uint64_t CurrentThreadToken()
 }
 } // namespace
 
-void FileModificationAccess::Acquire()
+void FileModificationAccess::Acquire(bool afterActivation)
 {
     std::unique_lock lock(mutex);
     const auto self = CurrentThreadToken();
-    released.wait(lock, [&] { return count.load() == 0 || owner == self; });
+    released.wait(lock, [&] {
+        return (count.load() == 0 || owner == self) && (!afterActivation || activations == 0);
+    });
     owner = self;
     count.fetch_add(1);
+}
+
+FileModificationAccess::LockGuard FileModificationAccess::GetLockGuardAfterActivation()
+{
+    Acquire(true);
+    return LockGuard(*this, LockGuard::Taken{});
+}
+
+std::optional<FileModificationAccess::LockGuard> FileModificationAccess::TryGetLockGuard()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (count.load() != 0 || activations != 0)
+            return std::nullopt;
+        owner = CurrentThreadToken();
+        count.fetch_add(1);
+    }
+    return LockGuard(*this, LockGuard::Taken{});
+}
+
+FileModificationAccess::Activation::Activation(FileModificationAccess& a) : access(a)
+{
+    std::lock_guard lock(a.mutex);
+    ++a.activations;
+}
+
+FileModificationAccess::Activation::~Activation()
+{
+    std::lock_guard lock(access.mutex);
+    --access.activations;
+    access.released.notify_all();
 }
 
 void FileModificationAccess::ReleaseOne()

@@ -7,11 +7,19 @@
 // on one host thread and may release it on another, and an export's hold
 // travels with its stream. The holding side can move the re-entrance to the
 // thread it now runs on with LockGuard::AdoptCurrentThread.
+//
+// An activation lets go of the lock while the platform's applications check
+// a new project, so that they can save. From then until the activation
+// ends, the save hooks take the lock as usual, but work on whole
+// configuration directories stays out: restores wait for the activation to
+// end (GetLockGuardAfterActivation) and the others are refused
+// (TryGetLockGuard).
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
+#include <optional>
 
 namespace Lurn {
 
@@ -33,11 +41,31 @@ public:
         void Release();
 
     private:
+        friend class FileModificationAccess;
+        struct Taken {};
+        LockGuard(FileModificationAccess& access, Taken) : access(&access) {}
+
         FileModificationAccess* access;
+    };
+
+    // Marks an activation from its construction to its end.
+    class Activation {
+    public:
+        explicit Activation(FileModificationAccess& access);
+        ~Activation();
+        Activation(const Activation&) = delete;
+        Activation& operator=(const Activation&) = delete;
+
+    private:
+        FileModificationAccess& access;
     };
 
     // Waits for the lock.
     LockGuard GetLockGuard() { return LockGuard(*this); }
+    // Waits for the lock and for a running activation to end.
+    LockGuard GetLockGuardAfterActivation();
+    // A hold only when nobody holds the lock and no activation runs.
+    std::optional<LockGuard> TryGetLockGuard();
     // A snapshot: true while any hold exists, also the caller's own.
     bool IsLocked() const { return count.load() != 0; }
     // Lets go of one hold; false (and nothing changes) when the lock is free.
@@ -48,7 +76,7 @@ public:
     unsigned HoldCount() const { return count.load(); }
 
 private:
-    void Acquire();
+    void Acquire(bool afterActivation = false);
     void ReleaseOne();
     void Adopt();
 
@@ -57,6 +85,7 @@ private:
     // The holding thread, by a token that is never reused (thread ids are).
     std::uint64_t owner = 0;
     std::atomic<unsigned> count{0};
+    unsigned activations = 0;
 };
 
 } // namespace Lurn

@@ -14,6 +14,8 @@
 #include "BasePlatform.h"
 #include "ConfigurationService.h"
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -104,6 +106,21 @@ struct Session {
         std::istringstream in(std::string(archive.begin(), archive.end()));
         return platform.GetConfigurationService().Import({"tester", administrator}, in,
                                                          Lurn::HttpRequest(std::move(parameters)), messages, chunkSize);
+    }
+    // An API command called by the system, as the host does.
+    bool Api(const std::string& name, const nlohmann::json& params, nlohmann::json& answer)
+    {
+        answer = nlohmann::json::object();
+        return platform.GetApiCommandRegistry().Invoke(name, params, answer,
+                                                       Lurn::VakApiCommand::Caller{Lurn::VakApiCommand::Caller::System, {}});
+    }
+    // Returns once every job posted to the worker so far has run.
+    bool WaitForWorker()
+    {
+        std::promise<void> done;
+        auto future = done.get_future();
+        lib.GetWorkerThread().Post([&done] { done.set_value(); });
+        return future.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     }
     Callback::ExportResult Export(Lurn::ErrorMessageContainer& messages, std::map<std::string, std::string> parameters = {},
                                   Callback::StreamContentType type = Callback::StreamContentType::Zip)

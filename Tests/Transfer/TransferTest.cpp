@@ -5,6 +5,7 @@
 
 #include "Transfer/EboProjectBackup.h"
 #include "Journal.h"
+#include "PathText.h"
 
 #include <functional>
 #include <regex>
@@ -167,6 +168,62 @@ TEST_F(TransferTest, RejectedOrBrokenProjectRollsBack)
         EXPECT_FALSE(S().Locked());
     }
     EXPECT_EQ(Calls("IBasePlatform::ConfirmNewConfiguration"), 0u);
+}
+
+TEST_F(TransferTest, FailedRegistrationKeepsTheRegisteredTransferObject)
+{
+    const std::string thirdGuid = "9e4b2d71-5c3a-4f86-a0d9-2b7e6c1f8a45";
+    auto* registered = S().lib.GetDownload();
+    S().platform.registerResult = false;
+    EXPECT_FALSE(S().lib.Create(&S().platform, ""));
+    EXPECT_EQ(S().lib.GetDownload(), registered);
+    EXPECT_EQ(S().platform.OperationCallback(), dynamic_cast<Callback*>(registered));
+
+    // The platform goes on calling the registered object, and the
+    // activation follows its directories: each import goes into the
+    // directory that is inactive then.
+    Lurn::ErrorMessageContainer messages;
+    ASSERT_TRUE(S().Import(ProjectArchive(newGuid, "New house"), messages)) << messages.ToString();
+    EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), "1");
+    ASSERT_TRUE(S().Import(ProjectArchive(thirdGuid, "Third house"), messages)) << messages.ToString();
+    EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), "0");
+    EXPECT_EQ(S().Guid(), thirdGuid);
+    EXPECT_EQ(TestSupport::ReadFile(base / "1" / "eboproject.vak"), SettingsXml(newGuid));
+
+    // A registration that succeeds hands the directories to the new object.
+    S().platform.registerResult = true;
+    EXPECT_TRUE(S().lib.Create(&S().platform, ""));
+    EXPECT_EQ(S().platform.OperationCallback(), dynamic_cast<Callback*>(S().lib.GetDownload()));
+    ASSERT_TRUE(S().Import(ProjectArchive(newGuid, "New house"), messages)) << messages.ToString();
+    EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), "1");
+    EXPECT_EQ(TestSupport::ReadFile(base / "0" / "eboproject.vak"), SettingsXml(thirdGuid));
+}
+
+TEST_F(TransferTest, StartFallsBackWhenTheNamedDirectoryDoesNotLoad)
+{
+    const std::string projectFile = "projects/$" + projectId + ".xml";
+    for (const bool otherLoads : {true, false}) {
+        SCOPED_TRACE(otherLoads ? "the other directory loads" : "neither loads");
+        session.reset();
+        TestSupport::WriteFile(base / "1" / projectFile, "<conf:Project");
+        TestSupport::WriteFile(base / "1" / "eboproject.vak", SettingsXml(newGuid));
+        TestSupport::WriteFile(base / "activedir", "1");
+        if (!otherLoads)
+            TestSupport::WriteFile(base / "0" / projectFile, "<conf:Project");
+        StandIn::LogSink::Instance().Clear();
+        Start();
+        const std::string fellBack = "Active directory " + Lurn::Quoted(base / "1") +
+                                     " does not load; fell back to the project configuration in " +
+                                     Lurn::Quoted(base / "0");
+        EXPECT_EQ(S().created, otherLoads);
+        EXPECT_EQ(Logged(fellBack), otherLoads);
+        EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), otherLoads ? "0" : "1");
+        EXPECT_EQ(S().lib.GetDownload()->GetActiveDirectoryIndex(), otherLoads ? 0u : 1u);
+        EXPECT_EQ(S().platform.configurationState == 2, otherLoads);
+        if (otherLoads) {
+            EXPECT_EQ(S().Guid(), oldGuid);
+        }
+    }
 }
 
 TEST_F(TransferTest, ExceptionDuringActivationReactivatesThePreviousDirectory)

@@ -40,7 +40,6 @@ EboConfigLib::~EboConfigLib()
     workerThread.Stop();
     saver.reset();
     download.reset();
-    retiredDownload.reset();
 }
 
 bool EboConfigLib::Init(const char* parameter)
@@ -68,12 +67,12 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
             return false;
         }
 
-        // The previous transfer object stays alive until the platform holds
-        // the new one as its operation callback.
-        std::unique_ptr<IEboDownload> previous = std::move(download);
-        download = std::make_unique<EboDownload>(configurationParameter, *this, *platform, mountScriptRunner,
-                                                 fileModificationAccess, projectSettings);
-        download->SetActiveDirectoryFromStateFile();
+        // The transfer object that the platform holds as its operation
+        // callback owns the directory state, and keeps its saver, until a
+        // successor is registered: the platform goes on calling it.
+        auto candidate = std::make_unique<EboDownload>(configurationParameter, *this, *platform, mountScriptRunner,
+                                                       fileModificationAccess, projectSettings);
+        candidate->SetActiveDirectoryFromStateFile();
 
         auto dom = domAccess->GetDom();
         Ebo::EboDom record{*platform,        platform->GetUserManager(),
@@ -82,17 +81,18 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            projectId,        projectRoot,
                            devicePath,       subDevicePath};
         dom.reset();
-        saver = std::make_unique<Ebo::EboSave>(record);
+        auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 
         domAccess->SetConfigurationState(true, false);
-        const bool registered = SetConfigOperationCallback();
+        const bool registered = SetConfigOperationCallback(*candidate);
+        if (registered || !downloadRegistered) {
+            saver = std::move(candidateSaver);
+            download = std::move(candidate);
+            downloadRegistered = registered;
+        } else {
+            LURN_LOG(LogLevel::Warning, "Registration failed, keeping the registered transfer object.");
+        }
         AddVakApiCommands();
-        // The platform keeps calling the transfer object it last accepted.
-        if (registered)
-            retiredDownload.reset();
-        else if (!retiredDownload)
-            retiredDownload = std::move(previous);
-        previous.reset();
 
         if (!registered) {
             result = false;
@@ -145,7 +145,7 @@ bool EboConfigLib::Refresh(IDomAccess* access)
         }
         domAccess->SetConfigurationState(true, false);
         ResetDeviceConfig();
-        if (SetConfigOperationCallback()) {
+        if (SetConfigOperationCallback(*download)) {
             result = CreateDomFromActiveDirectory();
             if (!result)
                 LURN_LOG(LogLevel::Warning, "Create DOM from active directory failed.");
@@ -158,7 +158,7 @@ bool EboConfigLib::Refresh(IDomAccess* access)
     return result;
 }
 
-bool EboConfigLib::SetConfigOperationCallback()
+bool EboConfigLib::SetConfigOperationCallback(IEboDownload& transfer)
 {
     auto fail = [this](const std::string& text) {
         LURN_LOG_AS(LogLevel::Error, text, "SetConfigOperationCallback");
@@ -167,7 +167,7 @@ bool EboConfigLib::SetConfigOperationCallback()
     };
     if (!domAccess)
         return fail("DOM access interface pointer must not be NULL.");
-    auto* callback = dynamic_cast<Configuration::IOperationCallback*>(download.get());
+    auto* callback = dynamic_cast<Configuration::IOperationCallback*>(&transfer);
     if (!callback)
         return fail("Failed to set the configuration callback because EboDownload object is NULL. Accepting new "
                     "project configuration not possible.");

@@ -137,7 +137,7 @@ public:
     static bool BoolStringToBoolValue(std::string_view text);
 
     // Registration with the platform.
-    bool SetConfigOperationCallback();
+    bool SetConfigOperationCallback(IEboDownload& transfer);
     void AddVakApiCommands();
 
     // The project walk.
@@ -448,9 +448,9 @@ public:
     AsioThread workerThread;
 
 private:
-    // A replaced transfer object that the platform may still call, because
-    // registering its successor failed.
-    std::unique_ptr<IEboDownload> retiredDownload;
+    // Whether the platform holds the transfer object as its operation
+    // callback: a later Create then replaces it only by a registered one.
+    bool downloadRegistered = false;
 };
 
 } // namespace Lurn

@@ -195,9 +195,21 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
     ErrorMessageContainer messages;
     if (!LoadConfigurationFromDirectory(directory, messages)) {
         LURN_LOG(LogLevel::Error, "Failed to load project configuration from active directory: " + directory.string());
-        return false;
+        // The other directory holds the project that was active before;
+        // when it loads, it becomes the active one again.
+        download->SelectInactiveDirectory();
+        const fs::path other = download->GetActiveDirectory();
+        boost::system::error_code ec;
+        if (!fs::is_directory(other / "projects", ec) || !LoadConfigurationFromDirectory(other, messages)) {
+            download->SelectInactiveDirectory();
+            return false;
+        }
+        download->UpdateStateFile();
+        LURN_LOG(LogLevel::Warning, "Active directory " + Quoted(directory) +
+                                        " does not load; fell back to the project configuration in " + Quoted(other));
+    } else {
+        LURN_LOG(LogLevel::Info, "Project configuration successfully loaded from active directory " + Quoted(directory));
     }
-    LURN_LOG(LogLevel::Info, "Project configuration successfully loaded from active directory " + Quoted(directory));
     endConfiguring.Run();
     platform->NotifyConfigurationLoaded();
     platform->NotifyConfigurationReady();

@@ -55,6 +55,8 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
     };
 
     bool result = false;
+    // Set from the moment the lock is let go for the check to the end.
+    std::optional<FileModificationAccess::Activation> activation;
     try {
         std::optional<BasePlatform::SmartRuntimeRestart> runtime;
         try {
@@ -62,7 +64,10 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
             ResetDeviceConfig();
             runtime.emplace(*platform);
             previousIndex = download->GetActiveDirectoryIndex();
-            download->ActivateInactiveDirectory();
+            // The loads and the saver follow the switch at once; the state
+            // file follows only an accepted project, so that a kill during the
+            // check leaves it naming the previous one.
+            download->SelectInactiveDirectory();
 
             if (!LoadConfigurationFromDirectory(directory, messages)) {
                 messages.Add("Device stack rejects configuration data.", SyslogSeverity::Error);
@@ -73,6 +78,7 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
             LURN_LOG(LogLevel::Info,
                      "New project configuration successfully loaded by device stack (" + InQuotes(directory) + ").");
             // The platform's applications may save while they check.
+            activation.emplace(fileModificationAccess);
             const bool unlocked = fileModificationAccess.TryUnlock();
             bool checked = false;
             try {
@@ -85,6 +91,7 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
             if (unlocked)
                 fileModificationAccess.Lock();
             if (checked && platform->ApplyNewConfiguration(messages)) {
+                download->UpdateStateFile();
                 platform->ConfirmNewConfiguration();
                 result = true;
             } else {

@@ -94,6 +94,12 @@ void EboDownload::ActivateDirectory(unsigned index)
     UpdateStateFile();
 }
 
+void EboDownload::SelectInactiveDirectory()
+{
+    activeIndex = (activeIndex + 1) % 2;
+    UpdateActiveInactiveDirectories();
+}
+
 void EboDownload::ActivateInactiveDirectory()
 {
     IEboDownload& self = *this;
@@ -219,8 +225,10 @@ bool EboDownload::OperImport(ErrorMessageContainer& answer, const HttpRequest& r
         case OperationState::Finish:
             if (heldLock)
                 heldLock->AdoptCurrentThread();
+            receiving = false;
             return FinishImport(messages, d, payload);
         case OperationState::Abort:
+            receiving = false;
             return AbortImport(messages, d);
         }
         const std::string text =
@@ -243,19 +251,22 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     auto refuse = [&](int level, const char* text) {
         LURN_LOG_AS(level, text, "OperImport");
         messages.Add(text, SyslogSeverity::Error);
-        if (importRunning)
+        if (receiving)
             ++refusedStarts;
-        else
+        else if (!importRunning)
             streamGood = false;
         return false;
     };
     if (platform.GetDeviceManager().GetDeviceStateManager().GetCurrentState() == DeviceStateManager::Configuring)
         return refuse(LogLevel::Warning, "Device is already configuring, EBO download rejected.");
-    if (importRunning || projectLock.IsLocked())
+    // Also refused while a restore's activation has let go of the lock.
+    auto guard = importRunning ? std::nullopt : projectLock.TryGetLockGuard();
+    if (!guard)
         return refuse(LogLevel::Info, "Project is currently being modified, EBO download rejected.");
 
-    heldLock.emplace(projectLock.GetLockGuard());
+    heldLock.emplace(std::move(*guard));
     importRunning = true;
+    receiving = true;
     refusedStarts = 0;
     SetConfiguring(true);
     if (IsRequestParameterTrue(request, "appDataReset")) {
@@ -272,6 +283,7 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
         LURN_LOG_AS(LogLevel::Error, text, "OperImport");
         messages.Add(text, SyslogSeverity::Error);
         streamGood = false;
+        receiving = false; // nothing can be received any more
         return false;
     };
     if (!VakStorage::RemoveDirectory(d))
@@ -413,10 +425,14 @@ void EboDownload::SetConfiguring(bool value)
 
 void EboDownload::OperImportCleanup()
 {
-    // The clean-up of a start that was refused while this import ran.
-    for (unsigned stray = refusedStarts.load(); stray > 0;)
-        if (refusedStarts.compare_exchange_weak(stray, stray - 1))
-            return;
+    // While the import still receives, a clean-up may be that of a start
+    // refused meanwhile. Once it has passed Finish or Abort, its own clean-up
+    // always runs: a host that sends none for refused starts cannot keep the
+    // lock held.
+    if (receiving)
+        for (unsigned stray = refusedStarts.load(); stray > 0;)
+            if (refusedStarts.compare_exchange_weak(stray, stray - 1))
+                return;
     if (heldLock)
         heldLock->Release();
     heldLock.reset();
@@ -425,6 +441,8 @@ void EboDownload::OperImportCleanup()
     extractor.reset();
     mountScriptRunner.Mount(MountType::AfterWrite);
     SetConfiguring(false);
+    receiving = false;
+    refusedStarts = 0;
     importRunning = false;
 }
 
@@ -451,11 +469,13 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
         };
         if (!platform.IsEboConfigurationReady())
             return refuse(LogLevel::Info, "No active project on the device, EBO upload rejected.");
-        // An import keeps its directories until its clean-up, also while the
-        // lock is let go for the platform's check.
-        if (projectLock.IsLocked() || importRunning)
+        // An import keeps its directories until its clean-up, and any
+        // activation until its end, also while the lock is let go for the
+        // platform's check.
+        if (!importRunning)
+            guard = projectLock.TryGetLockGuard();
+        if (!guard)
             return refuse(LogLevel::Info, "Project is currently being modified, EBO upload rejected.");
-        guard.emplace(projectLock.GetLockGuard());
         platform.BeforeProjectRead();
 
         const std::string current = projectSettings.GetCommissioningGuid();

@@ -37,6 +37,8 @@ public:
     unsigned GetActiveDirectoryIndex() const override { return activeIndex; }
     void ActivateDirectory(unsigned index) override;
     void SetActiveDirectoryFromStateFile() override;
+    void SelectInactiveDirectory() override;
+    void UpdateStateFile() const override;
 
     // IOperationCallback
     bool OperImport(ErrorMessageContainer& messages, const HttpRequest& request, Configuration::OperationState state,
@@ -60,7 +62,6 @@ private:
     std::vector<boost::filesystem::path> FindStaleSpools() const;
     static void RemoveStaleSpools(const std::vector<boost::filesystem::path>& spools);
     void UpdateActiveInactiveDirectories();
-    void UpdateStateFile() const;
     bool StartImport(ErrorMessageContainer& messages, const HttpRequest& request,
                      const boost::filesystem::path& directory, Configuration::Payload payload);
     bool FinishImport(ErrorMessageContainer& messages, const boost::filesystem::path& directory,
@@ -83,10 +84,11 @@ private:
     FileModificationAccess& projectLock;
     std::optional<FileModificationAccess::LockGuard> heldLock;
     EboProjectSettings& projectSettings;
-    // From an accepted Start to its clean-up. Starts refused meanwhile are
-    // counted: the host's clean-up after each of them must leave the running
-    // import alone.
+    // From an accepted Start to its clean-up. While it still receives (until
+    // Finish or Abort) starts refused meanwhile are counted: the host's
+    // clean-up after each of them must leave the running import alone.
     std::atomic<bool> importRunning{false};
+    std::atomic<bool> receiving{false};
     std::atomic<unsigned> refusedStarts{0};
 };
 

@@ -18,6 +18,11 @@ public:
     virtual unsigned GetActiveDirectoryIndex() const = 0;
     virtual void ActivateDirectory(unsigned index) = 0;
     virtual void SetActiveDirectoryFromStateFile() = 0;
+    // Swaps the active and the inactive directory in memory only: the state
+    // file keeps naming its directory until UpdateStateFile, so that it names
+    // a directory only once its project has loaded and been accepted.
+    virtual void SelectInactiveDirectory() = 0;
+    virtual void UpdateStateFile() const = 0;
 };
 
 // Called when an import or a restore has put a project into the inactive directory.

@@ -200,7 +200,8 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
         download->SelectInactiveDirectory();
         const fs::path other = download->GetActiveDirectory();
         boost::system::error_code ec;
-        if (!fs::is_directory(other / "projects", ec) || !LoadConfigurationFromDirectory(other, messages)) {
+        const bool hasProject = fs::is_directory(other / "projects", ec) && !fs::is_empty(other / "projects", ec) && !ec;
+        if (!hasProject || !LoadConfigurationFromDirectory(other, messages)) {
             download->SelectInactiveDirectory();
             return false;
         }

@@ -61,6 +61,13 @@ TEST_F(ConfigurationObject, CreateRejectsMissingOrIncompleteHost)
     EXPECT_EQ(config.domAccess, &domOnly);
     EXPECT_EQ(config.platform, nullptr);
     EXPECT_EQ(config.GetDownload(), nullptr);
+
+    // Clear asks the same of the host object.
+    StandIn::LogSink::Instance().Clear();
+    EXPECT_FALSE(config.Clear(&domOnly));
+    EXPECT_TRUE(Logged("DOM access interface must also implement IBasePlatform."));
+    EXPECT_EQ(config.domAccess, &domOnly);
+    EXPECT_EQ(config.platform, nullptr);
 }
 
 TEST_F(ConfigurationObject, CreateWithoutProjectRegistersAndSkipsTheLoad)

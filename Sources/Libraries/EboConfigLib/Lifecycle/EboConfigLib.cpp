@@ -8,7 +8,6 @@
 #include "Lifecycle/NotBuiltYet.h"
 
 #include "AmoModel.h"
-#include "BasePlatform.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -9,7 +9,6 @@
 #include "TempFile.h"
 #include "ScopeExit.h"
 
-#include "BasePlatform.h"
 #include "DeviceConfig.h"
 #include "DeviceManager.h"
 #include "VakStorage.h"

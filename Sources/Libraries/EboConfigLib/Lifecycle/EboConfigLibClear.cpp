@@ -6,7 +6,6 @@
 #include "Log.h"
 #include "ScopeExit.h"
 
-#include "BasePlatform.h"
 #include "DeviceManager.h"
 #include "VakStorage.h"
 
@@ -22,13 +21,11 @@ bool EboConfigLib::Clear(IDomAccess* access)
     bool result = false;
     try {
         domAccess = access;
-        auto* basePlatform = dynamic_cast<BasePlatform*>(access);
-        if (!basePlatform) {
-            platform = nullptr;
+        platform = dynamic_cast<IBasePlatform*>(access);
+        if (!platform) {
             LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
             return false;
         }
-        platform = basePlatform;
 
         auto& states = platform->GetDeviceManager().GetDeviceStateManager();
         states.SetApplicationConfiguringState(true, "EboConfigLib::Clear");

@@ -6,7 +6,6 @@
 
 #include "Log.h"
 
-#include "BasePlatform.h"
 #include "DevicePath.h"
 #include "PeerDevice.h"
 

@@ -8,8 +8,8 @@
 #include "XmlFileLoader.h"
 
 #include "AmoModel.h"
-#include "BasePlatform.h"
 #include "DeviceConfig.h"
+#include "DeviceManager.h"
 
 #include <boost/filesystem/operations.hpp>
 

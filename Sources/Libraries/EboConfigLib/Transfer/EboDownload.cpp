@@ -9,7 +9,6 @@
 #include "PathText.h"
 #include "ScopeExit.h"
 
-#include "BasePlatform.h"
 #include "DeviceManager.h"
 #include "Subprocess.h"
 #include "VakStorage.h"

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace fs = boost::filesystem;
+using TestSupport::LoggedError;
 using TestArchive::Bytes;
 using TestArchive::Entry;
 using TestArchive::Format;
@@ -39,14 +40,6 @@ protected:
         fs::create_directories(target);
     }
     void TearDown() override { Lurn::ArchivePipe::SetLimits(saved); }
-
-    bool LoggedError(const std::string& text) const
-    {
-        for (const auto& r : StandIn::LogSink::Instance().Find(text))
-            if (r.level == 3)
-                return true;
-        return false;
-    }
 
     // The ways a caller hands an archive to the extractor.
     enum class Mode { File, OneChunk, ManyChunks, Unzip };

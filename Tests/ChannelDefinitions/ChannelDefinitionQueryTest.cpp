@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;
+using TestSupport::ErrorsLogged;
 using Parser = Lurn::EboChannelDefinitionParser;
 
 namespace {
@@ -71,14 +72,6 @@ protected:
     }
     void TearDown() override { StandIn::SetDeviceRoot(previousRoot); }
 
-    std::size_t Logged(const std::string& text) const
-    {
-        std::size_t count = 0;
-        for (const auto& r : StandIn::LogSink::Instance().Find(text))
-            count += r.level == 3;
-        return count;
-    }
-
     TestSupport::TempDir scratch;
     fs::path previousRoot;
     fs::path root = scratch / "opt/userdata/tmp/channeldefinitions";
@@ -115,7 +108,7 @@ TEST_F(ChannelDefinitionQueryTest, DataPointIndexFollowsBaseTypes)
         StandIn::LogSink::Instance().Clear();
         EXPECT_EQ(parser.GetDataPointIndex(c.urn, c.name), c.expected);
         if (c.message) {
-            EXPECT_EQ(Logged(c.message), 1u);
+            EXPECT_EQ(ErrorsLogged(c.message), 1u);
         }
     }
 }
@@ -147,7 +140,7 @@ TEST_F(ChannelDefinitionQueryTest, OperationsFollowBaseTypes)
         StandIn::LogSink::Instance().Clear();
         EXPECT_EQ(parser.GetOperations(c.urn, c.index), c.expected);
         if (c.message) {
-            EXPECT_EQ(Logged(c.message), 1u);
+            EXPECT_EQ(ErrorsLogged(c.message), 1u);
         }
     }
 }
@@ -156,8 +149,8 @@ TEST_F(ChannelDefinitionQueryTest, InvalidIndexesAreLoggedAndDropped)
 {
     EXPECT_EQ(parser.GetDataPointIndex("A", "Level"), 3);
     for (const char* text : {"65536", "-1", "x"})
-        EXPECT_EQ(Logged(std::string("invalid index value: ") + text), 1u) << text;
-    EXPECT_EQ(Logged("invalid index value: "), 4u); // the empty text too
+        EXPECT_EQ(ErrorsLogged(std::string("invalid index value: ") + text), 1u) << text;
+    EXPECT_EQ(ErrorsLogged("invalid index value: "), 4u); // the empty text too
 }
 
 TEST_F(ChannelDefinitionQueryTest, DevicesAreReadOnceAndMissesEveryTime)
@@ -177,8 +170,8 @@ TEST_F(ChannelDefinitionQueryTest, DevicesAreReadOnceAndMissesEveryTime)
     parser.SetDevice("Nope", "1.0");
     EXPECT_EQ(parser.GetDataPointIndex("A", "Level"), -4);
     EXPECT_EQ(parser.GetOperations("A", 3), 252);
-    EXPECT_EQ(Logged("Failed to load definitions from: "), 2u);
-    EXPECT_EQ(Logged("Channel definitions for device 'Nope' with version '1.0' not found."), 2u);
+    EXPECT_EQ(ErrorsLogged("Failed to load definitions from: "), 2u);
+    EXPECT_EQ(ErrorsLogged("Channel definitions for device 'Nope' with version '1.0' not found."), 2u);
 
     // A folder without valid files is an empty set of definitions.
     fs::create_directories(root / "Empty" / "1");
@@ -204,7 +197,7 @@ TEST_F(ChannelDefinitionQueryTest, UnsafeDeviceTextsFindNothing)
         parser.SetDevice(device, version);
         EXPECT_EQ(parser.GetDataPointIndex("A", "Level"), -4);
         EXPECT_EQ(parser.GetOperations("A", 3), 252);
-        EXPECT_EQ(Logged("is not a plain folder name."), 2u);
+        EXPECT_EQ(ErrorsLogged("is not a plain folder name."), 2u);
     }
 }
 

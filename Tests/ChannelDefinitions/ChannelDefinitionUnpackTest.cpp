@@ -1,6 +1,6 @@
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
 
-#include "../Archive/ArchiveBuilder.h"
+#include "ArchiveBuilder.h"
 #include "StandInFixture.h"
 #include "AmoLog.h"
 #include "DevicePath.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;
+using TestSupport::LoggedError;
 using TestArchive::Entry;
 using TestArchive::Kind;
 
@@ -59,14 +60,6 @@ protected:
             if (it->path().extension() == ".bin")
                 names.push_back(it->path().filename().string());
         return names;
-    }
-
-    bool LoggedError(const std::string& text) const
-    {
-        for (const auto& r : StandIn::LogSink::Instance().Find(text))
-            if (r.level == 3)
-                return true;
-        return false;
     }
 
     TestSupport::TempDir scratch;

@@ -4,8 +4,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "ProjectXml.h"
-#include "StandInFixture.h"
+#include "ProjectSkeleton.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -22,6 +21,7 @@ namespace {
 
 using TestSupport::Child;
 using TestSupport::Element;
+using TestSupport::HasMessage;
 
 std::string Association(const std::string& first, const std::string& second)
 {
@@ -47,21 +47,8 @@ protected:
             "externalUrns": ["urn:obj:1", "urn:obj:2"]})"));
         config.Init(base.string().c_str());
         EXPECT_TRUE(config.Create(&platform, ""));
-        const fs::path part = base / "0" / "projects" / "$p1" / "projectparts" / "$pp1";
-        WriteFile(base / "0" / "projects" / "$p1.xml",
-                  Element("Project", Child("EntityId", "p1") + Child("EntityName", "Project") +
-                                         Child("DataModelVersion", "3") + Child("RecommendedUpdatesAlways", "true")));
-        WriteFile(part.string() + ".xml",
-                  Element("ProjectPart", Child("EntityId", "pp1") + Child("SystemType", "KNX") +
-                                             Child("GroupAddressStyle", "ThreeLevel")));
-        WriteFile(part / "devices" / "$d1.xml",
-                  Element("Device", Child("EntityId", "d1") + Child("LogicalName", "Own") +
-                                        Child("DeviceType", "Server") + Child("FirmwareVersion", "2.0")));
-        subDevice = part / "devices" / "$d1" / "subdevices" / "$s1";
-        WriteFile(subDevice.string() + ".xml", Element("Device", Child("EntityId", "s1") + Child("LogicalName", "Sub")));
-        WriteFile(subDevice / "channels" / "$c1.xml",
-                  Element("Channel", Child("EntityId", "c1") + Child("ChannelTypeUrn", "de.lurn.schema.channels.Switch") +
-                                         Child("LogicalName", "Light")));
+        skeleton.Write();
+        skeleton.WriteChannel("c1", "Light", "de.lurn.schema.channels.Switch");
     }
     ~Components() override { Lurn::RavolinkInfo::SetApplications({"Visu", "TypedElements"}); }
 
@@ -115,13 +102,6 @@ protected:
         messages.Clear();
         return config.LoadConfigurationFromDirectory(base / "0", messages);
     }
-    bool HasMessage(const std::string& text, Lurn::SyslogSeverity severity) const
-    {
-        for (const auto& e : messages.Entries())
-            if (e.text == text && e.severity == severity)
-                return true;
-        return false;
-    }
     std::shared_ptr<AmoDevice> Sub() const
     {
         return std::dynamic_pointer_cast<AmoDevice>(
@@ -164,7 +144,8 @@ protected:
 
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";
-    fs::path subDevice;
+    TestSupport::ProjectSkeleton skeleton{base / "0"};
+    fs::path subDevice = skeleton.SubDevice();
     mutable Lurn::BasePlatform platform;
     EboConfigLib config;
     ErrorMessageContainer messages;
@@ -379,7 +360,7 @@ TEST_F(Components, BadInput)
         c.write();
         EXPECT_EQ(Load(), c.loads) << messages.ToString();
         if (!c.message.empty()) {
-            EXPECT_TRUE(HasMessage(c.message, c.severity)) << messages.ToString();
+            EXPECT_TRUE(HasMessage(messages, c.message, c.severity)) << messages.ToString();
         }
         if (!c.loads)
             ExpectClean();

@@ -5,11 +5,11 @@
 
 using Lurn::ConfigServiceClient::SrvcDataPoint;
 using Lurn::DataPointProcessor;
-using TestSupport::Element;
+using TestSupport::TextElement;
 
 namespace {
 
-const std::string FLOAT_TYPE = Element("conf:ValueTypeUrn", "de.lurn.schema.valuetypes.Float");
+const std::string FLOAT_TYPE = TextElement("conf:ValueTypeUrn", "de.lurn.schema.valuetypes.Float");
 
 class DataPointElement : public TestSupport::DataPointTest {
 protected:
@@ -41,12 +41,12 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
     };
     const std::string invalid = "XML tag '";
     const std::vector<Case> cases = {
-        {FLOAT_TYPE + Element("conf:LogicalName", "Dim") + Element("conf:EntityId", "g1") +
-             Element("conf:EntityName", "E") + Element("conf:Visible", "false") + Element("conf:ReadOperation", "true") +
-             Element("conf:EventOperation", "true") + Element("conf:WriteOperation", "false") +
-             Element("conf:EventAlways", "false") + Element("conf:ReadGroupAddress", "1/2/3") +
-             Element("conf:Unit", " %") + Element("conf:DataTypeKnx", "9.001") + Element("conf:Comment", "x") +
-             Element("conf:DataTypeKnxString", "DPT") + Element("conf:LastValue", "7"),
+        {FLOAT_TYPE + TextElement("conf:LogicalName", "Dim") + TextElement("conf:EntityId", "g1") +
+             TextElement("conf:EntityName", "E") + TextElement("conf:Visible", "false") + TextElement("conf:ReadOperation", "true") +
+             TextElement("conf:EventOperation", "true") + TextElement("conf:WriteOperation", "false") +
+             TextElement("conf:EventAlways", "false") + TextElement("conf:ReadGroupAddress", "1/2/3") +
+             TextElement("conf:Unit", " %") + TextElement("conf:DataTypeKnx", "9.001") + TextElement("conf:Comment", "x") +
+             TextElement("conf:DataTypeKnxString", "DPT") + TextElement("conf:LastValue", "7"),
          true, {},
          [](const SrvcDataPoint& r) {
              EXPECT_EQ(r.logicalName, "Dim");
@@ -61,35 +61,35 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
              EXPECT_EQ(r.valueType, AmoValueType_Float);
          }},
         // No value type: only the log knows.
-        {Element("conf:LogicalName", "Dim"), false, {}, nullptr},
-        {Element("conf:ValueTypeUrn", "Float"), false, {"XML tag 'conf:ValueTypeUrn' has invalid value: 'Float'."}, nullptr},
-        {Element("conf:ValueTypeUrn", "x.Nothing"), false,
+        {TextElement("conf:LogicalName", "Dim"), false, {}, nullptr},
+        {TextElement("conf:ValueTypeUrn", "Float"), false, {"XML tag 'conf:ValueTypeUrn' has invalid value: 'Float'."}, nullptr},
+        {TextElement("conf:ValueTypeUrn", "x.Nothing"), false,
          {"XML tag 'conf:ValueTypeUrn' has invalid value: 'x.Nothing'."}, nullptr},
         // A later URN without '.' keeps the type of the earlier one.
-        {FLOAT_TYPE + Element("conf:ValueTypeUrn", "Bool"), true, {},
+        {FLOAT_TYPE + TextElement("conf:ValueTypeUrn", "Bool"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.valueTypeUrn, "Bool"); EXPECT_EQ(r.valueType, AmoValueType_Float); }},
-        {FLOAT_TYPE + Element("conf:Visible", "True"), false, {"XML tag 'conf:Visible' has invalid value: 'True'."}, nullptr},
-        {FLOAT_TYPE + Element("conf:Visible", "1"), false, {"XML tag 'conf:Visible' has invalid value: '1'."}, nullptr},
+        {FLOAT_TYPE + TextElement("conf:Visible", "True"), false, {"XML tag 'conf:Visible' has invalid value: 'True'."}, nullptr},
+        {FLOAT_TYPE + TextElement("conf:Visible", "1"), false, {"XML tag 'conf:Visible' has invalid value: '1'."}, nullptr},
         {FLOAT_TYPE + "<conf:EntityId/>", false, {"XML tag 'conf:EntityId' has invalid empty value."}, nullptr},
-        {FLOAT_TYPE + Element("conf:ReadOperation", ""), false, {"XML tag 'conf:ReadOperation' has invalid empty value."}, nullptr},
-        {FLOAT_TYPE + Element("conf:Enabled", "yes") + Element("conf:SaveValue", "true"), true,
+        {FLOAT_TYPE + TextElement("conf:ReadOperation", ""), false, {"XML tag 'conf:ReadOperation' has invalid empty value."}, nullptr},
+        {FLOAT_TYPE + TextElement("conf:Enabled", "yes") + TextElement("conf:SaveValue", "true"), true,
          {"XML tag 'conf:Enabled' has invalid value: 'yes'."},
          [](const SrvcDataPoint& r) { EXPECT_TRUE(r.enabled); EXPECT_TRUE(r.saveValue); }},
-        {FLOAT_TYPE + "<conf:Enabled/><conf:PermitReadFromBus/>" + Element("conf:Enabled", "false"), true, {},
+        {FLOAT_TYPE + "<conf:Enabled/><conf:PermitReadFromBus/>" + TextElement("conf:Enabled", "false"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_FALSE(r.enabled); EXPECT_FALSE(r.permitReadFromBus); }},
-        {FLOAT_TYPE + Element("conf:KnxIntegration", "TRUE"), true, {},
+        {FLOAT_TYPE + TextElement("conf:KnxIntegration", "TRUE"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_FALSE(r.knxIntegration); }},
-        {FLOAT_TYPE + Element("conf:KnxIntegration", "true"), true, {},
+        {FLOAT_TYPE + TextElement("conf:KnxIntegration", "true"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_TRUE(r.knxIntegration); }},
         {FLOAT_TYPE + "<conf:DefaultValueInit/>", false, {"XML tag 'conf:DefaultValueInit' has invalid empty value."}, nullptr},
-        {FLOAT_TYPE + Element("conf:DefaultValueInit", "Always"), false,
+        {FLOAT_TYPE + TextElement("conf:DefaultValueInit", "Always"), false,
          {"XML tag 'conf:DefaultValueInit' has invalid value: 'Always'."}, nullptr},
         // The first conf:DefaultValueInit counts, wherever it stands.
-        {FLOAT_TYPE + Element("conf:DefaultValueInit", "readonstart") + Element("conf:DefaultValueInit", "always"), true, {},
+        {FLOAT_TYPE + TextElement("conf:DefaultValueInit", "readonstart") + TextElement("conf:DefaultValueInit", "always"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.defaultValueInit, AmoDP::readonstart); }},
         // Numbers: the common scanning rule; what does not scan changes nothing.
-        {FLOAT_TYPE + Element("conf:Size", "abc") + Element("conf:SizeInBit", " 16x") +
-             Element("conf:PollingInterval", "1500") + Element("conf:CacheTimeout", "-5"),
+        {FLOAT_TYPE + TextElement("conf:Size", "abc") + TextElement("conf:SizeInBit", " 16x") +
+             TextElement("conf:PollingInterval", "1500") + TextElement("conf:CacheTimeout", "-5"),
          true, {},
          [](const SrvcDataPoint& r) {
              EXPECT_EQ(r.size, 0);
@@ -97,22 +97,22 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
              EXPECT_EQ(r.pollingInterval, 1500u);
              EXPECT_EQ(r.cacheTimeout, 0u);
          }},
-        {FLOAT_TYPE + Element("conf:Size", "300") + Element("conf:PollingInterval", "99999999999999999999"), true, {},
+        {FLOAT_TYPE + TextElement("conf:Size", "300") + TextElement("conf:PollingInterval", "99999999999999999999"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.size, 0); EXPECT_EQ(r.pollingInterval, 0u); }},
-        {FLOAT_TYPE + Element("conf:DefaultValue", "5"), true, {},
+        {FLOAT_TYPE + TextElement("conf:DefaultValue", "5"), true, {},
          [](const SrvcDataPoint& r) {
              EXPECT_EQ(r.defaultValue.ToString(), "5");
              EXPECT_EQ(r.value.ToString(), "5");
              EXPECT_EQ(r.value.GetValueType(), AmoValueType_Float);
          }},
-        {FLOAT_TYPE + Element("conf:Value", "2.5") + Element("conf:DefaultValue", "5"), true, {},
+        {FLOAT_TYPE + TextElement("conf:Value", "2.5") + TextElement("conf:DefaultValue", "5"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "2.5"); }},
-        {FLOAT_TYPE + Element("conf:Value", "abc"), false, {"XML tag 'conf:Value' has invalid value: 'abc'."}, nullptr},
-        {FLOAT_TYPE + Element("conf:DefaultValue", "x"), false, {"XML tag 'conf:DefaultValue' has invalid value: 'x'."}, nullptr},
-        {Element("conf:ValueTypeUrn", "v.Boolean") + Element("conf:Value", "True"), true, {},
+        {FLOAT_TYPE + TextElement("conf:Value", "abc"), false, {"XML tag 'conf:Value' has invalid value: 'abc'."}, nullptr},
+        {FLOAT_TYPE + TextElement("conf:DefaultValue", "x"), false, {"XML tag 'conf:DefaultValue' has invalid value: 'x'."}, nullptr},
+        {TextElement("conf:ValueTypeUrn", "v.Boolean") + TextElement("conf:Value", "True"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "true"); }},
         {FLOAT_TYPE + "<conf:DataPointTypeUrn/>", false, {"XML tag 'conf:DataPointTypeUrn' has invalid empty value."}, nullptr},
-        {FLOAT_TYPE + Element("conf:ValueSubTypeUrn", "s.Percent"), true, {},
+        {FLOAT_TYPE + TextElement("conf:ValueSubTypeUrn", "s.Percent"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.valueSubType, 1); }},
         {FLOAT_TYPE + "<conf:ValueSubTypeUrn/>", false, {"XML tag 'conf:ValueSubTypeUrn' has invalid empty value."}, nullptr},
         // Listener addresses: numbers are taken, junk and overflow are reported and left out.
@@ -139,7 +139,7 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
 TEST_F(DataPointElement, MissingValueTypeIsLoggedOnly)
 {
     SrvcDataPoint record("", "", "", "", true);
-    EXPECT_FALSE(Read(Element("conf:LogicalName", "Dim"), record));
+    EXPECT_FALSE(Read(TextElement("conf:LogicalName", "Dim"), record));
     EXPECT_TRUE(messages.Empty());
     const auto logged = StandIn::LogSink::Instance().Find("Error amo value type is emtpy");
     ASSERT_EQ(logged.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(DataPointElement, MissingValueTypeIsLoggedOnly)
 TEST_F(DataPointElement, InvalidValueIsAnErrorAndLogged)
 {
     SrvcDataPoint record("", "", "", "", true);
-    EXPECT_FALSE(Read(FLOAT_TYPE + Element("conf:Visible", "yes"), record));
+    EXPECT_FALSE(Read(FLOAT_TYPE + TextElement("conf:Visible", "yes"), record));
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].severity, Lurn::SyslogSeverity::Error);
     const auto logged = StandIn::LogSink::Instance().Find("XML tag 'conf:Visible' has invalid value: 'yes'.");

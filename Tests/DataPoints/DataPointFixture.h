@@ -105,8 +105,8 @@ inline std::string DataPointFile(const std::string& root, const std::string& chi
     return "<" + root + " xmlns:conf=\"urn:test\">" + children + "</" + root + ">";
 }
 
-// Children of a valid data point element.
-inline std::string Element(const std::string& name, const std::string& text)
+// An element with the text; the name carries its prefix ("conf:LogicalName").
+inline std::string TextElement(const std::string& name, const std::string& text)
 {
     return "<" + name + ">" + text + "</" + name + ">";
 }

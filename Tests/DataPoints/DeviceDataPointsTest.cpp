@@ -1,7 +1,7 @@
 #include "DataPointFixture.h"
 #include "Lifecycle/EboConfigLib.h"
 
-using TestSupport::Element;
+using TestSupport::TextElement;
 using TestSupport::ScriptedLoader;
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 std::string DeviceFile(const std::string& name, const std::string& guid, const std::string& more = "")
 {
     return TestSupport::DataPointFile("conf:DeviceDataPoint",
-                                      Element("conf:LogicalName", name) + Element("conf:EntityId", guid) + more);
+                                      TextElement("conf:LogicalName", name) + TextElement("conf:EntityId", guid) + more);
 }
 
 class DeviceDataPoints : public TestSupport::DataPointTest {
@@ -79,12 +79,12 @@ TEST_F(DeviceDataPoints, SaveFlagAndStartValue)
         bool saveAfter;
         std::string value; // empty: not set
     } cases[] = {
-        {Element("conf:SaveValue", "yes") + Element("conf:Value", "21.5"), false, true, "21.5"},
-        {Element("conf:SaveValue", "no") + Element("conf:Value", "21.5"), true, false, ""},
-        {Element("conf:Value", "3"), true, true, "3"},
-        {Element("conf:Value", "3"), false, false, ""},
+        {TextElement("conf:SaveValue", "yes") + TextElement("conf:Value", "21.5"), false, true, "21.5"},
+        {TextElement("conf:SaveValue", "no") + TextElement("conf:Value", "21.5"), true, false, ""},
+        {TextElement("conf:Value", "3"), true, true, "3"},
+        {TextElement("conf:Value", "3"), false, false, ""},
         // A value that does not convert is not set (a warning tells).
-        {Element("conf:SaveValue", "true") + Element("conf:Value", "warm"), false, true, ""},
+        {TextElement("conf:SaveValue", "true") + TextElement("conf:Value", "warm"), false, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.more);
@@ -107,37 +107,37 @@ TEST_F(DeviceDataPoints, SaveFlagAndStartValue)
 TEST_F(DeviceDataPoints, KnxIntegration)
 {
     const auto id = level->GetObjectID();
-    const std::string on = Element("conf:KnxIntegration", "TRUE");
+    const std::string on = TextElement("conf:KnxIntegration", "TRUE");
     struct Case {
         std::string more;
         bool result;
         std::optional<KNXADR> record;
         std::string logged;
     } cases[] = {
-        {on + Element("conf:DataTypeKnx", "9.001") +
+        {on + TextElement("conf:DataTypeKnx", "9.001") +
              "<conf:ListenerGroupAddresses><conf:GroupAddress>1/0/7</conf:GroupAddress><conf:Other>1/0/8</conf:Other>"
              "</conf:ListenerGroupAddresses>",
          true, KNXADR{0, 0, {16, 9, 1}, {AmoKnxDP::AddressFromString("1/0/7")}},
          "Using KNX integration for device data point Light:Level with DPT 9.1, write address <none> and read address "
          "<none>"},
-        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:SizeInBit", "0") +
-             Element("conf:ReadGroupAddress", "4353"),
+        {on + TextElement("conf:DataTypeKnx", "9.001") + TextElement("conf:SizeInBit", "0") +
+             TextElement("conf:ReadGroupAddress", "4353"),
          true, KNXADR{4353, 0, {0, 9, 1}, {}}, "and read address 2/1/1"},
-        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:SizeInBit", "abc") +
-             Element("conf:WriteGroupAddress", "1/2/3"),
+        {on + TextElement("conf:DataTypeKnx", "9.001") + TextElement("conf:SizeInBit", "abc") +
+             TextElement("conf:WriteGroupAddress", "1/2/3"),
          true, KNXADR{0, AmoKnxDP::AddressFromString("1/2/3"), {16, 9, 1}, {}}, "write address 1/2/3"},
-        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:WriteGroupAddress", "1/2/3"), true,
+        {on + TextElement("conf:DataTypeKnx", "9.001") + TextElement("conf:WriteGroupAddress", "1/2/3"), true,
          KNXADR{0, AmoKnxDP::AddressFromString("1/2/3"), {16, 9, 1}, {}}, ""},
-        {on + Element("conf:DataTypeKnx", "9.001") + Element("conf:ReadGroupAddress", "1/9/1"), true, std::nullopt,
+        {on + TextElement("conf:DataTypeKnx", "9.001") + TextElement("conf:ReadGroupAddress", "1/9/1"), true, std::nullopt,
          "KNX integration enabled for data point Light:Level but no read, write or listen address set."},
-        {on + Element("conf:ReadGroupAddress", "1/1/1"), true, std::nullopt,
+        {on + TextElement("conf:ReadGroupAddress", "1/1/1"), true, std::nullopt,
          "KNX integration enabled for data point Light:Level but no DPT set"},
-        {on + Element("conf:DataTypeKnx", "0.000") + Element("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
+        {on + TextElement("conf:DataTypeKnx", "0.000") + TextElement("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
          "Invalid KNX DPT '0.000' configured at data point Light:Level"},
-        {on + Element("conf:DataTypeKnx", "nine") + Element("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
+        {on + TextElement("conf:DataTypeKnx", "nine") + TextElement("conf:ReadGroupAddress", "1/1/1"), false, std::nullopt,
          "Invalid KNX DPT 'nine' configured at data point Light:Level"},
-        {Element("conf:KnxIntegration", "yes") + Element("conf:DataTypeKnx", "9.001") +
-             Element("conf:ReadGroupAddress", "1/1/1"),
+        {TextElement("conf:KnxIntegration", "yes") + TextElement("conf:DataTypeKnx", "9.001") +
+             TextElement("conf:ReadGroupAddress", "1/1/1"),
          true, std::nullopt, ""},
     };
     for (const auto& c : cases) {
@@ -160,10 +160,10 @@ TEST_F(DeviceDataPoints, KnxIntegration)
 TEST_F(DeviceDataPoints, SizeInBitOutOfRangeKeepsTheDptSize)
 {
     EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1",
-                                              Element("conf:KnxIntegration", "true") +
-                                                  Element("conf:DataTypeKnx", "9.001") +
-                                                  Element("conf:SizeInBit", "99999999999") +
-                                                  Element("conf:ReadGroupAddress", "1/1/1"))}}));
+                                              TextElement("conf:KnxIntegration", "true") +
+                                                  TextElement("conf:DataTypeKnx", "9.001") +
+                                                  TextElement("conf:SizeInBit", "99999999999") +
+                                                  TextElement("conf:ReadGroupAddress", "1/1/1"))}}));
     EXPECT_EQ(config.knxAddressMap.at(level->GetObjectID()).dpt.size, 16);
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].severity, Lurn::SyslogSeverity::Warning);
@@ -171,8 +171,8 @@ TEST_F(DeviceDataPoints, SizeInBitOutOfRangeKeepsTheDptSize)
 
 TEST_F(DeviceDataPoints, SameNameTwiceAndFileSystemError)
 {
-    EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", Element("conf:SaveValue", "true"))},
-                         {"2.xml", DeviceFile("Level", "g2", Element("conf:SaveValue", "false"))}}));
+    EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", TextElement("conf:SaveValue", "true"))},
+                         {"2.xml", DeviceFile("Level", "g2", TextElement("conf:SaveValue", "false"))}}));
     EXPECT_FALSE(level->SaveValue());
     EXPECT_EQ(config.guidIdMap.right.at(level->GetObjectID()), "g1");
     EXPECT_EQ(config.guidIdMap.left.count("g2"), 0u);

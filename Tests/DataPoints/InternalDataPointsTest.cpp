@@ -2,7 +2,7 @@
 #include "DataPoints/InternalDataPointProcessor.h"
 
 using Lurn::InternalDataPointProcessor;
-using TestSupport::Element;
+using TestSupport::TextElement;
 using TestSupport::ScriptedLoader;
 
 namespace {
@@ -10,14 +10,14 @@ namespace {
 std::string InternalFile(const std::string& guid, const std::string& more = "")
 {
     return TestSupport::DataPointFile("conf:InternalDataPoint",
-                                      Element("conf:EntityId", guid) +
-                                          Element("conf:ValueTypeUrn", "de.lurn.schema.valuetypes.Float") + more);
+                                      TextElement("conf:EntityId", guid) +
+                                          TextElement("conf:ValueTypeUrn", "de.lurn.schema.valuetypes.Float") + more);
 }
 
 std::string Knx(const std::string& dpt, const std::string& read, const std::string& write, const std::string& more = "")
 {
-    return Element("conf:KnxIntegration", "true") + Element("conf:DataTypeKnx", dpt) +
-           Element("conf:ReadGroupAddress", read) + Element("conf:WriteGroupAddress", write) + more;
+    return TextElement("conf:KnxIntegration", "true") + TextElement("conf:DataTypeKnx", dpt) +
+           TextElement("conf:ReadGroupAddress", read) + TextElement("conf:WriteGroupAddress", write) + more;
 }
 
 class InternalDataPoints : public TestSupport::DataPointTest {
@@ -73,7 +73,7 @@ TEST_F(InternalDataPoints, EndOfTheWalk)
          false,
          2,
          {"To many internal datapoints configured!"}},
-        {{{"1.xml", "<conf:KnxDataPoint/>"}, {"2.xml", InternalFile("g2", Element("conf:Visible", "TRUE"))}},
+        {{{"1.xml", "<conf:KnxDataPoint/>"}, {"2.xml", InternalFile("g2", TextElement("conf:Visible", "TRUE"))}},
          true,
          0,
          {"1.xml: Internal datapoint configuration is empty!", "XML tag 'conf:Visible' has invalid value: 'TRUE'.",
@@ -120,13 +120,13 @@ TEST_F(InternalDataPoints, KnxIntegration)
         {Knx("9.001", "", "1/2/3"), KNXADR{0, AmoKnxDP::AddressFromString("1/2/3"), {16, 9, 1}, {}},
          "Using KNX integration for internal data point Light:Level with DPT 9.1, write address 1/2/3 and read address "
          "<none>"},
-        {Knx("9.001", "2/0/1", "", Element("conf:SizeInBit", "32")),
+        {Knx("9.001", "2/0/1", "", TextElement("conf:SizeInBit", "32")),
          KNXADR{AmoKnxDP::AddressFromString("2/0/1"), 0, {32, 9, 1}, {}}, "write address <none> and read address 2/0/1"},
         {Knx("9.001", "", "", "<conf:ListenerGroupAddresses><a>4353</a></conf:ListenerGroupAddresses>"), std::nullopt,
          "KNX integration enabled for data point Light:Level but no read or write address set."},
         {Knx("", "1/1/1", ""), std::nullopt, "KNX integration enabled for data point Light:Level but no DPT set"},
-        {Element("conf:KnxIntegration", "TRUE") + Element("conf:DataTypeKnx", "9.001") +
-             Element("conf:ReadGroupAddress", "1/1/1"),
+        {TextElement("conf:KnxIntegration", "TRUE") + TextElement("conf:DataTypeKnx", "9.001") +
+             TextElement("conf:ReadGroupAddress", "1/1/1"),
          std::nullopt, ""},
     };
     for (const auto& c : cases) {

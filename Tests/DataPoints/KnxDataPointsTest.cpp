@@ -2,7 +2,7 @@
 #include "DataPoints/KnxDataPointProcessor.h"
 
 using Lurn::KnxDataPointProcessor;
-using TestSupport::Element;
+using TestSupport::TextElement;
 using TestSupport::ScriptedLoader;
 
 namespace {
@@ -11,10 +11,10 @@ std::string KnxFile(const std::string& name, const std::string& guid, const std:
                     const std::string& type = "Float")
 {
     return TestSupport::DataPointFile(
-        "conf:KnxDataPoint", Element("conf:LogicalName", name) + Element("conf:EntityId", guid) +
-                                 Element("conf:EntityName", "E-" + name) +
-                                 Element("conf:ValueTypeUrn", "de.lurn.schema.valuetypes." + type) +
-                                 Element("conf:DataTypeKnx", dpt) + Element("conf:WriteGroupAddress", "1/2/3"));
+        "conf:KnxDataPoint", TextElement("conf:LogicalName", name) + TextElement("conf:EntityId", guid) +
+                                 TextElement("conf:EntityName", "E-" + name) +
+                                 TextElement("conf:ValueTypeUrn", "de.lurn.schema.valuetypes." + type) +
+                                 TextElement("conf:DataTypeKnx", dpt) + TextElement("conf:WriteGroupAddress", "1/2/3"));
 }
 
 class KnxDataPoints : public TestSupport::DataPointTest {
@@ -134,7 +134,7 @@ TEST_F(KnxDataPoints, WithoutConverterEveryWellFormedDptPasses)
 TEST_F(KnxDataPoints, BrokenFilesAreSkipped)
 {
     EXPECT_TRUE(Process({{"1.xml", "<conf:Other/>"},
-                         {"2.xml", TestSupport::DataPointFile("conf:KnxDataPoint", Element("conf:Visible", "no"))},
+                         {"2.xml", TestSupport::DataPointFile("conf:KnxDataPoint", TextElement("conf:Visible", "no"))},
                          {"3.xml", KnxFile("A", "g1")}},
                         false));
     EXPECT_EQ(Applied(), std::vector<std::string>{AppliedTo(a, "g1")});

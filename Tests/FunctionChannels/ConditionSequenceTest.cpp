@@ -177,7 +177,7 @@ TEST_F(SequenceTest, BrokenRulesFailWithoutASequence)
     EXPECT_FALSE(program->sequence);
     // A sequence channel the device lacks fails the load.
     EXPECT_FALSE(config.ProcessSequence(File("other", Head("Seq9"))));
-    EXPECT_TRUE(HasMessage("Seq9: Failed to retrieve Sequence channel!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Seq9: Failed to retrieve Sequence channel!"));
 }
 
 } // namespace

@@ -67,14 +67,6 @@ protected:
                "</conf:Enabled><conf:Visible>true</conf:Visible>";
     }
 
-    bool HasMessage(std::string_view text) const
-    {
-        for (const auto& entry : messages.Entries())
-            if (entry.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
     template <class T>
     std::shared_ptr<T> DataPoint(AmoChannel& channel, std::size_t position)
     {

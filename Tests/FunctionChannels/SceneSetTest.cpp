@@ -98,8 +98,8 @@ TEST_F(SceneSetTest, OlderLayoutFillsTheControllersOwnScenes)
     controller->CreateSceneWithNumber_ptr(2, 0, false);
     ASSERT_TRUE(config.ProcessSceneSet(Fixture(*device, "SceneSetOlder.xml"))) << messages.ToString();
     EXPECT_EQ(controller->GetName(), "Hall");
-    EXPECT_TRUE(HasMessage("Hall has more than 2 defined Scenes. Scenes with index greater 2 will be ignored!"));
-    EXPECT_TRUE(HasMessage("Hall: Scene number 5 is beyond the 2 scenes"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Hall has more than 2 defined Scenes. Scenes with index greater 2 will be ignored!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Hall: Scene number 5 is beyond the 2 scenes"));
 
     auto first = controller->destinations.GetObjectAt_ptr<AmoMapDP>(0);
     auto second = controller->destinations.GetObjectAt_ptr<AmoMapDP>(1);
@@ -127,8 +127,8 @@ TEST_F(SceneSetTest, BadValuesFailTheChannelInBothLayouts)
         "current", head + "<conf:Configuration><conf:SceneSet/><conf:SceneDataPoints><conf:SceneDataPoint "
                           "Urn=\"urn:dp:dimmer\"><conf:Scenes><conf:Scene Index=\"1\" Value=\"abc\"/></conf:Scenes>"
                           "</conf:SceneDataPoint></conf:SceneDataPoints></conf:Configuration>")));
-    EXPECT_TRUE(HasMessage("Invalid value 'abc' for data point dimmer in scene 1"));
-    EXPECT_TRUE(HasMessage("Scenes1 (): Failed to add scene datapoints!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Invalid value 'abc' for data point dimmer in scene 1"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Scenes1 (): Failed to add scene datapoints!"));
 
     // The older layout reports a bad value instead of ending the load.
     controller->CreateSceneWithNumber_ptr(1, 0, false);
@@ -138,19 +138,19 @@ TEST_F(SceneSetTest, BadValuesFailTheChannelInBothLayouts)
                         "</conf:DataPoints><conf:Scenes><conf:Scene><conf:Number>1</conf:Number><conf:SceneEntries>"
                         "<conf:Id>urn:dp:dimmer</conf:Id><conf:Value>300</conf:Value></conf:SceneEntries></conf:Scene>"
                         "</conf:Scenes></conf:SceneSet></conf:Configuration>")));
-    EXPECT_TRUE(HasMessage("Invalid value '300' for data point dimmer in scene 1"));
-    EXPECT_TRUE(HasMessage("Scenes1 (): Failed to configure scenes!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Invalid value '300' for data point dimmer in scene 1"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Scenes1 (): Failed to configure scenes!"));
 
     messages.Clear();
     EXPECT_FALSE(config.ProcessSceneSet(
         File("index", head + "<conf:Configuration><conf:SceneSet><conf:Scene Index=\"0\"/></conf:SceneSet>"
                              "<conf:SceneDataPoints/></conf:Configuration>")));
-    EXPECT_TRUE(HasMessage("Scene index is invalid."));
+    EXPECT_TRUE(HasMessageContaining(messages, "Scene index is invalid."));
 
     messages.Clear();
     EXPECT_TRUE(config.ProcessSceneSet(File("missing", Head("Elsewhere"))));
     EXPECT_EQ(messages.Entries().back().severity, Lurn::SyslogSeverity::Warning);
-    EXPECT_TRUE(HasMessage("Elsewhere (): Failed to retrieve SceneSet channel!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Elsewhere (): Failed to retrieve SceneSet channel!"));
 }
 
 TEST_F(SceneSetTest, SwitchTimeSetMakesOneScenePerTimer)
@@ -190,7 +190,7 @@ TEST_F(SceneSetTest, SwitchTimeSetMakesOneScenePerTimer)
     set->DataPoints().Remove(set->DataPoints().GetObjectIDAt(3));
     messages.Clear();
     EXPECT_FALSE(config.ProcessSwitchTimeSet(File("short", Head("Set1"))));
-    EXPECT_TRUE(HasMessage("Set1: Not all datapoints exist in channel"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Set1: Not all datapoints exist in channel"));
 }
 
 } // namespace

@@ -250,8 +250,8 @@ TEST_F(TimerElementTest, BadTimerElementsFailTheChannelWithTheirMessage)
         SCOPED_TRACE(c.message);
         messages.Clear();
         Load(c.timer, false);
-        EXPECT_TRUE(HasMessage(c.message)) << messages.ToString();
-        EXPECT_TRUE(HasMessage("Timer1: Failed to process timer configuration!"));
+        EXPECT_TRUE(HasMessageContaining(messages, c.message)) << messages.ToString();
+        EXPECT_TRUE(HasMessageContaining(messages, "Timer1: Failed to process timer configuration!"));
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(TimerElementTest, TimersBeforeAFailureStayAndARepeatedIndexIsReported)
     const auto stored = Load(good + repeated + "<conf:Timer>" + AT_SEVEN + "</conf:Timer>" + good, false);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].settings.name, "second");
-    EXPECT_TRUE(HasMessage("Timer1: Timer number 1 is given more than once"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Timer1: Timer number 1 is given more than once"));
 }
 
 TEST_F(FunctionChannelTest, TimerChannelWiresItsLinkDataPointAndHiddenTimersAreDisabled)
@@ -305,13 +305,13 @@ TEST_F(FunctionChannelTest, TimerAndSwitchTimeChannelFailures)
                                                                 "Urn=\"urn:dp:level\" Value=\"abc\"/>"
                                                                 "</conf:OutputDataPoints>")));
     EXPECT_TRUE(Logged("Can't create value for data point with id: "));
-    EXPECT_TRUE(HasMessage("Timer1: Failed to configure input and output data points!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Timer1: Failed to configure input and output data points!"));
 
     // A channel the device lacks: two errors, and the load goes on.
     messages.Clear();
     EXPECT_TRUE(config.ProcessTimer(File("b", Head("Nowhere"))));
-    EXPECT_TRUE(HasMessage("Nowhere: Channel not found!"));
-    EXPECT_TRUE(HasMessage("Nowhere: Failed to retrieve Timer channel!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Nowhere: Channel not found!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Nowhere: Failed to retrieve Timer channel!"));
 
     // A disabled channel gets its mark and flags only.
     EXPECT_TRUE(config.ProcessTimer(File("c", Head("Timer1", false) + "<conf:Configuration><conf:Timer>" + AT_SEVEN +
@@ -325,17 +325,17 @@ TEST_F(FunctionChannelTest, TimerAndSwitchTimeChannelFailures)
     messages.Clear();
     EXPECT_FALSE(config.ProcessSwitchTime(File("d", Head("Switch1") + "<conf:Configuration><conf:Timer>" + AT_SEVEN +
                                                        WEEKLY + "</conf:Timer></conf:Configuration>")));
-    EXPECT_TRUE(HasMessage("Switch1: Failed to get Timer Index data point from channel"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Switch1: Failed to get Timer Index data point from channel"));
     EXPECT_EQ(DataPoint<AmoCalendarDP>(*switchTime, 0)->GetTimerSettings().size(), 1u);
 
     // Files that do not parse or have no channel element.
     messages.Clear();
     TestSupport::WriteFile(files / "broken.xml", "<conf:Channel");
     EXPECT_FALSE(config.ProcessSwitchTime({(files / "broken.xml").string(), *device}));
-    EXPECT_TRUE(HasMessage("Failed to load XML file: broken.xml"));
+    EXPECT_TRUE(HasMessageContaining(messages, "Failed to load XML file: broken.xml"));
     TestSupport::WriteFile(files / "other.xml", "<Other/>");
     EXPECT_FALSE(config.ProcessTimer({(files / "other.xml").string(), *device}));
-    EXPECT_TRUE(HasMessage("other.xml: Channel has no elements!"));
+    EXPECT_TRUE(HasMessageContaining(messages, "other.xml: Channel has no elements!"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "LifecycleFixture.h"
+#include "ProjectXml.h"
 
 
 namespace LifecycleTest {
@@ -12,15 +13,8 @@ protected:
         EXPECT_TRUE(Create());
         // A configuration directory with a project that has no parts yet.
         TestSupport::WriteFile(staging / "projects" / "$p1.xml",
-                               R"(<?xml version="1.0" encoding="utf-8"?>
-<conf:Project xmlns:conf="urn:lurn:ebo:configuration">
-  <conf:EntityId>p1</conf:EntityId>
-  <conf:EntityName>Project</conf:EntityName>
-  <conf:LogicalName>Empty</conf:LogicalName>
-  <conf:DataModelVersion>3</conf:DataModelVersion>
-  <conf:RecommendedUpdatesAlways>false</conf:RecommendedUpdatesAlways>
-</conf:Project>
-)");
+                               TestSupport::ProjectFile("p1", TestSupport::Child("LogicalName", "Empty") +
+                                                                  TestSupport::Child("RecommendedUpdatesAlways", "false")));
     }
     fs::path staging = root.path / "media" / "project";
 };

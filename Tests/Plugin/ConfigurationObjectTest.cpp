@@ -1,9 +1,10 @@
 #include "Lifecycle/EboConfigLib.h"
 
-#include "StandInFixture.h"
+#include "ProjectSkeleton.h"
 
 #include "AmoModel.h"
 #include "BasePlatform.h"
+#include "DeviceStack.h"
 
 using Lurn::EboConfigLib;
 using TestSupport::StandInTest;
@@ -13,9 +14,7 @@ namespace fs = boost::filesystem;
 namespace {
 
 // A project file that the walk accepts when no related project is set.
-const char* const minimalProject =
-    "<conf:Project><conf:EntityId>p</conf:EntityId><conf:EntityName>P</conf:EntityName>"
-    "<conf:DataModelVersion>3</conf:DataModelVersion></conf:Project>";
+const std::string minimalProject = TestSupport::ProjectFile("p");
 
 class ConfigurationObject : public StandInTest {
 protected:

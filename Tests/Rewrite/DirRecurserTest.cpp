@@ -8,6 +8,7 @@
 
 using Lurn::ArgumentStack;
 using Lurn::DirRecurser;
+using TestSupport::LoggedAt;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 namespace fs = boost::filesystem;
@@ -125,15 +126,6 @@ protected:
         ::mkfifo((root / "projects/fifo.xml").c_str(), 0600);
     }
 
-    static std::vector<std::string> Logged(int level)
-    {
-        std::vector<std::string> texts;
-        for (const auto& record : StandIn::LogSink::Instance().Records())
-            if (record.level == level)
-                texts.push_back(record.message);
-        return texts;
-    }
-
     TempDir base;
     const fs::path root = base.path / "root";
 };
@@ -162,11 +154,11 @@ TEST_F(DirRecurserTest, RecurseVisitsWhatTheTableReaches)
     EXPECT_EQ(notes, expected);
 
     const fs::path projects = root / "projects";
-    std::vector<std::string> warnings = Logged(2);
+    std::vector<std::string> warnings = LoggedAt(2);
     std::sort(warnings.begin(), warnings.end());
     EXPECT_EQ(warnings, (std::vector<std::string>{"Not following symbolic link " + Q(projects / "loop"),
                                                   "Not following symbolic link " + Q(projects / "outside.xml")}));
-    EXPECT_EQ(Logged(3), std::vector<std::string>{"Handler failed for " + Q(projects / "bad.xml")});
+    EXPECT_EQ(LoggedAt(3), std::vector<std::string>{"Handler failed for " + Q(projects / "bad.xml")});
 }
 
 TEST_F(DirRecurserTest, DescendFollowsOnePath)
@@ -205,9 +197,9 @@ TEST_F(DirRecurserTest, DescendFollowsOnePath)
         EXPECT_EQ(walker.notes, c.notes) << c.relative;
         const auto errors = StandIn::LogSink::Instance().Records();
         if (c.error.empty()) {
-            EXPECT_TRUE(Logged(3).empty()) << c.relative;
+            EXPECT_TRUE(LoggedAt(3).empty()) << c.relative;
         } else {
-            ASSERT_EQ(Logged(3), std::vector<std::string>{c.error}) << c.relative;
+            ASSERT_EQ(LoggedAt(3), std::vector<std::string>{c.error}) << c.relative;
             EXPECT_EQ(errors.back().function, "Descend");
             EXPECT_EQ(errors.back().file, "DirRecurser.cpp");
         }
@@ -217,7 +209,7 @@ TEST_F(DirRecurserTest, DescendFollowsOnePath)
     TestWalker walker(tree, empty.path);
     StandIn::LogSink::Instance().Clear();
     EXPECT_FALSE(walker.Descend(empty.path, "projects/p.xml"));
-    EXPECT_EQ(Logged(3), std::vector<std::string>{"Invalid initial stack state."});
+    EXPECT_EQ(LoggedAt(3), std::vector<std::string>{"Invalid initial stack state."});
 }
 
 TEST_F(DirRecurserTest, VariableLeftOnTheStackRaises)

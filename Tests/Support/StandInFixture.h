@@ -8,6 +8,7 @@
 #include "DevicePath.h"
 #include "Journal.h"
 #include "MountControl.h"
+#include "Messages.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
@@ -80,8 +81,8 @@ protected:
         Lurn::DeviceConfig::GetInstance().ResetForTest();
     }
 
-    static bool Logged(std::string_view text) { return StandIn::LogSink::Instance().Contains(text); }
-    static std::size_t Calls(std::string_view call) { return StandIn::Journal::Instance().Count(call); }
+    static bool Logged(std::string_view text) { return TestSupport::Logged(text); }
+    static std::size_t Calls(std::string_view call) { return TestSupport::Calls(call); }
 
     TempDir root;
 };

@@ -3,7 +3,8 @@
 // holds a loaded project, with helpers that build project archives and
 // drive imports and exports the way the host's configuration service does.
 
-#include "../Archive/ArchiveBuilder.h"
+#include "ArchiveBuilder.h"
+#include "ProjectXml.h"
 #include "StandInFixture.h"
 
 #include "DomJson.h"
@@ -30,19 +31,14 @@ inline const std::string projectId = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
 inline const std::string oldGuid = "0b1e4d2a-6c3f-4e8a-b2d1-7f5a9c0e3d16";
 inline const std::string newGuid = "7c2f1e90-3a4b-4d5c-8e6f-9a0b1c2d3e4f";
 
+using TestSupport::Child;
+using TestSupport::HasMessage;
+
 inline std::string ProjectXml(const std::string& name)
 {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<conf:Project xmlns:conf=\"urn:lurn:ebo:configuration\">\n"
-           "  <conf:EntityId>" + projectId + "</conf:EntityId>\n"
-           "  <conf:EntityName>Project</conf:EntityName>\n"
-           "  <conf:LogicalName>" + name + "</conf:LogicalName>\n"
-           "  <conf:DataModelVersion>3</conf:DataModelVersion>\n"
-           "  <conf:UseLurnPortal>false</conf:UseLurnPortal>\n"
-           "  <conf:Plexa>false</conf:Plexa>\n"
-           "  <conf:UseOpenVPN>false</conf:UseOpenVPN>\n"
-           "  <conf:RecommendedUpdatesAlways>false</conf:RecommendedUpdatesAlways>\n"
-           "</conf:Project>\n";
+    return TestSupport::ProjectFile(projectId, Child("LogicalName", name) + Child("UseLurnPortal", "false") +
+                                                   Child("Plexa", "false") + Child("UseOpenVPN", "false") +
+                                                   Child("RecommendedUpdatesAlways", "false"));
 }
 
 inline std::string SettingsXml(const std::string& guid)
@@ -129,15 +125,6 @@ struct Session {
                                                          Callback::RequestedContentTypes({type}), messages);
     }
 };
-
-inline bool HasMessage(const Lurn::ErrorMessageContainer& messages, const std::string& text,
-                       Lurn::SyslogSeverity severity)
-{
-    for (const auto& entry : messages.Entries())
-        if (entry.text == text && entry.severity == severity)
-            return true;
-    return false;
-}
 
 class TransferTest : public TestSupport::StandInTest {
 protected:

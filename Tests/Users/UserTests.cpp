@@ -1,7 +1,6 @@
 #include "Lifecycle/EboConfigLib.h"
 
-#include "ProjectXml.h"
-#include "StandInFixture.h"
+#include "ProjectSkeleton.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -19,6 +18,7 @@ namespace {
 
 using TestSupport::Child;
 using TestSupport::Element;
+using TestSupport::HasMessage;
 
 std::string Association(const std::string& cat0, const std::string& uid0, const std::string& cat1,
                         const std::string& uid1)
@@ -44,22 +44,10 @@ protected:
         StandIn::BuildDeviceStack(platform, nlohmann::json::parse(R"({"subDevices": [{"name": "Sub", "channels": []}]})"));
         config.Init(base.string().c_str());
         EXPECT_TRUE(config.Create(&platform, ""));
-        WriteFile(Project().string() + ".xml",
-                  Element("Project", Child("EntityId", "p1") + Child("EntityName", "Project") +
-                                         Child("DataModelVersion", "3")));
-        const fs::path part = Project() / "projectparts" / "$pp1";
-        WriteFile(part.string() + ".xml", Element("ProjectPart", Child("EntityId", "pp1") + Child("SystemType", "KNX")));
-        WriteFile((part / "devices" / "$d1.xml").string(),
-                  Element("Device", Child("EntityId", "d1") + Child("LogicalName", "Own") +
-                                        Child("DeviceType", "Server") + Child("FirmwareVersion", "2.0")));
-        WriteFile((part / "devices" / "$d2.xml").string(),
-                  Element("Device", Child("EntityId", "d2") + Child("LogicalName", "Peer") +
-                                        Child("DeviceType", "Panel") + Child("FirmwareVersion", "1.0")));
-        WriteFile((part / "devices" / "$d1" / "subdevices" / "$s1.xml").string(),
-                  Element("Device", Child("EntityId", "s1") + Child("LogicalName", "Sub")));
+        skeleton.Write();
     }
 
-    fs::path Project() const { return base / "0" / "projects" / "$p1"; }
+    fs::path Project() const { return skeleton.Project(); }
     fs::path UserFolder(const std::string& id) const { return Project() / "users" / ("$" + id); }
 
     void WriteUser(const std::string& id, const std::string& name, const std::string& extra = "")
@@ -99,17 +87,11 @@ protected:
         messages.Clear();
         return config.LoadConfigurationFromDirectory(base / "0", messages);
     }
-    bool HasMessage(const std::string& text, Lurn::SyslogSeverity severity = Lurn::SyslogSeverity::Error) const
-    {
-        for (const auto& e : messages.Entries())
-            if (e.text == text && e.severity == severity)
-                return true;
-        return false;
-    }
     Auth::User Store(const std::string& name) { return platform.GetUserManager().GetUserByName(name); }
 
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";
+    TestSupport::ProjectSkeleton skeleton{base / "0"};
     Lurn::BasePlatform platform;
     EboConfigLib config;
     Lurn::ErrorMessageContainer messages;
@@ -172,7 +154,7 @@ TEST_F(Users, ReconcilesTheStoreWithTheProject)
     }
     EXPECT_TRUE(Store("new").CheckPasswordAsHash("pin-n", Auth::PinHash));
     EXPECT_TRUE(Store("changed").GetPasswordNeedsChangeByUser());
-    EXPECT_TRUE(HasMessage("User \"local\" is an account of the device that the project does not manage; skipped.",
+    EXPECT_TRUE(HasMessage(messages, "User \"local\" is an account of the device that the project does not manage; skipped.",
                            Lurn::SyslogSeverity::Warning));
 
     // Object-model users with their display names and memberships.
@@ -353,7 +335,7 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
         c.write();
 
         EXPECT_FALSE(Load());
-        EXPECT_TRUE(HasMessage(c.message)) << messages.ToString();
+        EXPECT_TRUE(HasMessage(messages, c.message)) << messages.ToString();
         EXPECT_EQ(ReadFile(Auth::UserManager::StoreFile()), before);
     }
 

@@ -18,6 +18,7 @@ namespace {
 
 using TestSupport::Child;
 using TestSupport::Element;
+using TestSupport::HasMessage;
 
 std::string Association(const std::string& cat0, const std::string& href0, const std::string& uid0,
                         const std::string& cat1, const std::string& uid1)
@@ -82,13 +83,6 @@ protected:
                                                Child("LogicalName", name) + Child("DataPointTypeUrn", "Bool") + extra));
     }
     bool Run() { return config.ProcessChannelViews(Lurn::XmlFileLoader(Views())); }
-    bool HasMessage(const std::string& text, Lurn::SyslogSeverity severity = Lurn::SyslogSeverity::Error) const
-    {
-        for (const auto& e : messages.Entries())
-            if (e.text == text && e.severity == severity)
-                return true;
-        return false;
-    }
     std::shared_ptr<AmoChannelView> View(const std::string& name)
     {
         return std::dynamic_pointer_cast<AmoChannelView>(
@@ -199,7 +193,7 @@ TEST_F(ChannelViews, BrokenViewsFailTheWalk)
         messages.Clear();
         c.write();
         EXPECT_FALSE(Run());
-        EXPECT_TRUE(HasMessage(c.message, c.severity)) << messages.ToString();
+        EXPECT_TRUE(HasMessage(messages, c.message, c.severity)) << messages.ToString();
     }
 }
 
@@ -247,7 +241,7 @@ TEST_F(ChannelViews, MappingsWithTheirDataPointViews)
 
     mapping("m3", Child("ChannelUrn", "urn:vak:chn:X.Y:Z"));
     EXPECT_FALSE(config.ProcessChannelMappings(Lurn::XmlFileLoader(folder)));
-    EXPECT_TRUE(HasMessage("Unknown channel Urn = urn:vak:chn:X.Y:Z. File: $m3.xml")) << messages.ToString();
+    EXPECT_TRUE(HasMessage(messages, "Unknown channel Urn = urn:vak:chn:X.Y:Z. File: $m3.xml")) << messages.ToString();
 }
 
 TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
@@ -277,7 +271,7 @@ TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
 
     WriteFile(folder / "$k2.xml", Element("ChannelConnector", Child("EntityId", "k2")));
     EXPECT_FALSE(config.ProcessChannelConnectors(Lurn::XmlFileLoader(folder)));
-    EXPECT_TRUE(HasMessage("Entity ID and logical name must not be empty. File: $k2.xml"));
+    EXPECT_TRUE(HasMessage(messages, "Entity ID and logical name must not be empty. File: $k2.xml"));
 }
 
 TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
@@ -329,7 +323,7 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
 
     element(folder, "bert", "profile", "user");
     EXPECT_FALSE(config.ProcessTypedElements(Lurn::XmlFileLoader(folder), *top));
-    EXPECT_TRUE(HasMessage("Failed to find user. Username: bert")) << messages.ToString();
+    EXPECT_TRUE(HasMessage(messages, "Failed to find user. Username: bert")) << messages.ToString();
 }
 
 TEST_F(ChannelViews, LocationsOrderTheViewsAndTheTrades)
@@ -375,8 +369,8 @@ TEST_F(ChannelViews, LocationsOrderTheViewsAndTheTrades)
     top->Delete(trades->GetObjectID());
     config.SortChannelViewsByLocation();
     config.SortTradeChannelViews();
-    EXPECT_TRUE(HasMessage("LocationCollection not found in DOM."));
-    EXPECT_TRUE(HasMessage("TradeCollection not found in DOM."));
+    EXPECT_TRUE(HasMessage(messages, "LocationCollection not found in DOM."));
+    EXPECT_TRUE(HasMessage(messages, "TradeCollection not found in DOM."));
 }
 
 } // namespace

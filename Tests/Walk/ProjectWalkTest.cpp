@@ -1,7 +1,6 @@
 #include "Lifecycle/EboConfigLib.h"
 
-#include "ProjectXml.h"
-#include "StandInFixture.h"
+#include "ProjectSkeleton.h"
 
 #include "AmoCondition.h"
 #include "AmoModel.h"
@@ -21,6 +20,7 @@ namespace {
 
 using TestSupport::Child;
 using TestSupport::Element;
+using TestSupport::HasMessage;
 
 // A small project written into a configuration directory: one project with
 // one KNX part, the own device "Own" and a peer, one sub-device "Sub" with
@@ -38,62 +38,21 @@ protected:
         EXPECT_TRUE(config.Create(&platform, ""));
     }
 
-    fs::path Projects() const { return base / "0" / "projects"; }
-    fs::path Project(const std::string& id = "p1") const { return Projects() / ("$" + id); }
-    fs::path Part() const { return Project() / "projectparts" / "$pp1"; }
-    fs::path SubDevice() const { return Part() / "devices" / "$d1" / "subdevices" / "$s1"; }
-
-    void WriteProject(const std::string& id, const std::string& extra = "")
-    {
-        WriteFile(Project(id).string() + ".xml",
-                  Element("Project", Child("EntityId", id) + Child("EntityName", "Project") +
-                                         Child("DataModelVersion", "3") + Child("RecommendedUpdatesAlways", "true") + extra));
-    }
-    void WriteDevices(const std::string& ownName = "Own")
-    {
-        WriteFile(Part().string() + ".xml",
-                  Element("ProjectPart", Child("EntityId", "pp1") + Child("SystemType", "KNX") +
-                                             Child("GroupAddressStyle", "ThreeLevel")));
-        WriteFile((Part() / "devices" / "$d1.xml").string(),
-                  Element("Device", Child("EntityId", "d1") + Child("LogicalName", ownName) +
-                                        Child("DeviceType", "Server") + Child("FirmwareVersion", "2.0")));
-        WriteFile((Part() / "devices" / "$d2.xml").string(),
-                  Element("Device", Child("EntityId", "d2") + Child("LogicalName", "Peer") +
-                                        Child("DeviceType", "Panel") + Child("FirmwareVersion", "1.0")));
-    }
-    void WriteSubDevice(const std::string& name = "Sub", const std::string& extra = "")
-    {
-        WriteFile(SubDevice().string() + ".xml",
-                  Element("Device", Child("EntityId", "s1") + Child("LogicalName", name) + extra));
-    }
-    void WriteChannel(const std::string& id, const std::string& name, const std::string& type,
-                      const std::string& extra = "")
-    {
-        WriteFile((SubDevice() / "channels" / ("$" + id + ".xml")).string(),
-                  Element("Channel", Child("EntityId", id) + Child("ChannelTypeUrn", type) + Child("LogicalName", name) +
-                                         Child("EntityName", name + " entity") + extra));
-    }
     void WriteComplete()
     {
-        WriteProject("p1", Child("Latitude", "52.5") + Child("NtpActive", "true") + Child("NtpServerAddress", "ntp"));
-        WriteDevices();
-        WriteSubDevice("Sub", Child("ApplicationTypes", "Logic VISU") + Child("UseKnx", "false"));
-        WriteChannel("c1", "Light", "de.lurn.schema.channels.Switch",
-                     Child("Enabled", "true") + Child("Visible", "True") + Child("FieldHandlerName", "knx;a;b"));
-        WriteChannel("c2", "Clock", "de.lurn.schema.channels.Timer");
+        skeleton.WriteProject("p1",
+                              Child("Latitude", "52.5") + Child("NtpActive", "true") + Child("NtpServerAddress", "ntp"));
+        skeleton.WriteDevices();
+        skeleton.WriteSubDevice("Sub", Child("ApplicationTypes", "Logic VISU") + Child("UseKnx", "false"));
+        skeleton.WriteChannel("c1", "Light", "de.lurn.schema.channels.Switch",
+                              Child("Enabled", "true") + Child("Visible", "True") + Child("FieldHandlerName", "knx;a;b"));
+        skeleton.WriteChannel("c2", "Clock", "de.lurn.schema.channels.Timer");
     }
 
     bool Load()
     {
         messages.Clear();
         return config.LoadConfigurationFromDirectory(base / "0", messages);
-    }
-    bool HasMessage(const std::string& text, Lurn::SyslogSeverity severity = Lurn::SyslogSeverity::Error) const
-    {
-        for (const auto& e : messages.Entries())
-            if (e.text == text && e.severity == severity)
-                return true;
-        return false;
     }
     std::shared_ptr<AmoDevice> Sub()
     {
@@ -103,6 +62,7 @@ protected:
 
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";
+    TestSupport::ProjectSkeleton skeleton{base / "0"};
     Lurn::BasePlatform platform;
     EboConfigLib config;
     ErrorMessageContainer messages;
@@ -160,13 +120,13 @@ TEST_F(ProjectWalk, RelatedProjectSelection)
         {"p9", "x", false},
     };
     for (const auto& c : cases) {
-        fs::remove_all(Projects());
+        fs::remove_all(skeleton.Projects());
         WriteComplete();
-        WriteProject("p1", Child("LogicalName", c.otherLogicalName));
+        skeleton.WriteProject("p1", Child("LogicalName", c.otherLogicalName));
         Lurn::DeviceConfig::GetInstance().relatedProjectId = c.related;
         EXPECT_EQ(Load(), c.loads) << c.related;
         if (!c.loads) {
-            EXPECT_TRUE(HasMessage(std::string("Related project ") + c.related + " not found in EBO Download."));
+            EXPECT_TRUE(HasMessage(messages, std::string("Related project ") + c.related + " not found in EBO Download."));
         } else {
             EXPECT_EQ(config.projectId, "p1");
         }
@@ -176,12 +136,12 @@ TEST_F(ProjectWalk, RelatedProjectSelection)
 TEST_F(ProjectWalk, ABrokenProjectFileBeforeTheRelatedOneIsReported)
 {
     WriteComplete();
-    WriteFile(Projects() / "$broken.xml", "<conf:Project");
-    WriteFile(Projects() / "$other.xml", Element("Project", Child("EntityId", "") + Child("EntityName", "x")));
-    WriteFile(Projects() / "$upper.XML", "not read");
+    WriteFile(skeleton.Projects() / "$broken.xml", "<conf:Project");
+    WriteFile(skeleton.Projects() / "$other.xml", Element("Project", Child("EntityId", "") + Child("EntityName", "x")));
+    WriteFile(skeleton.Projects() / "$upper.XML", "not read");
     EXPECT_TRUE(Load());
-    EXPECT_TRUE(HasMessage("Failed to load XML file: $broken.xml"));
-    EXPECT_TRUE(HasMessage("ID is empty! File:$other.xml"));
+    EXPECT_TRUE(HasMessage(messages, "Failed to load XML file: $broken.xml"));
+    EXPECT_TRUE(HasMessage(messages, "ID is empty! File:$other.xml"));
 }
 
 TEST_F(ProjectWalk, ProjectFailures)
@@ -197,13 +157,13 @@ TEST_F(ProjectWalk, ProjectFailures)
          "Lurn Portal is enabled but server or password is empty."},
     };
     for (const auto& c : cases) {
-        fs::remove_all(Projects());
+        fs::remove_all(skeleton.Projects());
         WriteComplete();
-        WriteFile(Project().string() + ".xml",
+        WriteFile(skeleton.Project().string() + ".xml",
                   Element("Project", Child("EntityId", "p1") + Child("EntityName", "P") + Child("DataModelVersion", c.version) +
                                          c.extra));
         EXPECT_FALSE(Load()) << c.message;
-        EXPECT_TRUE(HasMessage(c.message)) << messages.ToString();
+        EXPECT_TRUE(HasMessage(messages, c.message)) << messages.ToString();
         EXPECT_TRUE(config.deviceMap.empty());
         EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
     }
@@ -212,14 +172,15 @@ TEST_F(ProjectWalk, ProjectFailures)
 TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
 {
     WriteComplete();
-    WriteDevices("Somebody");
+    skeleton.WriteDevices("Somebody");
     EXPECT_FALSE(Load());
-    EXPECT_TRUE(HasMessage("Can't find related device \"Own\" in the project."));
+    EXPECT_TRUE(HasMessage(messages, "Can't find related device \"Own\" in the project."));
 
-    WriteDevices();
-    WriteSubDevice("Missing");
+    skeleton.WriteDevices();
+    skeleton.WriteSubDevice("Missing");
     EXPECT_FALSE(Load());
-    EXPECT_TRUE(HasMessage("Device stack does not contain sub device! Missing which shall be configured via EBO."));
+    EXPECT_TRUE(
+        HasMessage(messages, "Device stack does not contain sub device! Missing which shall be configured via EBO."));
     EXPECT_TRUE(config.guidIdMap.empty()); // the failed load cleared what it had filed
 }
 
@@ -227,8 +188,8 @@ TEST_F(ProjectWalk, ChannelCases)
 {
     WriteComplete();
     // A channel the device does not have: created from its object id, or skipped.
-    WriteChannel("c3", "Extra", "de.lurn.schema.channels.Switch", Child("ObjectId", "300"));
-    WriteChannel("c4", "Ghost", "de.lurn.schema.channels.SceneSet");
+    skeleton.WriteChannel("c3", "Extra", "de.lurn.schema.channels.Switch", Child("ObjectId", "300"));
+    skeleton.WriteChannel("c4", "Ghost", "de.lurn.schema.channels.SceneSet");
     ASSERT_TRUE(Load()) << messages.ToString();
 
     const auto created = StandIn::Journal::Instance().Calls("IDomAccess::CreateChannel_ptr");
@@ -237,12 +198,13 @@ TEST_F(ProjectWalk, ChannelCases)
     auto extra = Sub()->Channels().Get_ptr("Extra");
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->GetMetaData("DeleteOnEboCommisioning"), "true");
-    EXPECT_TRUE(HasMessage("$c4.xml: Unable to find channel Ghost in sub device: Sub", Lurn::SyslogSeverity::Warning));
+    EXPECT_TRUE(
+        HasMessage(messages, "$c4.xml: Unable to find channel Ghost in sub device: Sub", Lurn::SyslogSeverity::Warning));
 
     // A function channel is filed even when its file fails later on.
-    WriteChannel("c5", "", "de.lurn.schema.channels.Timer");
+    skeleton.WriteChannel("c5", "", "de.lurn.schema.channels.Timer");
     EXPECT_FALSE(Load());
-    EXPECT_TRUE(HasMessage("$c5.xml: LogicalName is empty!"));
+    EXPECT_TRUE(HasMessage(messages, "$c5.xml: LogicalName is empty!"));
 }
 
 TEST_F(ProjectWalk, TheShippedSampleLoads)

@@ -127,8 +127,8 @@ protected:
     }
     std::uint32_t Id(const std::string& guid) const
     {
-        const auto it = config.guidIdMap.left.find(guid);
-        return it == config.guidIdMap.left.end() ? AMO_INVALID_ID : it->second;
+        const auto it = config.GetGuidIdMap().left.find(guid);
+        return it == config.GetGuidIdMap().left.end() ? AMO_INVALID_ID : it->second;
     }
     // Nothing of a project is left in the object model.
     void ExpectClean() const
@@ -214,7 +214,7 @@ TEST_F(Components, ClaimsPredefinedComponentsInLogicalNameOrderAndCreatesGeneric
     EXPECT_EQ(s->owningComponent.lock(), g);
     EXPECT_EQ(t->owningComponent.lock(), s);
     EXPECT_EQ(t->GetMetaData("DeleteOnEboCommisioning"), "true");
-    EXPECT_EQ(config.parentChildMap.right.at(t->GetObjectID()), s->GetObjectID());
+    EXPECT_EQ(config.GetParentChildMap().right.at(t->GetObjectID()), s->GetObjectID());
     EXPECT_EQ(platform.GetObjectIdByUrn("urn:vak:cmp:Sub:G.S"), s->GetObjectID());
 
     // The channel reference, bound to "Light" at the end of the walk.
@@ -271,7 +271,7 @@ TEST_F(Components, ObjectReferencesEnterTheKnxAddressMap)
     EXPECT_FALSE(handler.GetKnxAddressInformation(Id("o2"))); // "yes" is no KNX integration
     EXPECT_NE(Id("o2"), AMO_INVALID_ID);
     const auto refs = platform.GetDom()->GetRoot_ptr()->GetObjectRefs_ptr();
-    EXPECT_EQ(config.parentChildMap.right.at(Id("o1")), refs->GetObjectID());
+    EXPECT_EQ(config.GetParentChildMap().right.at(Id("o1")), refs->GetObjectID());
 }
 
 TEST_F(Components, ApplicationsTheDeviceEnablesAreCreatedAndMarked)
@@ -385,7 +385,7 @@ TEST_F(Components, AutoChannelReferencesWaitForTheViewsChannel)
         R"(<conf:Parameter Key="B" reference="true" referenceType="AutoChannel" referenceSet="S" referenceKey="K" Value="b"/>)"
         R"(<conf:Parameter Key="C" reference="1" referenceType="autoChannel" referenceSet="S" referenceKey="Missing"/>)"
         R"(</conf:ParameterSet></conf:ParameterSets></conf:ChannelView>)"));
-    auto& helper = config.parameterSetReferenceCreatorHelper;
+    auto& helper = config.GetParameterSetReferenceCreatorHelper();
     {
         // The view names no channel yet: its references are queued.
         auto creator = helper.Create(*view, AMO_INVALID_ID, nullptr);

@@ -16,10 +16,10 @@ class DeviceDataPoints : public TestSupport::DataPointTest {
 protected:
     DeviceDataPoints()
     {
-        config.errorContainer = &messages;
+        config.SetErrorContainer(&messages);
         level->SetValueType(AmoValueType_Float);
     }
-    ~DeviceDataPoints() override { config.errorContainer = nullptr; }
+    ~DeviceDataPoints() override { config.SetErrorContainer(nullptr); }
 
     bool Process(std::vector<ScriptedLoader::Entry> files)
     {
@@ -61,14 +61,14 @@ TEST_F(DeviceDataPoints, FilesInWalkOrder)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         messages.Clear();
-        config.guidIdMap.clear();
+        config.GetGuidIdMap().clear();
         EXPECT_EQ(Process(cases[i].files), cases[i].result);
         EXPECT_EQ(Texts(), cases[i].messages);
     }
     EXPECT_TRUE(Logged("Light: Device data point without configuration! (a.xml)"));
     // Case 0: a was registered, c never looked at.
-    EXPECT_EQ(config.parentChildMap.right.count(level->GetObjectID()), 1u);
-    EXPECT_EQ(config.parentChildMap.right.count(state->GetObjectID()), 0u);
+    EXPECT_EQ(config.GetParentChildMap().right.count(level->GetObjectID()), 1u);
+    EXPECT_EQ(config.GetParentChildMap().right.count(state->GetObjectID()), 0u);
 }
 
 TEST_F(DeviceDataPoints, SaveFlagAndStartValue)
@@ -143,13 +143,13 @@ TEST_F(DeviceDataPoints, KnxIntegration)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.more);
         StandIn::LogSink::Instance().Clear();
-        config.knxAddressMap.clear();
+        config.GetKnxAddressMap().clear();
         EXPECT_EQ(Process({{"1.xml", DeviceFile("Level", "g1", c.more)}}), c.result);
         if (c.record) {
-            ASSERT_EQ(config.knxAddressMap.count(id), 1u);
-            EXPECT_EQ(config.knxAddressMap.at(id), *c.record);
+            ASSERT_EQ(config.GetKnxAddressMap().count(id), 1u);
+            EXPECT_EQ(config.GetKnxAddressMap().at(id), *c.record);
         } else {
-            EXPECT_TRUE(config.knxAddressMap.empty());
+            EXPECT_TRUE(config.GetKnxAddressMap().empty());
         }
         if (!c.logged.empty()) {
             EXPECT_TRUE(Logged(c.logged));
@@ -164,7 +164,7 @@ TEST_F(DeviceDataPoints, SizeInBitOutOfRangeKeepsTheDptSize)
                                                   TextElement("conf:DataTypeKnx", "9.001") +
                                                   TextElement("conf:SizeInBit", "99999999999") +
                                                   TextElement("conf:ReadGroupAddress", "1/1/1"))}}));
-    EXPECT_EQ(config.knxAddressMap.at(level->GetObjectID()).dpt.size, 16);
+    EXPECT_EQ(config.GetKnxAddressMap().at(level->GetObjectID()).dpt.size, 16);
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].severity, Lurn::SyslogSeverity::Warning);
 }
@@ -174,8 +174,8 @@ TEST_F(DeviceDataPoints, SameNameTwiceAndFileSystemError)
     EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", TextElement("conf:SaveValue", "true"))},
                          {"2.xml", DeviceFile("Level", "g2", TextElement("conf:SaveValue", "false"))}}));
     EXPECT_FALSE(level->SaveValue());
-    EXPECT_EQ(config.guidIdMap.right.at(level->GetObjectID()), "g1");
-    EXPECT_EQ(config.guidIdMap.left.count("g2"), 0u);
+    EXPECT_EQ(config.GetGuidIdMap().right.at(level->GetObjectID()), "g1");
+    EXPECT_EQ(config.GetGuidIdMap().left.count("g2"), 0u);
 
     EXPECT_FALSE(Process({{"THROW", std::nullopt}}));
     ASSERT_EQ(messages.Entries().size(), 1u);

@@ -27,13 +27,12 @@ class FunctionChannelTest : public StandInTest {
 protected:
     FunctionChannelTest()
     {
-        config.platform = &platform;
-        config.domAccess = &platform;
-        config.errorContainer = &messages;
+        config.AttachHost(&platform);
+        config.SetErrorContainer(&messages);
         dom = platform.GetDom();
         device = dom->Create<AmoDevice>(AMO_INVALID_ID, "Own");
     }
-    ~FunctionChannelTest() override { config.errorContainer = nullptr; }
+    ~FunctionChannelTest() override { config.SetErrorContainer(nullptr); }
 
     std::shared_ptr<AmoChannel> AddChannel(const std::string& name, const std::string& type)
     {

@@ -32,31 +32,33 @@ protected:
                                "<conf:OutputDataPoints><conf:DataPoint Urn=\"urn:dp:lamp\" Value=\"true\"/>"
                                "</conf:OutputDataPoints>";
         const bool first = project == "first";
-        config.sceneSetChannels.push_back(File(project + "-scenes", Head("Scenes1") + io +
+        std::vector<Lurn::EboConfigLib::ChannelInfo> sceneSets, timers, switchTimes, switchTimeSets, sequences;
+        sceneSets.push_back(File(project + "-scenes", Head("Scenes1") + io +
             "<conf:Configuration><conf:SceneSet><conf:Scene Index=\"" + (first ? "3" : "1") + "\"><conf:Name>" +
             project + "</conf:Name></conf:Scene></conf:SceneSet><conf:SceneDataPoints/></conf:Configuration>"));
         if (first) {
-            config.timerChannels.push_back(File("timer", Head("Timer1") + io + "<conf:Configuration>" + timerXml +
-                                                             "</conf:Configuration>"));
-            config.switchTimeChannels.push_back(File("switch", Head("Switch1") + io + "<conf:Configuration>" +
-                                                                   timerXml + "</conf:Configuration>"));
+            timers.push_back(File("timer", Head("Timer1") + io + "<conf:Configuration>" + timerXml +
+                                               "</conf:Configuration>"));
+            switchTimes.push_back(File("switch", Head("Switch1") + io + "<conf:Configuration>" + timerXml +
+                                                     "</conf:Configuration>"));
         }
-        config.switchTimeSetChannels.push_back(File(project + "-set", Head("Set1") + io +
+        switchTimeSets.push_back(File(project + "-set", Head("Set1") + io +
             "<conf:Configuration>" + timerXml + (first ? "<conf:Conditions Operator=\"and\"><conf:Condition "
             "Urn=\"urn:dp:button\" Operator=\"equal\" ValueLeft=\"true\"/></conf:Conditions>" : "") +
             "</conf:Configuration>"));
-        config.sequenceChannels.push_back(File(project + "-seq", Head("Seq1") +
+        sequences.push_back(File(project + "-seq", Head("Seq1") +
             "<conf:Configuration><conf:Rule><conf:Actions><conf:Action Urn=\"urn:dp:lamp\" Value=\"" + project +
             "\"/></conf:Actions><conf:Expressions Operator=\"and\"/></conf:Rule></conf:Configuration>"));
         bool ok = true;
-        for (const auto* list : {&config.sceneSetChannels, &config.timerChannels, &config.switchTimeChannels})
-            for (const auto& entry : *list)
-                ok = (list == &config.sceneSetChannels ? config.ProcessSceneSet(entry)
-                      : list == &config.timerChannels  ? config.ProcessTimer(entry)
-                                                       : config.ProcessSwitchTime(entry)) && ok;
-        for (const auto& entry : config.switchTimeSetChannels)
+        for (const auto& entry : sceneSets)
+            ok = config.ProcessSceneSet(entry) && ok;
+        for (const auto& entry : timers)
+            ok = config.ProcessTimer(entry) && ok;
+        for (const auto& entry : switchTimes)
+            ok = config.ProcessSwitchTime(entry) && ok;
+        for (const auto& entry : switchTimeSets)
             ok = config.ProcessSwitchTimeSet(entry) && ok;
-        for (const auto& entry : config.sequenceChannels)
+        for (const auto& entry : sequences)
             ok = config.ProcessSequence(entry) && ok;
         config.ClearMemberVariables(false);
         return ok;

@@ -272,7 +272,7 @@ TEST_F(FunctionChannelTest, TimerChannelWiresItsLinkDataPointAndHiddenTimersAreD
     auto lamp = AddTarget("urn:dp:lamp", AmoValueType_Boolean);
     auto level = AddTarget("urn:dp:level", AmoValueType_UInt8);
     auto input = AddTarget("urn:dp:input", AmoValueType_Boolean);
-    config.hiddenTimerChannelIds.push_back(channel->GetObjectID());
+    config.AddHiddenTimerChannel(channel->GetObjectID());
     ASSERT_TRUE(config.ProcessTimer(File(
         "t", Head("Timer1") + "<conf:InputDataPoints><conf:DataPoint Urn=\"urn:dp:input\"/><conf:Other Urn=\"x\"/>"
                               "<conf:DataPoint Urn=\"urn:dp:unknown\"/></conf:InputDataPoints>"

@@ -43,9 +43,9 @@ protected:
     SaveHooks()
     {
         EXPECT_TRUE(Create());
-        auto owned = std::make_unique<RecordingSaver>(config.saver->GetEboDom(), config.GetFileModificationAccess());
+        auto owned = std::make_unique<RecordingSaver>(config.GetSaver()->GetEboDom(), config.GetFileModificationAccess());
         saver = owned.get();
-        config.saver = std::move(owned);
+        config.SetSaver(std::move(owned));
     }
     std::vector<std::string> Mounts() const
     {

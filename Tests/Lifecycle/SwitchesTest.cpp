@@ -84,9 +84,9 @@ TEST_F(Switches, OpenVpnSettingsThatFailTheProject)
         for (const auto& [name, value] : c.changes)
             settings[name] = value;
         Lurn::ErrorMessageContainer messages;
-        config.errorContainer = &messages;
+        config.SetErrorContainer(&messages);
         EXPECT_FALSE(config.ProcessOpenVpnConfig(Project(settings))) << c.error;
-        config.errorContainer = nullptr;
+        config.SetErrorContainer(nullptr);
         ASSERT_EQ(messages.Entries().size(), 1u) << c.error;
         EXPECT_EQ(messages.Entries()[0].text, c.error);
         if (c.nothingWritten) {
@@ -130,11 +130,11 @@ protected:
     DeviceReset()
     {
         EXPECT_TRUE(Create());
-        config.deviceMap = {{"d1", {"Dimmer1", "Dimmer", "1.0"}},
-                            {"d2", {"Dimmer2", "Dimmer", "1.0"}},
-                            {"d3", {"Offline", "Dimmer", "1.0"}},
-                            {"d4", {"Missing", "Dimmer", "1.0"}},
-                            {"d5", {"Blind1", "blind", "1.0"}}};
+        config.AddDevice("d1", {"Dimmer1", "Dimmer", "1.0"});
+        config.AddDevice("d2", {"Dimmer2", "Dimmer", "1.0"});
+        config.AddDevice("d3", {"Offline", "Dimmer", "1.0"});
+        config.AddDevice("d4", {"Missing", "Dimmer", "1.0"});
+        config.AddDevice("d5", {"Blind1", "blind", "1.0"});
         for (const char* name : {"Dimmer1", "Dimmer2", "Offline", "Blind1"})
             platform.peerDevices[name] = std::make_shared<Lurn::PeerDevice>(name);
         platform.peerDevices["Offline"]->connected = false;

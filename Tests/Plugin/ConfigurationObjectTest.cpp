@@ -21,6 +21,27 @@ protected:
     ConfigurationObject() { config.Init(base().c_str()); }
     std::string base() const { return (root.path / "base").string(); }
     fs::path Active() const { return root.path / "base" / "0"; }
+    // Loads the project skeleton from the configuration directory "1", so
+    // that the walk's collections, id maps, device map and folders hold what
+    // a load leaves in them.
+    void LoadSkeleton()
+    {
+        auto& deviceConfig = Lurn::DeviceConfig::GetInstance();
+        deviceConfig.relatedProjectId = "p1";
+        deviceConfig.relatedDeviceId = "Own";
+        if (!platform.GetRootDevices()->GetObjectByName_ptr("Sub", AmoType::Device))
+            StandIn::BuildDeviceStack(platform,
+                                      nlohmann::json::parse(R"({"subDevices": [{"name": "Sub", "channels": []}]})"));
+        const TestSupport::ProjectSkeleton skeleton(root.path / "base" / "1");
+        skeleton.Write();
+        Lurn::ErrorMessageContainer messages;
+        ASSERT_TRUE(config.LoadConfigurationFromDirectory(skeleton.directory, messages)) << messages.ToString();
+        ASSERT_FALSE(config.GetGuidIdMap().empty());
+        ASSERT_FALSE(config.GetParentChildMap().empty());
+        ASSERT_EQ(config.GetDeviceMap().size(), 2u);
+        ASSERT_FALSE(config.GetDevicePath().empty());
+        ASSERT_EQ(config.GetProjectId(), "p1");
+    }
     std::vector<std::string> States() const
     {
         std::vector<std::string> states;
@@ -52,21 +73,21 @@ TEST_F(ConfigurationObject, CreateRejectsMissingOrIncompleteHost)
 {
     EXPECT_FALSE(config.Create(nullptr, ""));
     EXPECT_TRUE(Logged("DOM access interface pointer must not be NULL."));
-    EXPECT_EQ(config.domAccess, nullptr);
+    EXPECT_EQ(config.GetDomAccess(), nullptr);
 
     DomOnly domOnly;
     EXPECT_FALSE(config.Create(&domOnly, ""));
     EXPECT_TRUE(Logged("DOM access interface must also implement IBasePlatform."));
-    EXPECT_EQ(config.domAccess, &domOnly);
-    EXPECT_EQ(config.platform, nullptr);
+    EXPECT_EQ(config.GetDomAccess(), &domOnly);
+    EXPECT_EQ(config.GetPlatform(), nullptr);
     EXPECT_EQ(config.GetDownload(), nullptr);
 
     // Clear asks the same of the host object.
     StandIn::LogSink::Instance().Clear();
     EXPECT_FALSE(config.Clear(&domOnly));
     EXPECT_TRUE(Logged("DOM access interface must also implement IBasePlatform."));
-    EXPECT_EQ(config.domAccess, &domOnly);
-    EXPECT_EQ(config.platform, nullptr);
+    EXPECT_EQ(config.GetDomAccess(), &domOnly);
+    EXPECT_EQ(config.GetPlatform(), nullptr);
 }
 
 TEST_F(ConfigurationObject, CreateWithoutProjectRegistersAndSkipsTheLoad)
@@ -85,10 +106,10 @@ TEST_F(ConfigurationObject, SecondCreateReplacesTransferObjectAndRegistersAgain)
 {
     ASSERT_TRUE(config.Create(&platform, ""));
     auto* first = config.GetDownload();
-    auto* firstSaver = config.saver.get();
+    auto* firstSaver = config.GetSaver();
     ASSERT_TRUE(config.Create(&platform, ""));
     EXPECT_NE(config.GetDownload(), nullptr);
-    EXPECT_NE(config.saver.get(), firstSaver);
+    EXPECT_NE(config.GetSaver(), firstSaver);
     EXPECT_EQ(Calls("IBasePlatform::RegisterConfigurationOperations"), 2u);
     EXPECT_EQ(platform.OperationCallback(), dynamic_cast<Lurn::Configuration::IOperationCallback*>(config.GetDownload()));
     (void)first;
@@ -146,20 +167,18 @@ TEST_F(ConfigurationObject, LoadWithoutProjectsFolderFailsAndCleansUp)
 {
     ASSERT_TRUE(config.Create(&platform, ""));
     for (const bool asFile : {false, true}) {
+        LoadSkeleton();
         StandIn::Journal::Instance().Clear();
         if (asFile)
             WriteFile(Active() / "projects", "not a folder");
-        config.guidIdMap.insert({"g", 7});
-        config.deviceMap["d"] = {"Device", "type", "1.0"};
-        config.devicePath = "x";
         Lurn::ErrorMessageContainer messages;
         EXPECT_FALSE(config.LoadConfigurationFromDirectory(Active(), messages));
         EXPECT_EQ(messages.Entries(), (std::vector<Lurn::ErrorMessageContainer::Entry>{
                                           {"EBO download does not contain a project.", Lurn::SyslogSeverity::Error}}));
-        EXPECT_TRUE(config.guidIdMap.empty());
-        EXPECT_TRUE(config.deviceMap.empty());
-        EXPECT_TRUE(config.devicePath.empty());
-        EXPECT_EQ(config.errorContainer, nullptr);
+        EXPECT_TRUE(config.GetGuidIdMap().empty());
+        EXPECT_TRUE(config.GetDeviceMap().empty());
+        EXPECT_TRUE(config.GetDevicePath().empty());
+        EXPECT_EQ(config.GetErrorContainer(), nullptr);
         EXPECT_EQ(Calls("EboConfig::Reset"), 1u);
         EXPECT_EQ(States(), (std::vector<std::string>{"true, false"}));
         EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
@@ -181,22 +200,22 @@ TEST_F(ConfigurationObject, BrokenSettingsFileFailsTheLoad)
 
 TEST_F(ConfigurationObject, ClearMemberVariablesKeepsIdMapsUnlessAskedForEverything)
 {
-    config.guidIdMap.insert({"g", 1});
-    config.parentChildMap.insert({1, 2});
-    config.deviceMap["d"] = {};
-    config.knxAddressMap[5] = {};
-    config.eboUsers["u"] = {};
-    config.projectId = "p";
+    ASSERT_TRUE(config.Create(&platform, ""));
+    LoadSkeleton();
+    const std::size_t ids = config.GetGuidIdMap().size();
+    config.GetKnxAddressMap()[5] = {};
+    config.AddEboUser("u", {});
     config.ClearMemberVariables(false);
-    EXPECT_EQ(config.guidIdMap.size(), 1u);
-    EXPECT_EQ(config.deviceMap.size(), 1u);
-    EXPECT_TRUE(config.knxAddressMap.empty());
-    EXPECT_TRUE(config.eboUsers.empty());
+    EXPECT_EQ(config.GetGuidIdMap().size(), ids);
+    EXPECT_EQ(config.GetDeviceMap().size(), 2u);
+    EXPECT_TRUE(config.GetKnxAddressMap().empty());
+    EXPECT_TRUE(config.GetEboUsers().empty());
     config.ClearMemberVariables(true);
-    EXPECT_TRUE(config.guidIdMap.empty());
-    EXPECT_TRUE(config.parentChildMap.empty());
-    EXPECT_TRUE(config.deviceMap.empty());
-    EXPECT_EQ(config.projectId, "p");
+    EXPECT_TRUE(config.GetGuidIdMap().empty());
+    EXPECT_TRUE(config.GetParentChildMap().empty());
+    EXPECT_TRUE(config.GetDeviceMap().empty());
+    EXPECT_TRUE(config.GetDevicePath().empty());
+    EXPECT_EQ(config.GetProjectId(), "p1");
 }
 
 TEST_F(ConfigurationObject, UsersWithResetFlagsMissingFromTheModelAreSkipped)
@@ -205,7 +224,7 @@ TEST_F(ConfigurationObject, UsersWithResetFlagsMissingFromTheModelAreSkipped)
     EboConfigLib::EboUser user;
     user.logicalName = "nobody";
     user.resetPassword = true;
-    config.eboUsers["e"] = user;
+    config.AddEboUser("e", user);
     EXPECT_TRUE(config.ResetUserResetFlags());
 }
 

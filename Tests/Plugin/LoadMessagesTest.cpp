@@ -25,7 +25,7 @@ TEST_F(LoadMessages, ContainerMessagesOnlyDuringALoad)
     EXPECT_FALSE(Logged("dropped"));
 
     ErrorMessageContainer messages;
-    config.errorContainer = &messages;
+    config.SetErrorContainer(&messages);
     config.AddMessageToContainer("warn", true);
     config.AddMessageToContainer("err", false);
     config.AddLoadFromXmlError("b.xml");
@@ -34,7 +34,7 @@ TEST_F(LoadMessages, ContainerMessagesOnlyDuringALoad)
                                       {"err", SyslogSeverity::Error},
                                       {"Failed to load XML file: b.xml", SyslogSeverity::Error}}));
     EXPECT_FALSE(Logged("warn"));
-    config.errorContainer = nullptr;
+    config.SetErrorContainer(nullptr);
 }
 
 TEST_F(LoadMessages, ProcessorAlwaysAdds)

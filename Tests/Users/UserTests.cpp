@@ -166,7 +166,7 @@ TEST_F(Users, ReconcilesTheStoreWithTheProject)
     auto staff = std::dynamic_pointer_cast<AmoGroup>(root->GetGroups_ptr()->GetObjectByName_ptr("Staff", AmoType::Group));
     ASSERT_TRUE(staff);
     EXPECT_EQ(changed->Groups(), std::vector<std::uint32_t>{staff->GetObjectID()});
-    EXPECT_EQ(config.guidIdMap.left.at("uChanged"), changed->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().left.at("uChanged"), changed->GetObjectID());
 
     // No hash ever reaches the log or the journal.
     for (const auto& record : StandIn::LogSink::Instance().Records())
@@ -216,12 +216,12 @@ TEST_F(Users, HashWritesFollowTheResetFlags)
     StandIn::Journal::Instance().Clear();
     // The walk's steps by hand: a load would also save the users whose reset
     // flags are set, which is the save service's business.
-    config.errorContainer = &messages;
-    config.deviceMap["d1"] = {"Own", "Server", "2.0"};
-    config.relatedDeviceId = "Own";
+    config.SetErrorContainer(&messages);
+    config.AddDevice("d1", {"Own", "Server", "2.0"});
+    config.ReadRelatedIdsFromDeviceConfig();
     ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
     ASSERT_TRUE(config.ProcessEboUsers()) << messages.ToString();
-    config.errorContainer = nullptr;
+    config.SetErrorContainer(nullptr);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,21 +244,21 @@ TEST_F(Users, ResetPasswordOnlyForThisDevice)
     WriteUser("u3", "none", reset + Child("PasswordNeedsChangeByUser", "falsely"));
     WriteUser("u4", "upper", Child("PasswordNeedsChangeByUser", "False"));
 
-    config.errorContainer = &messages;
+    config.SetErrorContainer(&messages);
     // The device map as the device walk fills it.
-    config.deviceMap["d1"] = {"Own", "Server", "2.0"};
-    config.deviceMap["d2"] = {"Peer", "Panel", "1.0"};
-    config.relatedDeviceId = "Own";
+    config.AddDevice("d1", {"Own", "Server", "2.0"});
+    config.AddDevice("d2", {"Peer", "Panel", "1.0"});
+    config.ReadRelatedIdsFromDeviceConfig();
     Lurn::XmlFileLoader folder(Project() / "users");
     ASSERT_TRUE(config.ProcessUsers(folder)) << messages.ToString();
 
-    EXPECT_TRUE(config.eboUsers.at("u1").resetPassword);
-    EXPECT_FALSE(config.eboUsers.at("u2").resetPassword);
-    EXPECT_FALSE(config.eboUsers.at("u3").resetPassword);
-    EXPECT_TRUE(config.eboUsers.at("u2").resetPinCode);
-    EXPECT_FALSE(config.eboUsers.at("u3").passwordNeedsChangeByUser);
-    EXPECT_TRUE(config.eboUsers.at("u4").passwordNeedsChangeByUser);
-    config.errorContainer = nullptr;
+    EXPECT_TRUE(config.GetEboUsers().at("u1").resetPassword);
+    EXPECT_FALSE(config.GetEboUsers().at("u2").resetPassword);
+    EXPECT_FALSE(config.GetEboUsers().at("u3").resetPassword);
+    EXPECT_TRUE(config.GetEboUsers().at("u2").resetPinCode);
+    EXPECT_FALSE(config.GetEboUsers().at("u3").passwordNeedsChangeByUser);
+    EXPECT_TRUE(config.GetEboUsers().at("u4").passwordNeedsChangeByUser);
+    config.SetErrorContainer(nullptr);
 }
 
 // Broken user, group and right files fail the load with their message; the
@@ -352,13 +352,13 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
 TEST_F(Users, PartlyReadUsersFolderDeletesNobody)
 {
     StoreUser("earlier", {"/EBO"});
-    config.errorContainer = &messages;
+    config.SetErrorContainer(&messages);
     ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "missing-folder")));
     ASSERT_FALSE(messages.Entries().empty());
     EXPECT_EQ(messages.Entries().front().text.rfind("[EboConfigLib::ProcessUsers] Exception occurred: ", 0), 0u);
     EXPECT_TRUE(config.ProcessEboUsers());
     EXPECT_TRUE(Store("earlier").IsValid());
-    config.errorContainer = nullptr;
+    config.SetErrorContainer(nullptr);
 }
 
 // Memberships are bound after every user file is read: a user's folder may
@@ -370,11 +370,11 @@ TEST_F(Users, MembershipsDoNotDependOnTheListingOrder)
         WriteUser(id, std::string("name-") + id);
     for (const char* id : {"uA", "uB", "uC", "uD"})
         WriteFile((UserFolder(id) / "groups" / "$m.assoc").string(), Association("usergroup", "g1", "user", "uD"));
-    config.errorContainer = &messages;
+    config.SetErrorContainer(&messages);
     ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
     // Named four times, kept once.
-    EXPECT_EQ(config.eboUsers.at("uD").groups, std::vector<std::string>{"g1"});
-    config.errorContainer = nullptr;
+    EXPECT_EQ(config.GetEboUsers().at("uD").groups, std::vector<std::string>{"g1"});
+    config.SetErrorContainer(nullptr);
 }
 
 } // namespace

@@ -60,10 +60,10 @@ protected:
 
         config.Init(base.string().c_str());
         EXPECT_TRUE(config.Create(&platform, ""));
-        config.errorContainer = &messages;
-        config.deviceMap["d1"] = {"Own", "Server", "2.0"};
+        config.SetErrorContainer(&messages);
+        config.AddDevice("d1", {"Own", "Server", "2.0"});
     }
-    ~ChannelViews() override { config.errorContainer = nullptr; }
+    ~ChannelViews() override { config.SetErrorContainer(nullptr); }
 
     fs::path Active() const { return config.GetDownload()->GetActiveDirectory(); }
     fs::path Views() const { return Active() / "projects" / "$p1" / "channelviews"; }
@@ -120,9 +120,9 @@ TEST_F(ChannelViews, BindsViewsAndTheirDataPointViews)
     WriteView("v2", Child("IconId", "abc"));
     WriteDataPointView("v2", "dv2", "Status", Child("DataPointUrn", "urn:vak:dp:Own.Server:Light:Status"));
 
-    config.eboUsers["uA"] = {"anna", "", "", false, false, false, true, {}};
-    config.eboUsers["uB"] = {"bert", "", "", false, false, false, true, {}};
-    config.eboUsers["uC"] = {"carl", "", "", false, false, false, false, {}};
+    config.AddEboUser("uA", {"anna", "", "", false, false, false, true, {}});
+    config.AddEboUser("uB", {"bert", "", "", false, false, false, true, {}});
+    config.AddEboUser("uC", {"carl", "", "", false, false, false, false, {}});
 
     ASSERT_TRUE(Run()) << messages.ToString();
 
@@ -131,14 +131,14 @@ TEST_F(ChannelViews, BindsViewsAndTheirDataPointViews)
     EXPECT_EQ(v1->channelId, light->GetObjectID());
     EXPECT_EQ(v1->iconId, 12);
     EXPECT_EQ(v1->timerChannelId, clock->GetObjectID());
-    EXPECT_EQ(config.hiddenTimerChannelIds, std::vector<std::uint32_t>{clock->GetObjectID()});
+    EXPECT_EQ(config.GetHiddenTimerChannelIds(), std::vector<std::uint32_t>{clock->GetObjectID()});
     for (std::size_t i = 0; i < light->DataPoints().GetCount(); ++i)
         EXPECT_TRUE(light->DataPoints().GetObjectAt_ptr(i, 0)->IsVisible());
     ASSERT_EQ(v1->DPViews().GetSize(), 1u);
     const auto dv1 = DataPointView(*v1, 0);
     EXPECT_EQ(dv1->dataPointId, light->DataPoints().GetObjectIDAt(0));
     EXPECT_EQ(dv1->index, 0);
-    EXPECT_EQ(config.guidIdMap.left.at("dv1"), dv1->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().left.at("dv1"), dv1->GetObjectID());
 
     // Restricted users: the associated one allowed, the other denied, an
     // unrestricted one without an entry.
@@ -249,8 +249,8 @@ TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
     const fs::path folder = Active() / "projects" / "$p1" / "channelconnectors";
     auto mapping = platform.GetDomRoot()->GetChannelMappings_ptr()->AddChannelMapping_ptr("m", 0xFFFFFFFF, "Lamp", "u",
                                                                                            "e", "", 0xFFFFFFFF);
-    config.guidIdMap.insert({"cLight", light->GetObjectID()});
-    config.guidIdMap.insert({"mM", mapping->GetObjectID()});
+    config.GetGuidIdMap().insert({"cLight", light->GetObjectID()});
+    config.GetGuidIdMap().insert({"mM", mapping->GetObjectID()});
     WriteFile(folder / "$k1.xml", Element("ChannelConnector", Child("EntityId", "k1") + Child("LogicalName", "Hall")));
     WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association("channelconnector", "k/$k1", "k1", "channel", "cLight"));
     WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association("channel", "c/$cGone", "cGone", "x", "k1"));
@@ -296,7 +296,7 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     WriteFile(folder / "$loc" / "devices" / "$d.assoc", Association("location", "t/$loc", "loc", "device", "d1"));
     element(folder, "anna", "Profile", "User");
     element(folder, "zone", "Zone", "Any");
-    config.typedElements.clear();
+    ASSERT_TRUE(config.GetTypedElements().empty());
     ASSERT_TRUE(config.ProcessTypedElements(Lurn::XmlFileLoader(folder), *platform.GetDomRoot()->GetTypedElementRoot_ptr()))
         << messages.ToString();
 
@@ -309,17 +309,17 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     auto room = std::dynamic_pointer_cast<AmoTypedElement>(loc->GetObjectByName_ptr("room", AmoType::TypedElement));
     ASSERT_TRUE(room);
     EXPECT_EQ(room->GetSortIndexByID(View("v1")->GetObjectID()), "5");
-    ASSERT_EQ(config.locationAssociations.size(), 1u);
-    EXPECT_EQ(config.locationAssociations[0].second, std::vector<std::string>{"d1"});
+    ASSERT_EQ(config.GetLocationAssociations().size(), 1u);
+    EXPECT_EQ(config.GetLocationAssociations()[0].second, std::vector<std::string>{"d1"});
     // Bound at the end of the walk, by GUID.
-    config.guidIdMap.insert({"d1", light->GetObjectID()});
+    config.GetGuidIdMap().insert({"d1", light->GetObjectID()});
     ASSERT_TRUE(config.BindLocationAssociations());
     EXPECT_TRUE(loc->Contains(light->GetObjectID()));
     auto anna = platform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("anna");
     auto profile = top->GetObjectByName_ptr("anna", AmoType::TypedElement);
     EXPECT_EQ(anna->GetProfileID(), profile->GetObjectID());
-    ASSERT_EQ(config.typedElements.size(), 1u);
-    EXPECT_EQ(config.typedElements[0], profile);
+    ASSERT_EQ(config.GetTypedElements().size(), 1u);
+    EXPECT_EQ(config.GetTypedElements()[0], profile);
 
     element(folder, "bert", "profile", "user");
     EXPECT_FALSE(config.ProcessTypedElements(Lurn::XmlFileLoader(folder), *top));

@@ -82,12 +82,12 @@ TEST_F(ProjectWalk, LoadsTheProjectPartsDevicesAndChannels)
     EXPECT_TRUE(deviceConfig.EboConfig().isVisuMaster);
     EXPECT_EQ(deviceConfig.portal.at("user"), "001a2b3c4d5e");
 
-    EXPECT_EQ(config.deviceMap.size(), 2u);
-    EXPECT_EQ(config.deviceMap.at("d2").deviceType, "Panel");
-    EXPECT_EQ(config.projectId, "p1");
-    EXPECT_EQ(config.devicePath, "projects/$p1/projectparts/$pp1/devices/$d1");
-    EXPECT_EQ(config.subDevicePath, "subdevices/$s1");
-    EXPECT_EQ(config.knxStackState, EboConfigLib::KnxStackDisabled);
+    EXPECT_EQ(config.GetDeviceMap().size(), 2u);
+    EXPECT_EQ(config.GetDeviceMap().at("d2").deviceType, "Panel");
+    EXPECT_EQ(config.GetProjectId(), "p1");
+    EXPECT_EQ(config.GetDevicePath(), "projects/$p1/projectparts/$pp1/devices/$d1");
+    EXPECT_EQ(config.GetSubDevicePath(), "subdevices/$s1");
+    EXPECT_EQ(config.GetKnxStackState(), EboConfigLib::KnxStackDisabled);
 
     auto parts = platform.GetDomRoot()->GetProjectParts_ptr();
     ASSERT_EQ(parts->GetSize(), 1u);
@@ -101,11 +101,11 @@ TEST_F(ProjectWalk, LoadsTheProjectPartsDevicesAndChannels)
     EXPECT_TRUE(light->IsVisible());
     EXPECT_EQ(light->GetFieldHandler(), "knx");
     EXPECT_EQ(StandIn::Journal::Instance().Calls("IBasePlatform::SetFieldHandlerParameters").at(0).args, "Light, a;b");
-    EXPECT_EQ(config.guidIdMap.left.at("c1"), light->GetObjectID());
-    EXPECT_EQ(config.guidIdMap.left.at("s1"), Sub()->GetObjectID());
-    EXPECT_EQ(config.guidIdMap.size(), 4u); // part, sub-device, two channels
+    EXPECT_EQ(config.GetGuidIdMap().left.at("c1"), light->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().left.at("s1"), Sub()->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().size(), 4u); // part, sub-device, two channels
     // The function channel lists are handed on and emptied by the load.
-    EXPECT_TRUE(config.timerChannels.empty());
+    EXPECT_FALSE(config.HasPendingFunctionChannels());
 }
 
 TEST_F(ProjectWalk, RelatedProjectSelection)
@@ -128,7 +128,7 @@ TEST_F(ProjectWalk, RelatedProjectSelection)
         if (!c.loads) {
             EXPECT_TRUE(HasMessage(messages, std::string("Related project ") + c.related + " not found in EBO Download."));
         } else {
-            EXPECT_EQ(config.projectId, "p1");
+            EXPECT_EQ(config.GetProjectId(), "p1");
         }
     }
 }
@@ -164,7 +164,7 @@ TEST_F(ProjectWalk, ProjectFailures)
                                          c.extra));
         EXPECT_FALSE(Load()) << c.message;
         EXPECT_TRUE(HasMessage(messages, c.message)) << messages.ToString();
-        EXPECT_TRUE(config.deviceMap.empty());
+        EXPECT_TRUE(config.GetDeviceMap().empty());
         EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
     }
 }
@@ -181,7 +181,7 @@ TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
     EXPECT_FALSE(Load());
     EXPECT_TRUE(
         HasMessage(messages, "Device stack does not contain sub device! Missing which shall be configured via EBO."));
-    EXPECT_TRUE(config.guidIdMap.empty()); // the failed load cleared what it had filed
+    EXPECT_TRUE(config.GetGuidIdMap().empty()); // the failed load cleared what it had filed
 }
 
 TEST_F(ProjectWalk, ChannelCases)
@@ -222,11 +222,11 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
     sampleConfig.Init((dir.path / "sample").string().c_str());
     ASSERT_TRUE(sampleConfig.Create(&samplePlatform, ""));
     EXPECT_TRUE(deviceConfig.EboConfig().loaded);
-    EXPECT_EQ(sampleConfig.deviceMap.size(), 3u);
+    EXPECT_EQ(sampleConfig.GetDeviceMap().size(), 3u);
     EXPECT_EQ(samplePlatform.GetDomRoot()->GetProjectParts_ptr()->GetSize(), 2u);
     // What the files hold, by the kind of object their GUIDs name.
     std::map<std::uint32_t, std::size_t> kinds;
-    for (const auto& [guid, id] : sampleConfig.guidIdMap.left)
+    for (const auto& [guid, id] : sampleConfig.GetGuidIdMap().left)
         ++kinds[samplePlatform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType()];
     EXPECT_EQ(kinds[AmoType::ProjectPart], 2u);
     EXPECT_EQ(kinds[AmoType::Device], 2u); // the two sub-devices

@@ -50,6 +50,13 @@ bool EboConfigLib::Init(const char* parameter)
     return true;
 }
 
+bool EboConfigLib::AttachHost(IDomAccess* access)
+{
+    domAccess = access;
+    platform = dynamic_cast<IBasePlatform*>(access);
+    return platform != nullptr;
+}
+
 bool EboConfigLib::Create(IDomAccess* access, const char*)
 {
     LURN_LOG(LogLevel::Trace, "Enter");
@@ -59,9 +66,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
             LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
             return false;
         }
-        domAccess = access;
-        platform = dynamic_cast<IBasePlatform*>(access);
-        if (!platform) {
+        if (!AttachHost(access)) {
             LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
             return false;
         }
@@ -85,7 +90,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
         domAccess->SetConfigurationState(true, false);
         const bool registered = SetConfigOperationCallback(*candidate);
         if (registered || !downloadRegistered) {
-            saver = std::move(candidateSaver);
+            SetSaver(std::move(candidateSaver));
             download = std::move(candidate);
             downloadRegistered = registered;
         } else {

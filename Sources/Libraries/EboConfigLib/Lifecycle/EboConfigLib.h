@@ -376,81 +376,172 @@ public:
     // Removes the rejected directory and loads the active one.
     bool ReloadPreviousConfiguration(const boost::filesystem::path& rejectedDirectory, ErrorMessageContainer& messages);
 
-    // State read by the tests and the host program.
-    IEboDownload* GetDownload() const { return download.get(); }
-    FileModificationAccess& GetFileModificationAccess() { return fileModificationAccess; }
+    // Accessors, by the area that owns the state. Members of every area use
+    // the data members directly; free helpers and tests go through these.
+
+    // Lifecycle: the host object and its platform interface. AttachHost
+    // stores both (the platform interface is the host object seen as
+    // IBasePlatform) and is false when the host object does not implement it.
+    bool AttachHost(IDomAccess* access);
+    IDomAccess* GetDomAccess() const { return domAccess; }
+    IBasePlatform* GetPlatform() const { return platform; }
+    // Lifecycle: the message container of the load in progress (none outside a load).
+    void SetErrorContainer(ErrorMessageContainer* container) { errorContainer = container; }
+    ErrorMessageContainer* GetErrorContainer() const { return errorContainer; }
     EboProjectSettings& GetProjectSettings() { return projectSettings; }
     AsioThread& GetWorkerThread() { return workerThread; }
-    ProjectMapsLock& GetProjectMapsLock() { return projectMapsLock; }
 
+    // Transfer and save: the transfer object, the saver and the project lock.
+    IEboDownload* GetDownload() const { return download.get(); }
+    Ebo::IEboSave* GetSaver() const { return saver.get(); }
+    // Installs the saver; the previous one is destroyed after the new one is in place.
+    void SetSaver(std::unique_ptr<Ebo::IEboSave> replacement) { saver = std::move(replacement); }
+    FileModificationAccess& GetFileModificationAccess() { return fileModificationAccess; }
+
+    // Project walk: the related ids (copied from the device configuration at
+    // the start of every load) and what the walk found.
+    void ReadRelatedIdsFromDeviceConfig();
+    const std::string& GetProjectId() const { return projectId; }
+    const std::string& GetDevicePath() const { return devicePath; }
+    const std::string& GetSubDevicePath() const { return subDevicePath; }
+    KnxStackState GetKnxStackState() const { return knxStackState; }
+
+    // Id maps of the loaded project, shared by the walk, the data point
+    // readers and the saver, and the lock under which a load rebuilds them.
+    ProjectMapsLock& GetProjectMapsLock() { return projectMapsLock; }
+    GuidIdBimap& GetGuidIdMap() { return guidIdMap; }
+    const GuidIdBimap& GetGuidIdMap() const { return guidIdMap; }
+    ParentChildBimap& GetParentChildMap() { return parentChildMap; }
+    const ParentChildBimap& GetParentChildMap() const { return parentChildMap; }
+
+    // Devices of the project: the walk adds each under the exclusive lock
+    // (the first entry of an entity id stays); a copy under the shared lock.
+    void AddDevice(const std::string& entityId, DeviceInfo device);
+    std::map<std::string, DeviceInfo> GetDeviceMap() const;
+
+    // Function channels: whether the walk left any for the load to configure,
+    // and the channels whose timers a channel view hides.
+    bool HasPendingFunctionChannels() const;
+    void AddHiddenTimerChannel(std::uint32_t channelId) { hiddenTimerChannelIds.push_back(channelId); }
+    const std::vector<std::uint32_t>& GetHiddenTimerChannelIds() const { return hiddenTimerChannelIds; }
+
+    // Users and rights: the project's users by entity id (the first entry of
+    // an entity id stays).
+    void AddEboUser(const std::string& entityId, EboUser user) { eboUsers.emplace(entityId, std::move(user)); }
+    const std::unordered_map<std::string, EboUser>& GetEboUsers() const { return eboUsers; }
+
+    // Parameter sets and components: the delayed parameter-set references,
+    // and the component folders walked in this load (false for one walked
+    // already; the canonical path is remembered otherwise).
+    ParameterSetReferenceCreatorHelper& GetParameterSetReferenceCreatorHelper()
+    {
+        return parameterSetReferenceCreatorHelper;
+    }
+    bool RememberComponentFolder(const std::string& canonicalPath);
+
+    // Typed elements and views: the user profiles read without channel views
+    // and the location associations bound at the end of the walk.
+    const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElements; }
+    const std::vector<std::pair<std::uint32_t, std::vector<std::string>>>& GetLocationAssociations() const
+    {
+        return locationAssociations;
+    }
+
+    // Data points: KNX addresses of data points and object references,
+    // handed to the object model at the end of a load.
+    std::unordered_map<std::uint32_t, KNXADR>& GetKnxAddressMap() { return knxAddressMap; }
+
+private:
+    // Lifecycle: the configuration parameter and the host's handles (Create,
+    // Refresh, Clear), the load's message container and the project settings.
     std::string configurationParameter;
     IDomAccess* domAccess = nullptr;
     IBasePlatform* platform = nullptr;
+    ErrorMessageContainer* errorContainer = nullptr;
+    EboProjectSettings projectSettings;
+
+    // Transfer and save: the remount runner, the transfer object, the saver
+    // and the project lock.
     MountScriptRunner mountScriptRunner;
     std::unique_ptr<IEboDownload> download;
     std::unique_ptr<Ebo::IEboSave> saver;
     FileModificationAccess fileModificationAccess;
+    // Whether the platform holds the transfer object as its operation
+    // callback: a later Create then replaces it only by a registered one.
+    bool downloadRegistered = false;
+
+    // Project walk: state of one walk, reset by ProcessProjects, and the
+    // loaded project's id and own device folders (read by the saver).
+    std::string relatedProjectId;
+    std::string relatedDeviceId;
+    bool projectFound = false;
+    bool ownDeviceFound = false;
+    bool ownDeviceFailed = false;
+    bool plexaProject = false;
+    std::optional<bool> isVisuMaster;
+    std::string applicationTypes;
+    KnxStackState knxStackState = KnxStackNotGiven;
+    std::string projectId;
+    std::string devicePath;
+    std::string subDevicePath;
+
+    // Id maps: GUID and parent-child pairs of every object the load created.
     // The id maps, the device paths and the project root (the directory of
     // the loaded project) are rebuilt by a load under this lock.
     ProjectMapsLock projectMapsLock;
     boost::filesystem::path projectRoot;
     GuidIdBimap guidIdMap;
     ParentChildBimap parentChildMap;
+
+    // Devices: every device of the project by entity id, behind its mutex.
+    mutable std::shared_mutex deviceMapMutex;
+    std::map<std::string, DeviceInfo> deviceMap;
+
+    // Function channels: found by the walk and configured after it, the
+    // channels with hidden timers, and the time-zone cache of the timers.
     std::vector<ChannelInfo> sceneSetChannels;
     std::vector<ChannelInfo> timerChannels;
     std::vector<ChannelInfo> switchTimeChannels;
     std::vector<ChannelInfo> switchTimeSetChannels;
     std::vector<ChannelInfo> sequenceChannels;
     std::vector<std::uint32_t> hiddenTimerChannelIds;
-    std::vector<std::shared_ptr<AmoObject>> typedElements;
-    std::unordered_map<std::string, EboUser> eboUsers;
-    std::unordered_map<std::string, EboGroup> eboGroups;
-    std::unordered_map<std::string, EboRight> eboRights;
-    mutable std::shared_mutex deviceMapMutex;
-    std::map<std::string, DeviceInfo> deviceMap;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
-    std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;
-    std::string projectId;
-    std::string devicePath;
-    std::string subDevicePath;
-    std::string relatedProjectId;
-    std::string relatedDeviceId;
-    bool projectFound = false;
-    std::optional<bool> isVisuMaster;
-    std::string applicationTypes;
-    KnxStackState knxStackState = KnxStackNotGiven;
     struct {
         std::int32_t id = 0;
         const date::time_zone* zone = nullptr;
     } currentZone;
-    EboProjectSettings projectSettings;
-    ErrorMessageContainer* errorContainer = nullptr;
-    // Project walk
-    bool ownDeviceFound = false;
-    bool ownDeviceFailed = false;
-    bool plexaProject = false;
-    // (members: further declarations, one block per area)
-    // Parameter sets and components
+    // The list that the walk puts a channel of the type into; none for other types.
+    using ChannelList = std::vector<ChannelInfo> EboConfigLib::*;
+    static ChannelList FunctionChannelList(const std::string& channelType);
+
+    // Users and rights: the project's users, groups and rights, the users'
+    // "groups" folders (read once every user file is read), and whether a
+    // filesystem error cut the users walk short (then nobody is deleted).
+    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
+    std::unordered_map<std::string, EboUser> eboUsers;
+    std::unordered_map<std::string, EboGroup> eboGroups;
+    std::unordered_map<std::string, EboRight> eboRights;
+    std::vector<boost::filesystem::path> userGroupFolders;
+    bool usersWalkIncomplete = false;
+
+    // Parameter sets and components: delayed parameter-set references, the
+    // component folders walked in this load (by canonical path), the nesting
+    // depth of the component walk, and the channel references' associations.
     ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
-    // Component folders walked in this load (by canonical path) and the
-    // nesting depth of the component walk in progress.
     std::vector<std::string> walkedComponentFolders;
     unsigned componentDepth = 0;
     static constexpr unsigned MAX_COMPONENT_DEPTH = 16;
-    // Users and rights
-    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
-    // The users' "groups" folders, read once every user file is read.
-    std::vector<boost::filesystem::path> userGroupFolders;
-    // Set when a filesystem error cut the users walk short: the
-    // reconciliation then deletes nobody.
-    bool usersWalkIncomplete = false;
-    AsioThread workerThread;
+    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
 
-private:
-    // Whether the platform holds the transfer object as its operation
-    // callback: a later Create then replaces it only by a registered one.
-    bool downloadRegistered = false;
+    // Typed elements and views: user profiles without channel views and the
+    // locations' associations, bound at the end of the walk.
+    std::vector<std::shared_ptr<AmoObject>> typedElements;
+    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
+
+    // Data points: KNX addresses filled by the walk and the data point readers.
+    std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;
+
+    // Worker thread "EboCfgLib" of the posted jobs; built last, stopped first.
+    AsioThread workerThread;
 };
 
 } // namespace Lurn

@@ -20,9 +20,7 @@ bool EboConfigLib::Clear(IDomAccess* access)
     }
     bool result = false;
     try {
-        domAccess = access;
-        platform = dynamic_cast<IBasePlatform*>(access);
-        if (!platform) {
+        if (!AttachHost(access)) {
             LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
             return false;
         }

@@ -37,8 +37,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
 
     auto& deviceConfig = DeviceConfig::GetInstance();
     DeviceConfigLoadHelper(deviceConfig).Load();
-    relatedDeviceId = deviceConfig.relatedDeviceId;
-    relatedProjectId = deviceConfig.relatedProjectId;
+    ReadRelatedIdsFromDeviceConfig();
 
     // The function channels that the walk filed, list by list in this fixed
     // order. Every entry of a list is processed; a list with a failed entry
@@ -64,8 +63,8 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
     bool result = false;
     {
         // The load's container is cleared on every way out, also by an exception.
-        errorContainer = &messages;
-        ScopeExit clearContainer([this] { errorContainer = nullptr; });
+        SetErrorContainer(&messages);
+        ScopeExit clearContainer([this] { SetErrorContainer(nullptr); });
         const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
 
         const fs::path projects = directory / "projects";
@@ -120,6 +119,19 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         }
     }
     return result;
+}
+
+void EboConfigLib::ReadRelatedIdsFromDeviceConfig()
+{
+    const auto& deviceConfig = DeviceConfig::GetInstance();
+    relatedDeviceId = deviceConfig.relatedDeviceId;
+    relatedProjectId = deviceConfig.relatedProjectId;
+}
+
+bool EboConfigLib::HasPendingFunctionChannels() const
+{
+    return !sceneSetChannels.empty() || !timerChannels.empty() || !switchTimeChannels.empty() ||
+           !switchTimeSetChannels.empty() || !sequenceChannels.empty();
 }
 
 void EboConfigLib::ClearMemberVariables(bool clearEverything)

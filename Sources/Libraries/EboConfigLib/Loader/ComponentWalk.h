@@ -16,15 +16,10 @@ namespace Lurn::Walk {
 // walked already; it is logged and remembered otherwise.
 inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const char* method)
 {
-    const std::string canonical = boost::filesystem::canonical(folder.Path()).string();
-    auto& walked = config.walkedComponentFolders;
-    if (std::find(walked.begin(), walked.end(), canonical) != walked.end()) {
-        LURN_LOG_AS(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.",
-                    method);
-        return false;
-    }
-    walked.push_back(canonical);
-    return true;
+    if (config.RememberComponentFolder(boost::filesystem::canonical(folder.Path()).string()))
+        return true;
+    LURN_LOG_AS(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.", method);
+    return false;
 }
 
 template <class Reader>

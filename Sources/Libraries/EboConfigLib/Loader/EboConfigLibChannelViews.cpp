@@ -167,7 +167,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
             view->timerChannelId = timerId;
             const auto showTimer = view->GetParameter("Visu", "ShowTimer");
             if (showTimer && boost::algorithm::iequals(*showTimer, "false"))
-                hiddenTimerChannelIds.push_back(timerId);
+                AddHiddenTimerChannel(timerId);
             return false;
         });
         return true;

@@ -23,12 +23,8 @@ bool EboConfigLib::ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subD
                            [&](const FileIterator& file) { return ProcessChannel(file, subDevice); });
 }
 
-namespace {
-
-using ChannelList = std::vector<EboConfigLib::ChannelInfo> EboConfigLib::*;
-
 // The function-channel list of a channel type, or none.
-ChannelList FunctionChannelList(const std::string& channelType)
+EboConfigLib::ChannelList EboConfigLib::FunctionChannelList(const std::string& channelType)
 {
     static const std::array<std::pair<const char*, ChannelList>, 8> lists{{
         {"de.lurn.schema.channels.SceneSet", &EboConfigLib::sceneSetChannels},
@@ -45,8 +41,6 @@ ChannelList FunctionChannelList(const std::string& channelType)
             return list;
     return nullptr;
 }
-
-} // namespace
 
 bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice)
 {

@@ -7,6 +7,8 @@
 
 #include "AmoModel.h"
 
+#include <algorithm>
+
 namespace Lurn {
 
 using Walk::FileName;
@@ -148,6 +150,15 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
     if (!done)
         return false;
     LURN_LOG(LogLevel::Trace, "component done '" + file.Path().string() + "'");
+    return true;
+}
+
+bool EboConfigLib::RememberComponentFolder(const std::string& canonicalPath)
+{
+    if (std::find(walkedComponentFolders.begin(), walkedComponentFolders.end(), canonicalPath) !=
+        walkedComponentFolders.end())
+        return false;
+    walkedComponentFolders.push_back(canonicalPath);
     return true;
 }
 

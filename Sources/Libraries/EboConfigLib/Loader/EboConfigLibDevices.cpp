@@ -50,10 +50,7 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
     const std::string firmwareVersion = GetValueFromXml(root, Processor::tagFirmwareVersion, false);
     LURN_LOG(LogLevel::Info, "Adding device '" + logicalName + "' with type '" + deviceType +
                                  "' and firmware version '" + firmwareVersion + "' to device map.");
-    {
-        std::unique_lock lock(deviceMapMutex);
-        deviceMap.emplace(entityId, DeviceInfo{logicalName, deviceType, firmwareVersion});
-    }
+    AddDevice(entityId, DeviceInfo{logicalName, deviceType, firmwareVersion});
     if (ownDeviceHandled || logicalName != relatedDeviceId)
         return false;
 
@@ -138,6 +135,18 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
             return false;
         return true;
     });
+}
+
+void EboConfigLib::AddDevice(const std::string& entityId, DeviceInfo device)
+{
+    std::unique_lock lock(deviceMapMutex);
+    deviceMap.emplace(entityId, std::move(device));
+}
+
+std::map<std::string, EboConfigLib::DeviceInfo> EboConfigLib::GetDeviceMap() const
+{
+    std::shared_lock lock(deviceMapMutex);
+    return deviceMap;
 }
 
 } // namespace Lurn

@@ -107,7 +107,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             return false;
         });
     }
-    eboUsers.emplace(entityId, record);
+    AddEboUser(entityId, record);
 
     const auto domRoot = domAccess->GetDomRoot();
     const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;

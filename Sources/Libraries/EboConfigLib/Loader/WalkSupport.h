@@ -114,11 +114,11 @@ template <class Reader>
 bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Reader&& read)
 {
     LURN_LOG_AS(LogLevel::Trace, "Directory '" + folder.Path().string() + "'", method);
-    if (!config.domAccess) {
+    if (!config.GetDomAccess()) {
         LURN_LOG_AS(LogLevel::Error, "DOM access pointer must not be NULL.", method);
         return false;
     }
-    const auto dom = config.domAccess->GetDom();
+    const auto dom = config.GetDomAccess()->GetDom();
     if (!dom) {
         LURN_LOG_AS(LogLevel::Error, "DOM pointer must not be NULL.", method);
         return false;

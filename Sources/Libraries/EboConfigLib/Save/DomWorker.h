@@ -1,7 +1,22 @@
 #pragma once
-// The services that the saver's parts share over the project record.
+// The services that the saver's parts share over the project record: DOM ids
+// and GUIDs, parents, the paths of objects' files in the active configuration
+// directory, typed lookups by GUID and the time stamps of project files.
+//
+// Paths are built from GUIDs and folders that project files supply; a GUID
+// that is not a UUID text, or a path that would lead outside the
+// configuration directory, never becomes a path here.
 
 #include "Save/IEboSave.h"
+
+#include "AmoModel.h"
+#include "Log.h"
+
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace Lurn::Ebo {
 
@@ -9,8 +24,68 @@ class DomWorker {
 public:
     explicit DomWorker(const EboDom& dom) : dom(&dom) {}
 
+    // The current time as written into project files: UTC ("...Z") or the
+    // process's local time with its offset ("...+hhmm"). Empty when it
+    // cannot be formatted.
+    static std::string GetEboCurrentDateTime(bool local);
+
+    // 0 when the child has no parent entry.
+    std::uint32_t FindParentId(std::uint32_t childId) const;
+    // Empty when the id has no GUID.
+    std::string FindGuidById(std::uint32_t id) const;
+    // 0 when the GUID is unknown.
+    std::uint32_t FindIdByGuid(const std::string& guid) const;
+
+    // "projects/$" + project id.
+    std::string GetProjectPath() const;
+    boost::filesystem::path GetFullProjectPath() const;
+
+    // The object's file without extension, relative to the configuration
+    // directory; empty when it cannot be built.
+    std::string GetPath(const AmoObject& object) const;
+    // The folder inside the parent's folder that holds the object's file;
+    // empty for a kind without one.
+    static std::string FolderNameOf(const AmoObject& object, const AmoObject& parent);
+
+    // The object of class T with that GUID; empty (and logged) when there is none.
+    template <class T>
+    std::shared_ptr<const T> GetDomObject(const std::string& guid) const;
+
+    // True for a UUID text: 8-4-4-4-12 hexadecimal digits.
+    static bool IsGuidText(std::string_view text);
+
+    // The configuration directory joined with a relative path, in lexically
+    // normal form, when it lies strictly inside the directory; empty otherwise
+    // (an absolute path, "..", the directory itself).
+    boost::filesystem::path Inside(const boost::filesystem::path& relative) const;
+
+    // The folder of the object's children, when it may be deleted with the
+    // object: empty for an object without a path, for the project's folder,
+    // for a device (whose path is the own device's folder) and for a place
+    // outside the configuration directory.
+    boost::filesystem::path DeletableFolder(const AmoObject& object) const;
+
+    const EboDom& Dom() const { return *dom; }
+    const boost::filesystem::path& Root() const { return dom->projectRoot; }
+    AmoObjectMap* Objects() const;
+
 protected:
     const EboDom* dom;
 };
+
+template <class T>
+std::shared_ptr<const T> DomWorker::GetDomObject(const std::string& guid) const
+{
+    const std::uint32_t id = FindIdByGuid(guid);
+    if (id == 0) {
+        LURN_LOG_AS(LogLevel::Error, "ID not found for GUID = " + guid, "GetDomObject");
+        return nullptr;
+    }
+    AmoObjectMap* objects = Objects();
+    auto object = objects ? std::dynamic_pointer_cast<const T>(objects->GetObject_ptr(id)) : nullptr;
+    if (!object)
+        LURN_LOG_AS(LogLevel::Error, "Object not found with ID = " + std::to_string(id), "GetDomObject");
+    return object;
+}
 
 } // namespace Lurn::Ebo

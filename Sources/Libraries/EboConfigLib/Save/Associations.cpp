@@ -1,0 +1,298 @@
+#include "Save/Associations.h"
+
+#include "Lifecycle/EboProjectSettings.h"
+#include "NumberScan.h"
+#include "PathText.h"
+#include "Save/WholeFile.h"
+
+#include "AmoProjectObjects.h"
+#include "EscapeXml.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <pugixml.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn::Ebo {
+
+namespace {
+
+// The namespace of the project files.
+constexpr const char* configurationNamespace = "urn:lurn:ebo:configuration";
+// Platform users that never get associations.
+const std::vector<std::string> ignoredUserNames{"Everyone"};
+
+std::string Describe(const AmoObject& object)
+{
+    return AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
+           std::to_string(object.GetObjectID()) + ")";
+}
+
+std::string UidOfHref(const std::string& href)
+{
+    const auto dollar = href.rfind('$');
+    return dollar == std::string::npos ? std::string() : href.substr(dollar + 1);
+}
+
+bool IsAssocFile(const fs::directory_entry& entry)
+{
+    boost::system::error_code ec;
+    return fs::is_regular_file(entry.status(ec)) && entry.path().extension() == ".assoc";
+}
+
+// The files of one folder, listed before any is removed.
+std::vector<fs::path> AssocFilesIn(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (IsAssocFile(*it))
+            files.push_back(it->path());
+    return files;
+}
+
+bool IsNonEmptyDirectory(const fs::path& dir)
+{
+    boost::system::error_code ec;
+    return fs::is_directory(dir, ec) && !fs::is_empty(dir, ec) && !ec;
+}
+
+} // namespace
+
+const std::vector<AssociationKind>& AssociationKinds()
+{
+    static const std::vector<AssociationKind> kinds{
+        {4, AmoType::ChannelView, "cv2c", "channels", "channelviews"},
+        {5, AmoType::ChannelView, "cv2pdc", "devices", "channelviews"},
+        {7, AmoType::ChannelView, "cv2ftc", "functiontimerchannels", "channelviewtrigger"},
+        {6, AmoType::ChannelView, "cm2cv", "channelmappings", "channelviews"},
+        {8, AmoType::ChannelView, "tr2cv", "trades", "tradechannelviews"},
+        {3, AmoType::ChannelView, "u2cv", "users", "channelviews"},
+        {1, AmoType::TypedElement, "l2cv", "locationchannelviews", "locations"},
+        {2, AmoType::TypedElement, "p2cv", "profilechannelviews", "profiles"},
+        {9, AmoType::User, "u2g", "groups", "users"},
+        {10, AmoType::User, "pd2acp", "applychangedpassword", "applychangedpassword"},
+        {11, AmoType::User, "r2u", "rights", "users"},
+        {12, AmoType::TypedElement, "r2p", "rights", "profiles"},
+    };
+    return kinds;
+}
+
+AssociationKind GetAssociationKind(const IProjectSaver::AssociationData& record)
+{
+    if (!record.object)
+        return {};
+    const AmoObject& object = *record.object;
+    const auto colon = record.data.find(':');
+    const std::string prefix = record.data.substr(0, colon);
+    const auto* element = dynamic_cast<const AmoTypedElement*>(&object);
+    const bool view = object.IsTypeOf(AmoType::ChannelView);
+    unsigned kind = 0;
+    if (prefix == "loc2chv" && element && element->type == "Location")
+        kind = 1;
+    else if (prefix == "prf2chv" && element && element->type == "Profile")
+        kind = 2;
+    else if (prefix == "chv2usr" && view)
+        kind = 3;
+    else if (prefix == "chv2chn" && view)
+        kind = 4;
+    else if (prefix == "chv2dev" && view)
+        kind = 5;
+    else if (prefix == "chv2ftc" && view)
+        kind = 7;
+    else if (prefix == "chv2trd" && view && colon != std::string::npos)
+        kind = 8;
+    else if (prefix == "usr2grp" && object.IsTypeOf(AmoType::User))
+        kind = 9;
+    for (const auto& row : AssociationKinds())
+        if (row.kind == kind)
+            return row;
+    return {};
+}
+
+std::string AssociationCat(const AmoObject& object)
+{
+    switch (object.GetType()) {
+    case AmoType::Group:
+        return "usergroup";
+    case AmoType::Channel:
+        return "channel";
+    case AmoType::User:
+        return "user";
+    case AmoType::Device:
+        return "device";
+    case AmoType::ChannelView:
+        return "channelview";
+    case AmoType::TypedElement:
+        return "typedelement";
+    default:
+        return {};
+    }
+}
+
+AssociationFile::AssociationFile(const std::string& folder, std::string uaid, std::string uid, AssociationEnd first,
+                                 AssociationEnd second)
+    : first(std::move(first)), second(std::move(second)), uaid(std::move(uaid)), uid(std::move(uid)),
+      selfurl(this->first.href + "/" + folder + "/$" + this->uid)
+{
+}
+
+std::string AssociationFile::Text() const
+{
+    const auto attr = [](const char* name, const std::string& value) {
+        return std::string(" ") + name + "=\"" + EscapeStringXml(value) + "\"";
+    };
+    const auto end = [&attr](const AssociationEnd& e) {
+        return "  <End" + attr("href", e.href) + attr("cat", e.cat) + attr("uid", UidOfHref(e.href)) +
+               attr("sortindex", e.sortindex) + " />\n";
+    };
+    return "<Association" + attr("uaid", uaid) + attr("uid", uid) + attr("selfurl", selfurl) +
+           attr("removable", "true") + attr("xmlns", configurationNamespace) + ">\n" + end(first) + end(second) +
+           "</Association>";
+}
+
+bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
+{
+    const fs::path dir = Inside(fs::path(file.selfurl).parent_path());
+    if (dir.empty()) {
+        LURN_LOG_AS(LogLevel::Warning, "Association path outside the project: " + Quoted(file.selfurl),
+                    "WriteAssociationFile");
+        return false;
+    }
+    fs::create_directories(dir);
+    const fs::path path = dir / ("$" + file.uid + ".assoc");
+    if (!WriteWholeFile(path, file.Text())) {
+        LURN_LOG_AS(LogLevel::Error, "Failed to write association file " + Quoted(path), "WriteAssociationFile");
+        return false;
+    }
+    return true;
+}
+
+bool AssociationWorker::WriteAssociation(const AssociationKind& kind, const AmoObject& object,
+                                         const AmoObject& target, const std::string& sortIndex) const
+{
+    const std::string uid = EboProjectSettings::NewGuid();
+    const AssociationEnd own{GetPath(object), AssociationCat(object), ""};
+    const AssociationEnd far{GetPath(target), AssociationCat(target), sortIndex};
+    const AssociationFile first(kind.folder, kind.uaid, uid, own, far);
+    if (!WriteAssociationFile(first))
+        return false;
+    if (WriteAssociationFile(AssociationFile(kind.otherFolder, kind.uaid, uid, far, own)))
+        return true;
+    boost::system::error_code ec;
+    fs::remove(Inside(first.selfurl + ".assoc"), ec);
+    return false;
+}
+
+void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std::string& uid) const
+{
+    constexpr const char* function = "DeleteAssociationByUidAt";
+    if (!IsNonEmptyDirectory(dir)) {
+        LURN_LOG_AS(LogLevel::Error, "invalid or empty association directory: " + dir.string(), function);
+        return;
+    }
+    std::vector<fs::path> marked;
+    for (const fs::path& path : AssocFilesIn(dir)) {
+        pugi::xml_document document;
+        const auto parsed = document.load_file(path.c_str());
+        if (!parsed) {
+            LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(), function);
+            marked.push_back(path);
+            continue;
+        }
+        bool names = false;
+        for (const auto& end : document.child("Association").children("End"))
+            names = names || uid == end.attribute("uid").value();
+        if (names) {
+            marked.push_back(path);
+            break;
+        }
+    }
+    for (const fs::path& path : marked) {
+        boost::system::error_code ec;
+        if (!fs::remove(path, ec))
+            LURN_LOG_AS(LogLevel::Error, "error deleting association: " + path.string(), function);
+    }
+}
+
+bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
+{
+    constexpr const char* function = "DeleteAllAssociations";
+    const std::string guid = FindGuidById(object.GetObjectID());
+    if (guid.empty()) {
+        LURN_LOG_AS(LogLevel::Info, Describe(object) + " has no associations.", function);
+        return true;
+    }
+    const fs::path dir = DeletableFolder(object);
+    if (dir.empty()) {
+        LURN_LOG_AS(LogLevel::Warning, "No folder of its own for " + Describe(object) + " with GUID " + guid, function);
+        return false;
+    }
+    boost::system::error_code ec;
+    if (fs::is_directory(dir, ec)) {
+        LURN_LOG_AS(LogLevel::Info, "Deleting all associations from " + Describe(object) + " with GUID " + guid,
+                    function);
+        std::vector<fs::path> files;
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (IsAssocFile(*it))
+                files.push_back(it->path());
+        for (const fs::path& path : files) {
+            pugi::xml_document document;
+            const auto parsed = document.load_file(path.c_str());
+            if (!parsed) {
+                LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(),
+                            function);
+                continue;
+            }
+            // The file's owner is the object whose folder holds the file's
+            // folder: the deleted object itself or one of its children.
+            const fs::path folder = path.parent_path();
+            const std::string owner = folder.parent_path().filename().string().substr(1);
+            const auto root = document.child("Association");
+            const std::string uaid = root.attribute("uaid").value();
+            for (const auto& end : root.children("End")) {
+                const std::string uid = end.attribute("uid").value();
+                if (uid == owner || uid == guid)
+                    continue;
+                const AssociationKind* row = nullptr;
+                for (const auto& kind : AssociationKinds())
+                    if (kind.uaid == uaid)
+                        row = &kind;
+                if (!row) {
+                    LURN_LOG_AS(LogLevel::Warning,
+                                "Target association subdirectory not found for object " + uid + " with type " +
+                                    AmoObject::GetNameFromType(object.GetType()) + " and uaid " + uaid,
+                                function);
+                    continue;
+                }
+                // The twin lies in the kind's other folder; a file in neither
+                // folder of its kind is placed by the deleted object's type.
+                const std::string here = folder.filename().string();
+                const bool ownSide = here == row->folder ||
+                                     (here != row->otherFolder && object.GetType() == row->owningType);
+                const std::string twinFolder = ownSide ? row->otherFolder : row->folder;
+                const fs::path twinDir = Inside(fs::path(end.attribute("href").value()) / twinFolder);
+                if (twinDir.empty())
+                    LURN_LOG_AS(LogLevel::Warning,
+                                "Association " + Quoted(path) + " names a place outside the project; its twin stays.",
+                                function);
+                else
+                    DeleteAssociationByUidAt(twinDir, owner);
+                break;
+            }
+        }
+        for (const fs::path& path : files)
+            fs::remove(path);
+        return true;
+    }
+    fs::path file = dir;
+    file += ".xml";
+    if (fs::is_regular_file(file, ec)) {
+        LURN_LOG_AS(LogLevel::Info, Describe(object) + " has no associations.", function);
+        return true;
+    }
+    LURN_LOG_AS(LogLevel::Warning, "File not found for " + Describe(object) + " with GUID " + guid, function);
+    return false;
+}
+
+} // namespace Lurn::Ebo

@@ -1,0 +1,197 @@
+#include "Save/DomWorker.h"
+
+#include "AmoProjectObjects.h"
+
+#include <ctime>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn::Ebo {
+
+std::string DomWorker::GetEboCurrentDateTime(bool local)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (local ? !localtime_r(&now, &parts) : !gmtime_r(&now, &parts))
+        return {};
+    char buffer[40];
+    const char* format = local ? "%Y-%m-%dT%H:%M:%S.0000000%z" : "%Y-%m-%dT%H:%M:%S.0000000Z";
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &parts);
+    return std::string(buffer, length);
+}
+
+std::uint32_t DomWorker::FindParentId(std::uint32_t childId) const
+{
+    const auto found = dom->parentChildMap.right.find(childId);
+    return found == dom->parentChildMap.right.end() ? 0 : found->second;
+}
+
+std::string DomWorker::FindGuidById(std::uint32_t id) const
+{
+    const auto found = dom->guidIdMap.right.find(id);
+    return found == dom->guidIdMap.right.end() ? std::string() : found->second;
+}
+
+std::uint32_t DomWorker::FindIdByGuid(const std::string& guid) const
+{
+    const auto found = dom->guidIdMap.left.find(guid);
+    return found == dom->guidIdMap.left.end() ? 0 : found->second;
+}
+
+std::string DomWorker::GetProjectPath() const
+{
+    return "projects/$" + dom->projectId;
+}
+
+fs::path DomWorker::GetFullProjectPath() const
+{
+    return dom->projectRoot / GetProjectPath();
+}
+
+AmoObjectMap* DomWorker::Objects() const
+{
+    return dom->dom ? &dom->dom->GetObjectMap() : nullptr;
+}
+
+bool DomWorker::IsGuidText(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+fs::path DomWorker::Inside(const fs::path& relative) const
+{
+    if (relative.empty() || relative.has_root_path())
+        return {};
+    const fs::path root = dom->projectRoot.lexically_normal();
+    const fs::path full = (root / relative).lexically_normal();
+    auto r = root.begin();
+    auto f = full.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (*r == "." && std::next(r) == root.end())
+            break; // a root written with a trailing separator
+        if (f == full.end() || *f != *r)
+            return {};
+    }
+    if (f == full.end() || *f == "." || *f == "..")
+        return {};
+    return full;
+}
+
+fs::path DomWorker::DeletableFolder(const AmoObject& object) const
+{
+    if (object.IsTypeOf(AmoType::Device))
+        return {};
+    const fs::path folder = Inside(GetPath(object));
+    if (folder.empty() || folder == Inside(GetProjectPath()) || folder == Inside(dom->devicePath))
+        return {};
+    return folder;
+}
+
+std::string DomWorker::GetPath(const AmoObject& object) const
+{
+    const std::uint32_t type = object.GetType();
+    switch (type) {
+    case AmoType::ObjectRefs:
+        return ".";
+    case AmoType::Device:
+        return dom->devicePath;
+    case AmoType::Root:
+    case AmoType::Users:
+    case AmoType::Applications:
+    case AmoType::Groups:
+    case AmoType::ChannelViews:
+    case AmoType::ProjectParts:
+        return GetProjectPath();
+    default:
+        break;
+    }
+    if (type == AmoType::TypedElement && dom->dom) {
+        auto root = dom->dom->GetRoot_ptr();
+        auto rootElement = root ? root->GetTypedElementRoot_ptr() : nullptr;
+        if (rootElement && rootElement->GetObjectID() == object.GetObjectID())
+            return GetProjectPath();
+    }
+    const std::uint32_t parentId = FindParentId(object.GetObjectID());
+    AmoObjectMap* objects = Objects();
+    if (parentId == 0 || !objects)
+        return {};
+    const auto parent = objects->GetObject_ptr(parentId);
+    if (!parent || parent.get() == &object)
+        return {};
+    std::string path = GetPath(*parent);
+    if (path.empty())
+        return {};
+    if (parent->IsTypeOf(AmoType::Device) && !dom->subDevicePath.empty())
+        path += "/" + dom->subDevicePath;
+    const std::string folder = FolderNameOf(object, *parent);
+    if (folder.empty())
+        return {};
+    const std::string guid = FindGuidById(object.GetObjectID());
+    if (guid.empty())
+        return {};
+    if (!IsGuidText(guid)) {
+        LURN_LOG_AS(LogLevel::Warning,
+                    "GUID '" + guid + "' of object " + std::to_string(object.GetObjectID()) +
+                        " is not a UUID; it gets no path.",
+                    "GetPath");
+        return {};
+    }
+    return path + "/" + folder + "/$" + guid;
+}
+
+std::string DomWorker::FolderNameOf(const AmoObject& object, const AmoObject& parent)
+{
+    switch (object.GetType()) {
+    case AmoType::KnxDP:
+        return "knxdatapoints";
+    case AmoType::TypedElement:
+        return "typedelements";
+    case AmoType::ChannelView:
+        return "channelviews";
+    case AmoType::DPView:
+        return "datapointviews";
+    case AmoType::ChannelMapping:
+        return "channelmappings";
+    case AmoType::ProjectPart:
+        return "projectparts";
+    case AmoType::Component: {
+        if (object.GetMetaData("StaticComponent") == std::optional<std::string>("true"))
+            return "components";
+        const auto* component = dynamic_cast<const AmoComponent*>(&object);
+        return component && component->owningComponent.lock() ? "genericsubcomponents" : "genericcomponents";
+    }
+    case AmoType::ChannelRef:
+        // The loader's folder of channel references inside a generic component.
+        return "channelrefs";
+    case AmoType::ObjectRef:
+        return "objectrefs";
+    case AmoType::Group:
+        return "usergroups";
+    case AmoType::User:
+        return "users";
+    case AmoType::Application:
+        return "applications";
+    case AmoType::Channel:
+        return "channels";
+    default:
+        break;
+    }
+    if (object.IsTypeOf(AmoType::DP)) {
+        if (object.GetType() == AmoType::VarDP &&
+            parent.GetMetaData("InternalDps") == std::optional<std::string>("true"))
+            return "internaldatapoints";
+        return "devicedatapoints";
+    }
+    return {};
+}
+
+} // namespace Lurn::Ebo

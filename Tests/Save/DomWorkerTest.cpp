@@ -1,0 +1,157 @@
+#include "Save/DomWorker.h"
+
+#include "SaveFixture.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace SaveTest {
+namespace {
+
+using Lurn::Ebo::DomWorker;
+
+class DomWorkerTest : public SaveFixture {
+protected:
+    DomWorkerTest()
+    {
+        devicePath = "projects/$" + projectId + "/projectparts/$" + Guid(90) + "/devices/$" + Guid(91);
+        subDevicePath = "subdevices/$" + Guid(92);
+        device = Make<AmoDevice>("Own");
+        Register(*device, Guid(91));
+        channel = Make<AmoChannel>("Switch");
+        Register(*channel, Guid(1), device.get());
+    }
+    std::string PathOf(const AmoObject& object) const { return DomWorker(record).GetPath(object); }
+
+    std::shared_ptr<AmoDevice> device;
+    std::shared_ptr<AmoChannel> channel;
+};
+
+TEST_F(DomWorkerTest, ChannelOfTheOwnDeviceLiesInTheSubDeviceFolder)
+{
+    EXPECT_EQ(PathOf(*channel), devicePath + "/" + subDevicePath + "/channels/$" + Guid(1));
+    auto knx = Make<AmoKnxDP>("Dp");
+    Register(*knx, Guid(2), channel.get());
+    EXPECT_EQ(PathOf(*knx), PathOf(*channel) + "/knxdatapoints/$" + Guid(2));
+    EXPECT_EQ(PathOf(*device), devicePath);
+}
+
+TEST_F(DomWorkerTest, ObjectsWithoutGuidOrParentHaveNoPath)
+{
+    auto orphan = Make<AmoChannel>("Orphan");
+    EXPECT_EQ(PathOf(*orphan), "");
+    // A GUID but no parent entry.
+    Register(*orphan, Guid(3));
+    EXPECT_EQ(PathOf(*orphan), "");
+    // A data point below a channel that has no GUID.
+    auto unfiled = Make<AmoChannel>("Unfiled");
+    parents.insert({device->GetObjectID(), unfiled->GetObjectID()});
+    auto dp = Make<AmoKnxDP>("Dp");
+    Register(*dp, Guid(4), unfiled.get());
+    EXPECT_EQ(PathOf(*unfiled), "");
+    EXPECT_EQ(PathOf(*dp), "");
+}
+
+TEST_F(DomWorkerTest, GuidThatIsNoUuidNeverBecomesAPath)
+{
+    for (const std::string guid : {"..", "../../etc", "/etc", "a/b", "", "00000000-0000-4000-8000-00000000000/"}) {
+        GuidIdBimap fresh;
+        guids.swap(fresh);
+        Register(*device, Guid(91));
+        auto dp = Make<AmoKnxDP>("Dp");
+        Register(*dp, guid, channel.get());
+        Register(*channel, Guid(1));
+        EXPECT_EQ(PathOf(*dp), "") << guid;
+    }
+    EXPECT_TRUE(Logged("is not a UUID"));
+}
+
+TEST_F(DomWorkerTest, ProjectLevelContainersAndObjectReferences)
+{
+    auto root = DomRoot();
+    EXPECT_EQ(PathOf(*root->GetUsers_ptr()), "projects/$" + projectId);
+    EXPECT_EQ(PathOf(*root->GetChannelViews_ptr()), "projects/$" + projectId);
+    EXPECT_EQ(PathOf(*root->GetTypedElementRoot_ptr()), "projects/$" + projectId);
+    auto refs = root->GetObjectRefs_ptr();
+    EXPECT_EQ(PathOf(*refs), ".");
+    auto ref = Make<AmoObjectRef>("Ref");
+    Register(*ref, Guid(5), refs.get());
+    EXPECT_EQ(PathOf(*ref), "./objectrefs/$" + Guid(5));
+
+    auto element = Make<AmoTypedElement>("Kitchen");
+    Register(*element, Guid(6), root->GetTypedElementRoot_ptr().get());
+    auto nested = Make<AmoTypedElement>("Sink");
+    Register(*nested, Guid(7), element.get());
+    EXPECT_EQ(PathOf(*nested), "projects/$" + projectId + "/typedelements/$" + Guid(6) + "/typedelements/$" + Guid(7));
+}
+
+TEST_F(DomWorkerTest, FolderNames)
+{
+    auto owner = Make<AmoComponent>("Owner");
+    struct Case {
+        const char* staticMark; // metadata "StaticComponent", null for none
+        bool owned;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"true", false, "components"}, Case{"True", false, "genericcomponents"},
+                          Case{nullptr, false, "genericcomponents"}, Case{"True", true, "genericsubcomponents"},
+                          Case{"true", true, "components"}}) {
+        auto component = Make<AmoComponent>("C");
+        if (c.staticMark)
+            component->SetMetaData("StaticComponent", c.staticMark);
+        if (c.owned)
+            component->owningComponent = owner;
+        EXPECT_EQ(DomWorker::FolderNameOf(*component, *device), c.folder) << (c.staticMark ? c.staticMark : "-");
+    }
+    auto internal = Make<AmoVarDP>("Var");
+    EXPECT_EQ(DomWorker::FolderNameOf(*internal, *channel), "devicedatapoints");
+    channel->SetMetaData("InternalDps", "true");
+    EXPECT_EQ(DomWorker::FolderNameOf(*internal, *channel), "internaldatapoints");
+    EXPECT_EQ(DomWorker::FolderNameOf(*Make<AmoDeviceDP>("Dev"), *channel), "devicedatapoints");
+    EXPECT_EQ(DomWorker::FolderNameOf(*Make<AmoChannelRef>("Ref"), *owner), "channelrefs");
+    EXPECT_EQ(DomWorker::FolderNameOf(*device, *owner), "");
+}
+
+TEST_F(DomWorkerTest, InsideKeepsPathsBelowTheRoot)
+{
+    const DomWorker worker(record);
+    EXPECT_EQ(worker.Inside("projects/x"), (configRoot / "projects/x").lexically_normal());
+    EXPECT_EQ(worker.Inside("./objectrefs/$a"), (configRoot / "objectrefs/$a").lexically_normal());
+    for (const char* bad : {"", ".", "./", "..", "../1/projects", "projects/../..", "/etc/passwd", "a/../../b"})
+        EXPECT_TRUE(worker.Inside(bad).empty()) << bad;
+}
+
+TEST_F(DomWorkerTest, GuidLookupsBothWays)
+{
+    const DomWorker worker(record);
+    EXPECT_EQ(worker.FindGuidById(channel->GetObjectID()), Guid(1));
+    EXPECT_EQ(worker.FindIdByGuid(Guid(1)), channel->GetObjectID());
+    EXPECT_EQ(worker.FindIdByGuid(Guid(99)), 0u);
+    EXPECT_EQ(worker.FindParentId(channel->GetObjectID()), device->GetObjectID());
+    EXPECT_EQ(worker.FindParentId(device->GetObjectID()), 0u);
+    EXPECT_EQ(worker.GetDomObject<AmoChannel>(Guid(1)).get(), channel.get());
+    EXPECT_EQ(worker.GetDomObject<AmoUser>(Guid(1)), nullptr);
+    EXPECT_TRUE(Logged("Object not found with ID = " + std::to_string(channel->GetObjectID())));
+    EXPECT_EQ(worker.GetDomObject<AmoChannel>(Guid(99)), nullptr);
+    EXPECT_TRUE(Logged("ID not found for GUID = " + Guid(99)));
+}
+
+TEST_F(DomWorkerTest, TimeStamps)
+{
+    EXPECT_TRUE(std::regex_match(DomWorker::GetEboCurrentDateTime(false),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.0000000Z)")));
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    setenv("TZ", "Etc/GMT-2", 1);
+    tzset();
+    const std::string local = DomWorker::GetEboCurrentDateTime(true);
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_TRUE(std::regex_match(local, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.0000000\+0200)"))) << local;
+}
+
+} // namespace
+} // namespace SaveTest

@@ -1,0 +1,72 @@
+#pragma once
+// A project record over the stand-in platform's object model, with its own
+// id maps and a configuration directory in a temporary folder, and helpers
+// that give objects GUIDs and parents as a load does.
+
+#include "Save/IEboSave.h"
+
+#include "Lifecycle/EboProjectSettings.h"
+#include "StandInFixture.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "BasePlatform.h"
+
+#include <memory>
+#include <string>
+
+namespace SaveTest {
+
+namespace fs = boost::filesystem;
+
+// UUID texts for tests: Guid(1) = "00000000-0000-4000-8000-000000000001".
+inline std::string Guid(unsigned n)
+{
+    std::string digits = std::to_string(n);
+    return "00000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
+}
+
+inline const std::string ProjectGuid = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
+
+class SaveFixture : public TestSupport::StandInTest {
+protected:
+    SaveFixture()
+        : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
+          record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
+                 projectId,   configRoot,                devicePath,              subDevicePath}
+    {
+        fs::create_directories(configRoot / "projects");
+        settings.Load(configRoot);
+    }
+
+    AmoDOM& Dom() { return *platform.GetDom(); }
+    std::shared_ptr<AmoRoot> DomRoot() { return platform.GetDomRoot(); }
+
+    // Files an object under a GUID and a parent, as the loader does.
+    void Register(const AmoObject& object, const std::string& guid, const AmoObject* parent = nullptr)
+    {
+        guids.insert({guid, object.GetObjectID()});
+        if (parent)
+            parents.insert({parent->GetObjectID(), object.GetObjectID()});
+    }
+
+    template <class T, class... Args>
+    std::shared_ptr<T> Make(Args&&... args)
+    {
+        return Dom().Create<T>(AMO_INVALID_ID, std::forward<Args>(args)...);
+    }
+
+    fs::path ProjectFolder() const { return configRoot / "projects" / ("$" + projectId); }
+
+    Lurn::BasePlatform platform;
+    fs::path configRoot;
+    std::string projectId;
+    std::string devicePath;
+    std::string subDevicePath;
+    GuidIdBimap guids;
+    ParentChildBimap parents;
+    Lurn::EboProjectSettings settings;
+    Lurn::Ebo::EboDom record;
+};
+
+} // namespace SaveTest

@@ -374,3 +374,41 @@ TEST_F(ChannelViews, LocationsOrderTheViewsAndTheTrades)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
+{
+    auto root = platform.GetDomRoot();
+    auto views = root->GetChannelViews_ptr();
+    std::vector<std::shared_ptr<AmoChannelView>> v;
+    for (const char* show : std::initializer_list<const char*>{"TRUE", "True", "1", "yes", "", nullptr, "true"}) {
+        v.push_back(views->AddChannelView_ptr("v" + std::to_string(v.size()), 0xFFFFFFFF, "Lamp", "u", -1, "e", "",
+                                              0xFFFFFFFF));
+        if (show)
+            v.back()->SetParameter("Visu", "ShowOnHomeScreen", show);
+    }
+    views->UpdateSortIndices({{v[0]->GetObjectID(), "30"}, {v[1]->GetObjectID(), "10"}, {v[6]->GetObjectID(), "20"}});
+    auto top = root->GetTypedElementRoot_ptr();
+    auto anna = top->AddTypedElement_ptr("anna", "Profile", "User", -1, "e", "", 0xFFFFFFFF);
+    auto bert = top->AddTypedElement_ptr("bert", "profile", "user", -1, "e", "", 0xFFFFFFFF);
+
+    // No profile without views: nothing changes and the saver is not asked.
+    config.typedElements.clear();
+    config.AddDefaultChannelViewsToProfiles();
+    EXPECT_EQ(anna->GetSize(), 0u);
+    EXPECT_FALSE(Logged("Updating associations for"));
+
+    config.typedElements = {anna, bert};
+    config.AddDefaultChannelViewsToProfiles();
+    for (const auto& profile : {anna, bert}) {
+        ASSERT_EQ(profile->GetSize(), 3u);
+        EXPECT_EQ(profile->GetSortIndexByID(v[0]->GetObjectID()), "30");
+        EXPECT_EQ(profile->GetSortIndexByID(v[1]->GetObjectID()), "10");
+        EXPECT_EQ(profile->GetSortIndexByID(v[6]->GetObjectID()), "20");
+    }
+    EXPECT_TRUE(Logged("Updating associations for TypedElement 'anna' with data 'prf2chv'."));
+    EXPECT_TRUE(Logged("No associations supported for object bert with data 'prf2chv'"));
+}
+
+} // namespace

@@ -1,37 +1,86 @@
 #include "Save/EboSave.h"
 
-#include "Lifecycle/NotBuiltYet.h"
+#include "Lifecycle/EboProjectSettings.h"
+#include "PathText.h"
+#include "Save/Associations.h"
+#include "Save/EboFileDeleter.h"
+#include "Save/ProjectTree.h"
+
+namespace fs = boost::filesystem;
 
 namespace Lurn::Ebo {
 
-bool EboSave::SaveFile(const boost::filesystem::path&)
+void EboSave::RenewCommissioningGuid() const
 {
-    // Nothing to rewrite until the saver is built; the file stays as it is.
-    LURN_NOT_BUILT_YET("Saving project files");
-    return true;
+    dom.projectSettings.UpdateCommissioningGuid();
+    dom.projectSettings.Save();
+}
+
+bool EboSave::SaveFile(const fs::path& path)
+{
+    EboProjectParser parser(dom);
+    bool ok = true;
+    if (path.empty()) {
+        ok = parser.Recurse(dom.projectRoot);
+    } else {
+        const fs::path root = dom.projectRoot.lexically_normal();
+        const fs::path relative = path.lexically_normal().lexically_relative(root);
+        if (relative.empty() || worker.Inside(relative) != path.lexically_normal())
+            return false; // not a file of this project
+        ok = parser.Descend(dom.projectRoot, relative);
+        if (ok)
+            LURN_LOG(LogLevel::Trace, "Successfully saved file " + Quoted(relative));
+        else
+            LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
+    }
+    if (parser.projectFileRewritten)
+        RenewCommissioningGuid();
+    return ok;
 }
 
 void EboSave::SaveCurrentProjectFile()
 {
-    LURN_NOT_BUILT_YET("Saving the project file");
+    const fs::path relative = fs::path("projects") / ("$" + dom.projectId + ".xml");
+    EboProjectParser parser(dom);
+    if (!parser.Descend(dom.projectRoot, relative))
+        LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
+    RenewCommissioningGuid();
 }
 
-bool EboSave::UpdateAssociations(const std::vector<IProjectSaver::AssociationData>&)
+bool EboSave::UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations)
 {
-    LURN_NOT_BUILT_YET("Saving association files");
-    return false;
+    AssociationWorker associationWorker(dom);
+    bool changed = false;
+    for (const auto& record : associations)
+        changed = associationWorker.UpdateAssociations(record) || changed;
+    if (changed)
+        SaveCurrentProjectFile();
+    return changed;
 }
 
-boost::filesystem::path EboSave::GetObjectPath(const AmoObject*) const
+fs::path EboSave::GetObjectPath(const AmoObject* object) const
 {
-    LURN_NOT_BUILT_YET("Object paths of the project");
-    return {};
+    if (!object)
+        return {};
+    const std::string relative = worker.GetPath(*object);
+    if (relative.empty())
+        return {};
+    fs::path file(relative);
+    file.replace_extension(".xml");
+    return worker.Inside(file);
 }
 
-bool EboSave::DeleteObjectData(const AmoObject*)
+bool EboSave::DeleteObjectData(const AmoObject* object)
 {
-    LURN_NOT_BUILT_YET("Deleting object files");
-    return false;
+    if (!object)
+        return false;
+    if (worker.FindGuidById(object->GetObjectID()).empty())
+        return true;
+    if (!AssociationWorker(dom).DeleteAllAssociations(*object))
+        return true;
+    EboFileDeleter(dom).DeleteAllFilesOf(*object);
+    SaveCurrentProjectFile();
+    return true;
 }
 
 } // namespace Lurn::Ebo

@@ -1,15 +1,25 @@
 #pragma once
-// The saver of the project files.
+// The saver of the project files: rewrites files along the project's
+// layout, answers where an object's file lies, keeps the association files
+// in step and removes a deleted object's files. Every save of the project
+// file renews the commissioning GUID, so that the next export sends the
+// changed project.
 
+#include "Save/DomWorker.h"
 #include "Save/IEboSave.h"
 
 namespace Lurn::Ebo {
 
 class EboSave : public IEboSave {
 public:
-    explicit EboSave(EboDom dom) : dom(dom) {}
+    explicit EboSave(EboDom dom) : dom(dom), worker(this->dom) {}
+    EboSave(const EboSave&) = delete;
+    EboSave& operator=(const EboSave&) = delete;
 
     const EboDom& GetEboDom() const override { return dom; }
+    // An empty path rewrites every file of a rewritten kind. False when a
+    // file did not parse or could not be replaced, or the path lies outside
+    // the configuration directory or off its layout.
     bool SaveFile(const boost::filesystem::path& path) override;
     void SaveCurrentProjectFile() override;
     bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) override;
@@ -17,7 +27,10 @@ public:
     bool DeleteObjectData(const AmoObject* object) override;
 
 private:
+    void RenewCommissioningGuid() const;
+
     EboDom dom;
+    DomWorker worker;
 };
 
 } // namespace Lurn::Ebo

@@ -1,0 +1,33 @@
+#pragma once
+// The file kinds of a project that the saver rewrites, and the rewriter of
+// each kind that is built (null for the others).
+
+#include "Save/RewriteFrame.h"
+
+namespace Lurn::Ebo {
+
+enum class RewriterKind {
+    None,
+    Projects,
+    ObjectRefs,
+    ChannelViews,
+    ProjectParts,
+    TypedElements,
+    Users,
+    Channel,
+    GenericComponents,
+    DeviceDataPoints,
+    InternalDatapoints,
+    KnxDatapoints,
+    ChannelRef,
+    GenericSubComponents,
+};
+
+const char* KindName(RewriterKind kind);
+// Null while the kind's rewriter is not built: its files keep their bytes.
+const RewriteDescription* DescriptionOf(RewriterKind kind);
+
+const RewriteDescription& ProjectsDescription();
+const RewriteDescription& ProjectPartsDescription();
+
+} // namespace Lurn::Ebo

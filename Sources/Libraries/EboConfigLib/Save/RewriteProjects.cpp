@@ -1,0 +1,82 @@
+// The project file's rewriter: the device's location, time zone and NTP
+// settings from the device configuration, and the modification time.
+
+#include "Save/CommonHandlers.h"
+#include "Save/RewriteKinds.h"
+
+#include "DeviceConfig.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace Lurn::Ebo {
+
+namespace {
+
+struct DeviceValue {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 0;
+};
+
+void FixedText(const std::optional<double>& value, XmlWriter::WritableTag& tag)
+{
+    if (value && std::isfinite(*value))
+        tag.text = fmt::format("{:f}", *value);
+}
+
+struct Latitude : DeviceValue {
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
+    {
+        FixedText(DeviceConfig::GetInstance().latitude, tag);
+    }
+};
+
+struct Longitude : DeviceValue {
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
+    {
+        FixedText(DeviceConfig::GetInstance().longitude, tag);
+    }
+};
+
+struct TimeZoneId : DeviceValue {
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
+    {
+        if (const auto id = DeviceConfig::GetInstance().timeZoneId)
+            tag.text = std::to_string(*id);
+    }
+};
+
+struct NtpActive : DeviceValue {
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
+    {
+        if (const auto active = DeviceConfig::GetInstance().ntpActive)
+            tag.text = *active ? "true" : "false";
+    }
+};
+
+struct NtpServerAddress : DeviceValue {
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
+    {
+        tag.text = DeviceConfig::GetInstance().ntpServer;
+    }
+};
+
+RewriteDescription Build()
+{
+    RewriteDescription d;
+    d.kind = "Projects";
+#include "Save/DescRows.h"
+#include "EboDesc/Projects.def"
+#include "Save/DescRowsEnd.h"
+    return d;
+}
+
+} // namespace
+
+const RewriteDescription& ProjectsDescription()
+{
+    static const RewriteDescription description = Build();
+    return description;
+}
+
+} // namespace Lurn::Ebo

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the plug-in and the host program, packs the shipped
 # sample project as an archive, imports it through the host program the way
-# the server's configuration service would, shows the object model it built
-# and exports the active project again (demo/export.zip).
+# the server's configuration service would, shows the object model it built,
+# makes one change as the device's user interface would, shows that a fresh
+# start loads it, and exports the changed project (demo/export.zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -20,5 +21,12 @@ echo "== import demo/sample.zip"
 "${host[@]}" import demo/sample.zip
 echo "== show"
 "${host[@]}" show
+echo "== change: the alarm project part's VdsConformity setting, made on the device"
+cat > demo/change.json <<'JSON'
+[ {"object": "ed3b94e7-7622-5283-9c6d-b2aa2792650d", "metadata": {"key": "VdsConformity", "value": "true"}} ]
+JSON
+"${host[@]}" change demo/change.json
+echo "== a fresh start loads the change"
+"${host[@]}" show | grep '"VdsConformity"'
 echo "== export demo/export.zip"
 "${host[@]}" export demo/export.zip

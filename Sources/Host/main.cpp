@@ -2,6 +2,7 @@
 // plug-in through its exported entry points, gives it a base directory and
 // drives it from the command line.
 
+#include "ChangeList.h"
 #include "DomJson.h"
 #include "PluginLoader.h"
 #include "StreamFile.h"
@@ -77,6 +78,32 @@ Commands:
             as the given caller (default system) and print the answer;
             work that the command posts runs before the program ends
   clear     forget the configuration (Clear) and print the object model
+  save [FILE]
+            rewrite one file of the active project (the file of the object
+            that has it, or the project file), or every object's file and the
+            project file when FILE is not given, through the platform's save
+            hooks; prints which files changed
+  change FILE.json
+            apply a list of object-model changes as the device's own user
+            interface makes them, each followed by the save hook that the
+            server calls, and print which files changed. The whole list is
+            checked first: an unknown object or field or a value of the
+            wrong type is named and nothing is changed (exit status 1).
+            Objects are named by their GUID in the project or their URN:
+              [ {"object": "GUID", "metadata": {"key": "VdsConformity", "value": "true"}},
+                {"object": "URN", "rename": "Hall light"},
+                {"object": "GUID", "enabled": false},
+                {"object": "GUID", "visible": true},
+                {"object": "GUID", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
+                {"device": {"latitude": 48.5, "longitude": 9.25, "timeZoneId": 1,
+                            "ntpActive": true, "ntpServer": "pool.example"}},
+                {"object": "GUID", "associate": {"kind": "loc2chv", "with": "GUID", "sortIndex": "3"}},
+                {"object": "GUID", "dissociate": {"kind": "chv2usr", "with": "GUID"}},
+                {"object": "GUID", "delete": true} ]
+            association kinds: "loc2chv" and "prf2chv" (location or profile
+            with a channel view), "chv2usr" (channel view with a user),
+            "chv2chn" (channel view with its channel), "usr2grp" (user with
+            a group)
 )";
 
 struct Options {
@@ -260,6 +287,41 @@ int Transfer(Lurn::BasePlatform& platform, const std::vector<std::string>& comma
     return 0;
 }
 
+boost::filesystem::path ActiveDirectory(const std::string& base)
+{
+    std::ifstream state(base + "/activedir");
+    std::string index;
+    std::getline(state, index);
+    return boost::filesystem::path(base) / (index.empty() ? "0" : index);
+}
+
+int SaveOrChange(Lurn::BasePlatform& platform, IProjectDef& project, const Options& options)
+{
+    auto* saver = dynamic_cast<Lurn::IProjectSaver*>(&project);
+    if (!saver)
+        throw std::runtime_error("The plug-in offers no save hooks.");
+    const auto& command = options.command;
+    const auto active = ActiveDirectory(options.base);
+    if (command[0] == "save") {
+        if (command.size() > 2)
+            throw std::runtime_error("save takes at most one file. See --help.");
+        return Host::SaveFiles(platform, *saver, command.size() == 2 ? command[1] : "", active, std::cout, std::cerr);
+    }
+    if (command.size() != 2)
+        throw std::runtime_error("change needs one JSON file. See --help.");
+    std::ifstream in(command[1]);
+    if (!in)
+        throw std::runtime_error("Cannot read " + command[1] + ".");
+    nlohmann::json changes;
+    try {
+        changes = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::cerr << command[1] << " is not JSON: " << e.what() << ". Nothing was changed.\n";
+        return 1;
+    }
+    return Host::ApplyChanges(platform, *saver, changes, active, std::cout, std::cerr);
+}
+
 int Run(const Options& options)
 {
     // Absolute, because the device's tools run in other working directories.
@@ -301,6 +363,8 @@ int Run(const Options& options)
         status = Transfer(platform, options.command);
     } else if (command == "api") {
         status = ApiCommand(platform, options.command);
+    } else if (command == "save" || command == "change") {
+        status = SaveOrChange(platform, *project, options);
     } else if (command == "clear") {
         const bool cleared = project->Clear(&platform);
         std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';

@@ -1,0 +1,307 @@
+#include "ChangeList.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+#include "BasePlatform.h"
+#include "DeviceConfig.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+using nlohmann::json;
+
+namespace Host {
+
+namespace {
+
+// Every file below the directory with its content, to tell which changed.
+std::map<fs::path, std::string> Snapshot(const fs::path& directory)
+{
+    std::map<fs::path, std::string> files;
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!fs::is_regular_file(it->symlink_status(ec)))
+            continue;
+        std::ifstream in(it->path().string(), std::ios::binary);
+        files[it->path().lexically_relative(directory)] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+void PrintDifferences(const std::map<fs::path, std::string>& before, const std::map<fs::path, std::string>& after,
+                      std::ostream& out)
+{
+    for (const auto& [path, content] : after) {
+        const auto old = before.find(path);
+        if (old == before.end())
+            out << "created " << path.string() << '\n';
+        else if (old->second != content)
+            out << "changed " << path.string() << '\n';
+    }
+    for (const auto& [path, content] : before)
+        if (!after.count(path))
+            out << "removed " << path.string() << '\n';
+}
+
+class Objects {
+public:
+    Objects(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver) : platform(platform), saver(saver) {}
+
+    // By the GUID of its project file or by its URN; empty when none.
+    std::shared_ptr<AmoObject> Find(const std::string& name)
+    {
+        if (auto byUrn = platform.GetObjectByUrn_ptr(name))
+            return byUrn;
+        if (byGuid.empty())
+            for (const auto& object : platform.GetDom()->GetObjectMap().All()) {
+                const fs::path file = saver.GetObjectPath(object.get());
+                if (!file.empty())
+                    byGuid[file.stem().string().substr(1)] = object;
+            }
+        const auto found = byGuid.find(name);
+        return found == byGuid.end() ? nullptr : found->second;
+    }
+
+private:
+    Lurn::BasePlatform& platform;
+    Lurn::IProjectSaver& saver;
+    std::map<std::string, std::shared_ptr<AmoObject>> byGuid;
+};
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const json& Field(const json& entry, const char* name, json::value_t type)
+{
+    if (!entry.contains(name))
+        throw Failure(std::string("missing field \"") + name + "\"");
+    const json& value = entry[name];
+    const bool number = type == json::value_t::number_float &&
+                        (value.is_number_float() || value.is_number_integer() || value.is_number_unsigned());
+    const bool integer = type == json::value_t::number_integer && (value.is_number_integer() || value.is_number_unsigned());
+    if (!number && !integer && value.type() != type)
+        throw Failure(std::string("field \"") + name + "\" has a value of the wrong type");
+    return value;
+}
+
+std::string Text(const json& entry, const char* name)
+{
+    return Field(entry, name, json::value_t::string).get<std::string>();
+}
+
+// Removes an object from the containers that list it and from the model.
+void RemoveFromModel(AmoDOM& dom, std::uint32_t id)
+{
+    for (const auto& object : dom.GetObjectMap().All())
+        if (auto* container = dynamic_cast<AmoEnum*>(object.get()); container && container->Contains(id))
+            container->Remove(id);
+    dom.GetObjectMap().Remove(id);
+}
+
+// One checked entry: what it does to the model, then which hook reports it.
+using Step = std::function<void()>;
+
+Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
+{
+    if (!entry.is_object())
+        throw Failure("an entry must be an object");
+    static const std::set<std::string> actions{"rename",    "enabled",   "visible", "parameter", "metadata",
+                                               "associate", "dissociate", "delete",  "device"};
+    std::string action;
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "object")
+            continue;
+        if (!actions.count(key))
+            throw Failure("unknown field \"" + key + "\"");
+        if (!action.empty())
+            throw Failure("one change per entry (\"" + action + "\" and \"" + key + "\")");
+        action = key;
+    }
+    if (action.empty())
+        throw Failure("no change named");
+
+    if (action == "device") {
+        if (entry.contains("object"))
+            throw Failure("a device change names no object");
+        const json& device = Field(entry, "device", json::value_t::object);
+        std::map<std::string, std::string> values;
+        for (const auto& [key, value] : device.items()) {
+            if (key == "latitude" || key == "longitude")
+                values[key == "latitude" ? "Latitude" : "Longitude"] =
+                    std::to_string(Field(device, key.c_str(), json::value_t::number_float).get<double>());
+            else if (key == "timeZoneId")
+                values["TimeZoneID"] = std::to_string(Field(device, "timeZoneId", json::value_t::number_integer).get<int>());
+            else if (key == "ntpActive")
+                values["Ntp"] = Field(device, "ntpActive", json::value_t::boolean).get<bool>() ? "true" : "false";
+            else if (key == "ntpServer")
+                values["NtpServerAddress"] = Text(device, "ntpServer");
+            else
+                throw Failure("unknown device field \"" + key + "\"");
+        }
+        return [values, &saver] {
+            Lurn::DeviceConfig::GetInstance().SetConfigurationValues(values, "eboconfig-host");
+            saver.SaveProjectData();
+        };
+    }
+
+    const std::string name = Text(entry, "object");
+    auto object = objects.Find(name);
+    if (!object)
+        throw Failure("no object with GUID or URN \"" + name + "\"");
+    AmoObject* o = object.get();
+    // As the server does: the second flag asks for the project file's save.
+    const auto saveObject = [o, &saver] {
+        if (saver.SaveObjectData(o).second)
+            saver.SaveProjectData();
+    };
+
+    if (action == "rename") {
+        const std::string text = Text(entry, "rename");
+        return [o, text, saveObject] { o->SetName(text), saveObject(); };
+    }
+    if (action == "enabled" || action == "visible") {
+        const bool value = Field(entry, action.c_str(), json::value_t::boolean).get<bool>();
+        const bool enabled = action == "enabled";
+        return [o, value, enabled, saveObject] {
+            if (enabled)
+                o->SetEnabled(value);
+            else
+                o->SetVisible(value);
+            saveObject();
+        };
+    }
+    if (action == "metadata") {
+        const json& m = Field(entry, "metadata", json::value_t::object);
+        const std::string key = Text(m, "key"), value = Text(m, "value");
+        return [o, key, value, saveObject] { o->SetMetaData(key, value), saveObject(); };
+    }
+    if (action == "parameter") {
+        const json& p = Field(entry, "parameter", json::value_t::object);
+        const std::string set = Text(p, "set"), key = Text(p, "key"), value = Text(p, "value");
+        auto* parameters = dynamic_cast<AmoParameterSet*>(o);
+        if (!parameters)
+            throw Failure("object \"" + name + "\" has no parameters");
+        return [parameters, set, key, value, saveObject] { parameters->SetParameter(set, key, value), saveObject(); };
+    }
+    if (action == "delete") {
+        if (!Field(entry, "delete", json::value_t::boolean).get<bool>())
+            throw Failure("\"delete\" must be true");
+        return [object, &saver, &platform] {
+            saver.DeleteObjectData(object.get());
+            RemoveFromModel(*platform.GetDom(), object->GetObjectID());
+        };
+    }
+
+    // associate / dissociate
+    const bool add = action == "associate";
+    const json& a = Field(entry, action.c_str(), json::value_t::object);
+    const std::string kind = Text(a, "kind");
+    const std::string withName = Text(a, "with");
+    auto target = objects.Find(withName);
+    if (!target)
+        throw Failure("no object with GUID or URN \"" + withName + "\"");
+    const std::string sortIndex = a.contains("sortIndex") ? Text(a, "sortIndex") : std::string();
+    const auto report = [o, kind, &saver] { saver.SaveObjectAssociations({{o, kind}}); };
+    auto* element = dynamic_cast<AmoTypedElement*>(o);
+    auto* view = dynamic_cast<AmoChannelView*>(o);
+    auto* user = dynamic_cast<AmoUser*>(o);
+    if ((kind == "loc2chv" || kind == "prf2chv") && element && target->GetType() == AmoType::ChannelView)
+        return [element, target, add, sortIndex, report] {
+            if (add)
+                element->AddSorted(target.get(), sortIndex.empty() ? element->GetNextSortIndex() : sortIndex);
+            else
+                element->Remove(target->GetObjectID());
+            report();
+        };
+    if (kind == "chv2usr" && view && target->GetType() == AmoType::User)
+        return [view, target, add, report, &platform] {
+            const std::string principal = "//" + target->GetName();
+            if (add) {
+                view->userRestricted = true;
+                view->rights.SetRights(platform.GetUserManager(), principal, 7, 0);
+            } else {
+                view->rights.entries.erase(principal);
+            }
+            report();
+        };
+    if (kind == "chv2chn" && view && target->GetType() == AmoType::Channel)
+        return [view, target, add, report] {
+            view->channelId = add ? target->GetObjectID() : AMO_INVALID_ID;
+            report();
+        };
+    if (kind == "usr2grp" && user && target->GetType() == AmoType::Group)
+        return [user, target, add, report] {
+            if (add)
+                user->AddGroup(target->GetObjectID());
+            else
+                user->DelGroup(target->GetObjectID());
+            report();
+        };
+    throw Failure("association \"" + kind + "\" does not fit these objects");
+}
+
+} // namespace
+
+int ApplyChanges(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const json& changes,
+                 const fs::path& activeDirectory, std::ostream& out, std::ostream& err)
+{
+    if (!changes.is_array()) {
+        err << "The change list must be a JSON array.\n";
+        return 1;
+    }
+    Objects objects(platform, saver);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        try {
+            steps.push_back(Check(changes[i], objects, platform, saver));
+        } catch (const Failure& failure) {
+            err << "Change " << i + 1 << ": " << failure.what() << ". Nothing was changed.\n";
+            return 1;
+        }
+    }
+    const auto before = Snapshot(activeDirectory);
+    for (const auto& step : steps)
+        step();
+    PrintDifferences(before, Snapshot(activeDirectory), out);
+    return 0;
+}
+
+int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const std::string& file,
+              const fs::path& activeDirectory, std::ostream& out, std::ostream& err)
+{
+    const auto before = Snapshot(activeDirectory);
+    bool found = file.empty();
+    const fs::path wanted = fs::absolute(file).lexically_normal();
+    const fs::path projects = activeDirectory / "projects";
+    for (const auto& object : platform.GetDom()->GetObjectMap().All()) {
+        const fs::path path = saver.GetObjectPath(object.get());
+        if (path.empty() || (!file.empty() && path.lexically_normal() != wanted))
+            continue;
+        boost::system::error_code ec;
+        if (file.empty() && !fs::is_regular_file(path, ec))
+            continue; // an object whose file the project keeps elsewhere
+        found = true;
+        saver.SaveObjectData(object.get());
+    }
+    // The project file belongs to no single object.
+    if (file.empty() || wanted.parent_path() == fs::absolute(projects).lexically_normal()) {
+        found = true;
+        saver.SaveProjectData();
+    }
+    if (!found) {
+        err << "No object of the project has the file " << file << ".\n";
+        return 1;
+    }
+    PrintDifferences(before, Snapshot(activeDirectory), out);
+    return 0;
+}
+
+} // namespace Host

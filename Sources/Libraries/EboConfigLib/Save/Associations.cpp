@@ -3,7 +3,7 @@
 #include "Lifecycle/EboProjectSettings.h"
 #include "NumberScan.h"
 #include "PathText.h"
-#include "Save/WholeFile.h"
+#include "TempFile.h"
 
 #include "AmoProjectObjects.h"
 #include "EscapeXml.h"
@@ -161,7 +161,8 @@ bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
     }
     fs::create_directories(dir);
     const fs::path path = dir / ("$" + file.uid + ".assoc");
-    if (!WriteWholeFile(path, file.Text())) {
+    // Written whole through a temporary file; the project is its owner's only.
+    if (!ReplaceFileContent(path, file.Text(), 0600)) {
         LURN_LOG_AS(LogLevel::Error, "Failed to write association file " + Quoted(path), "WriteAssociationFile");
         return false;
     }

@@ -141,18 +141,9 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
             return false;
         }
         LURN_LOG_AS(LogLevel::Trace, "Checking for existing assocs, self = " + guid, function);
-        std::vector<fs::path> files;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            boost::system::error_code statusError;
-            if (fs::is_regular_file(it->status(statusError)) && it->path().extension() == ".assoc")
-                files.push_back(it->path());
-        }
-        for (const fs::path& file : files) {
+        for (const fs::path& file : AssociationFilesIn(dir, false)) {
             pugi::xml_document document;
-            const auto parsed = document.load_file(file.c_str());
-            if (!parsed) {
-                LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(file) + ": " + parsed.description(),
-                            function);
+            if (!LoadAssociationFile(file, document, function)) {
                 fs::remove(file);
                 changed = true;
                 continue;

@@ -34,23 +34,6 @@ std::string UidOfHref(const std::string& href)
     return dollar == std::string::npos ? std::string() : href.substr(dollar + 1);
 }
 
-bool IsAssocFile(const fs::directory_entry& entry)
-{
-    boost::system::error_code ec;
-    return fs::is_regular_file(entry.status(ec)) && entry.path().extension() == ".assoc";
-}
-
-// The files of one folder, listed before any is removed.
-std::vector<fs::path> AssocFilesIn(const fs::path& dir)
-{
-    std::vector<fs::path> files;
-    boost::system::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (IsAssocFile(*it))
-            files.push_back(it->path());
-    return files;
-}
-
 bool IsNonEmptyDirectory(const fs::path& dir)
 {
     boost::system::error_code ec;
@@ -58,6 +41,32 @@ bool IsNonEmptyDirectory(const fs::path& dir)
 }
 
 } // namespace
+
+std::vector<fs::path> AssociationFilesIn(const fs::path& dir, bool recursive)
+{
+    std::vector<fs::path> files;
+    boost::system::error_code ec;
+    const auto add = [&files](const fs::directory_entry& entry) {
+        boost::system::error_code statusError;
+        if (fs::is_regular_file(entry.status(statusError)) && entry.path().extension() == ".assoc")
+            files.push_back(entry.path());
+    };
+    if (recursive)
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            add(*it);
+    else
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            add(*it);
+    return files;
+}
+
+bool LoadAssociationFile(const fs::path& path, pugi::xml_document& document, const char* function)
+{
+    const auto parsed = document.load_file(path.c_str());
+    if (!parsed)
+        LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(), function);
+    return static_cast<bool>(parsed);
+}
 
 const std::vector<AssociationKind>& AssociationKinds()
 {
@@ -193,11 +202,9 @@ void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std:
         return;
     }
     std::vector<fs::path> marked;
-    for (const fs::path& path : AssocFilesIn(dir)) {
+    for (const fs::path& path : AssociationFilesIn(dir, false)) {
         pugi::xml_document document;
-        const auto parsed = document.load_file(path.c_str());
-        if (!parsed) {
-            LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(), function);
+        if (!LoadAssociationFile(path, document, function)) {
             marked.push_back(path);
             continue;
         }
@@ -233,18 +240,11 @@ bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
     if (fs::is_directory(dir, ec)) {
         LURN_LOG_AS(LogLevel::Info, "Deleting all associations from " + Describe(object) + " with GUID " + guid,
                     function);
-        std::vector<fs::path> files;
-        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (IsAssocFile(*it))
-                files.push_back(it->path());
+        const std::vector<fs::path> files = AssociationFilesIn(dir, true);
         for (const fs::path& path : files) {
             pugi::xml_document document;
-            const auto parsed = document.load_file(path.c_str());
-            if (!parsed) {
-                LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(),
-                            function);
+            if (!LoadAssociationFile(path, document, function))
                 continue;
-            }
             // The file's owner is the object whose folder holds the file's
             // folder: the deleted object itself or one of its children.
             const fs::path folder = path.parent_path();

@@ -10,6 +10,7 @@
 #include "UserManager.h"
 
 #include <boost/filesystem/path.hpp>
+#include <pugixml.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ const std::vector<AssociationKind>& AssociationKinds();
 
 // The kind that an association record names; kind 0 when it names none.
 AssociationKind GetAssociationKind(const IProjectSaver::AssociationData& record);
+
+// The association files in a folder (at every depth when recursive),
+// listed before any of them is removed.
+std::vector<boost::filesystem::path> AssociationFilesIn(const boost::filesystem::path& dir, bool recursive);
+// Parses one association file; false, logged under the function's name,
+// when it does not parse.
+bool LoadAssociationFile(const boost::filesystem::path& path, pugi::xml_document& document, const char* function);
 
 // One end: the object's path without extension, its category, its sort index.
 struct AssociationEnd {

@@ -5,7 +5,6 @@
 #include "Save/Associations.h"
 
 #include "NumberScan.h"
-#include "PathText.h"
 
 #include "AmoProjectObjects.h"
 

@@ -283,7 +283,7 @@ int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const st
     const fs::path projects = activeDirectory / "projects";
     for (const auto& object : platform.GetDom()->GetObjectMap().All()) {
         const fs::path path = saver.GetObjectPath(object.get());
-        if (path.empty() || (!file.empty() && path.lexically_normal() != wanted))
+        if (path.empty() || (!file.empty() && fs::absolute(path).lexically_normal() != wanted))
             continue;
         boost::system::error_code ec;
         if (file.empty() && !fs::is_regular_file(path, ec))

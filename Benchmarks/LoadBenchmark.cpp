@@ -196,7 +196,7 @@ int main(int argc, char** argv)
 
         // The whole tree through the saver, then the same files bare.
         const auto saveStart = std::chrono::steady_clock::now();
-        config.saver->SaveFile({});
+        config.GetSaver()->SaveFile({});
         const double save = Seconds(std::chrono::steady_clock::now() - saveStart);
         const double bareWrite = BareParseAndWrite(base / "0");
 

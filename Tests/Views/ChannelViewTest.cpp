@@ -394,12 +394,13 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     auto bert = top->AddTypedElement_ptr("bert", "profile", "user", -1, "e", "", 0xFFFFFFFF);
 
     // No profile without views: nothing changes and the saver is not asked.
-    config.typedElements.clear();
+    ASSERT_TRUE(config.GetTypedElements().empty());
     config.AddDefaultChannelViewsToProfiles();
     EXPECT_EQ(anna->GetSize(), 0u);
     EXPECT_FALSE(Logged("Updating associations for"));
 
-    config.typedElements = {anna, bert};
+    config.AddTypedElement(anna);
+    config.AddTypedElement(bert);
     config.AddDefaultChannelViewsToProfiles();
     for (const auto& profile : {anna, bert}) {
         ASSERT_EQ(profile->GetSize(), 3u);

@@ -442,6 +442,7 @@ public:
     // Typed elements and views: the user profiles read without channel views
     // and the location associations bound at the end of the walk.
     const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElements; }
+    void AddTypedElement(std::shared_ptr<AmoObject> element) { typedElements.push_back(std::move(element)); }
     const std::vector<std::pair<std::uint32_t, std::vector<std::string>>>& GetLocationAssociations() const
     {
         return locationAssociations;

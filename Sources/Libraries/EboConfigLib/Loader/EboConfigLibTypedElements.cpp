@@ -89,7 +89,7 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
             if (!ProcessTypedElementChannelViews(*views, *element))
                 return false;
         } else if (userProfile) {
-            typedElements.push_back(element);
+            AddTypedElement(element);
         }
         if (type == "Location")
             if (auto own = file.Directory(folder))

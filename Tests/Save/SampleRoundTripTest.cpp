@@ -75,8 +75,9 @@ protected:
             const auto old = before.find(path);
             if (old == before.end() || old->second.content != state.content)
                 changed.push_back(path.string());
-            else if (std::find(rewritten.begin(), rewritten.end(), path.string()) == rewritten.end())
+            else if (std::find(rewritten.begin(), rewritten.end(), path.string()) == rewritten.end()) {
                 EXPECT_EQ(old->second.modified, state.modified) << path << " was touched";
+            }
         }
         for (const auto& [path, state] : before)
             if (!after.count(path))

@@ -3,6 +3,7 @@
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
+#include "Secrets.h"
 
 namespace Host {
 
@@ -31,8 +32,9 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
         append(Ids(c->channels));
         append(Ids(c->channelRefs));
     }
-    if (auto* v = dynamic_cast<const AmoChannelView*>(&object); v && v->dpViews)
-        children.push_back(v->dpViews->GetObjectID());
+    if (auto* v = dynamic_cast<const IAmoChannelViewBase*>(&object))
+        if (const auto views = v->GetDPViews_ptr())
+            children.push_back(views->GetObjectID());
     if (auto* r = dynamic_cast<const AmoRoot*>(&object)) {
         children.push_back(r->GetDevices_ptr()->GetObjectID());
         children.push_back(r->GetUsers_ptr()->GetObjectID());
@@ -54,7 +56,7 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
 // group's users, the binding of a view or data point view, a typed
 // element's type and the order of its views, a reference's target, a
 // component's or application's type; and the parameter sets of any object
-// but a user (a user's parameters may hold an alarm PIN).
+// but a user (a user's parameters may hold an alarm PIN), secrets masked.
 nlohmann::json ProjectDetails(const AmoObject& object)
 {
     nlohmann::json details = nlohmann::json::object();
@@ -111,7 +113,7 @@ nlohmann::json ProjectDetails(const AmoObject& object)
     if (auto* p = dynamic_cast<const AmoParameterSet*>(&object); p && !dynamic_cast<const AmoUser*>(&object))
         for (const auto& [set, parameters] : p->GetParameterSets())
             for (const auto& [key, value] : parameters)
-                details["parameterSets"][set][key] = value;
+                details["parameterSets"][set][key] = StandIn::Printable(key, value);
     return details;
 }
 
@@ -151,7 +153,7 @@ nlohmann::json DomToJson(const AmoDOM& dom)
             {"metadata", nlohmann::json::object()},
         };
         for (const auto& [key, value] : object->MetaData())
-            entry["metadata"][key] = value;
+            entry["metadata"][key] = StandIn::Printable(key, value);
         if (!object->entityName.empty())
             entry["entityName"] = object->entityName;
         if (auto children = Children(*object); !children.empty())

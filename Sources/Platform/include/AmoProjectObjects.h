@@ -107,6 +107,9 @@ public:
     virtual ~IAmoChannelViewBase() = default;
     virtual const std::string& GetChannelTypeUrn() const = 0;
     virtual AmoDPViews& DPViews() = 0;
+    // The container of the data point views, itself an object of the model;
+    // empty for a view made without one.
+    virtual std::shared_ptr<AmoDPViews> GetDPViews_ptr() const = 0;
     virtual std::uint32_t GetObjectID() const = 0;
 };
 
@@ -115,6 +118,7 @@ template <class T>
 class AmoChannelViewBase : public IAmoChannelViewBase {
 public:
     AmoDPViews& DPViews() override { return *dpViews; }
+    std::shared_ptr<AmoDPViews> GetDPViews_ptr() const override { return dpViews; }
     const std::string& GetChannelTypeUrn() const override { return static_cast<const T&>(*this).channelTypeUrn; }
     std::uint32_t GetObjectID() const override { return static_cast<const T&>(*this).AmoObject::GetObjectID(); }
     std::shared_ptr<AmoDPViews> dpViews;

@@ -12,6 +12,20 @@ std::shared_ptr<AmoObject> AmoDPView::GetDataPoint() const
     return map ? map->GetObject_ptr(dataPointId) : nullptr;
 }
 
+namespace {
+
+// The data point views of a new view or mapping: a container filed in the
+// map of all objects, like every other container, so that it is found by id.
+std::shared_ptr<AmoDPViews> NewDPViews(const std::shared_ptr<AmoDomContainer>& map)
+{
+    auto views = std::make_shared<AmoDPViews>(map->NewId(), map);
+    views->container = map;
+    map->Insert(views);
+    return views;
+}
+
+} // namespace
+
 std::shared_ptr<AmoDPView> AmoDPViews::AddDPView_ptr(const std::string& name, std::uint32_t dpId, int index,
                                                      const std::string& dpTypeUrn, int, const std::string& entityName,
                                                      std::uint32_t id)
@@ -43,9 +57,7 @@ std::shared_ptr<AmoChannelView> AmoChannelViews::AddChannelView_ptr(const std::s
     view->entityName = entityName;
     view->fullName = entityName;
     view->smartIndex = smartIndex;
-    auto map = view->container.lock();
-    view->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
-    view->dpViews->container = map;
+    view->dpViews = NewDPViews(view->container.lock());
     StandIn::Record("AmoChannelViews::AddChannelView_ptr", logicalName + ", " + std::to_string(channelId));
     return view;
 }
@@ -66,9 +78,7 @@ std::shared_ptr<AmoChannelMapping> AmoChannelMappings::AddChannelMapping_ptr(con
     mapping->urn = urn;
     mapping->entityName = entityName;
     mapping->smartIndex = smartIndex;
-    auto map = mapping->container.lock();
-    mapping->dpViews = std::make_shared<AmoDPViews>(map->NewId(), map);
-    mapping->dpViews->container = map;
+    mapping->dpViews = NewDPViews(mapping->container.lock());
     StandIn::Record("AmoChannelMappings::AddChannelMapping_ptr", logicalName + ", " + std::to_string(channelId));
     return mapping;
 }

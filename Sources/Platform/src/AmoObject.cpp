@@ -1,6 +1,7 @@
 #include "AmoObject.h"
 
 #include "AmoModel.h"
+#include "AmoProjectObjects.h"
 #include "Journal.h"
 
 #include <algorithm>
@@ -214,8 +215,15 @@ bool AmoEnum::Delete(std::uint32_t id)
     members.erase(it);
     if (owned)
         if (auto m = map.lock()) {
-            if (auto nested = std::dynamic_pointer_cast<AmoEnum>(m->GetObject_ptr(id)))
+            const auto object = m->GetObject_ptr(id);
+            if (auto nested = std::dynamic_pointer_cast<AmoEnum>(object))
                 nested->DeleteAll();
+            // A view's or mapping's data point views go with it.
+            if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))
+                if (const auto views = owner->GetDPViews_ptr()) {
+                    views->DeleteAll();
+                    m->Remove(views->GetObjectID());
+                }
             m->Remove(id);
         }
     return true;

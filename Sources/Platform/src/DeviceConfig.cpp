@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Journal.h"
+#include "Secrets.h"
 #include "TempFile.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -178,10 +179,8 @@ std::optional<T> Parse(const std::string& text)
 
 bool DeviceConfig::SetConfigurationValues(const std::map<std::string, std::string>& values, const std::string& source)
 {
-    std::string args = source;
-    for (const auto& [key, value] : values)
-        args += ", " + key + "=" + value;
-    StandIn::Record("DeviceConfig::SetConfigurationValues", args);
+    StandIn::Record("DeviceConfig::SetConfigurationValues",
+                    values.empty() ? source : source + ", " + StandIn::PrintableList(values));
     for (const auto& [key, value] : values) {
         if (key == "Latitude") {
             if (auto v = Parse<double>(value))
@@ -203,10 +202,7 @@ bool DeviceConfig::SetConfigurationValues(const std::map<std::string, std::strin
 
 bool DeviceConfig::UpdatePortalConfig(const std::map<std::string, std::string>& values)
 {
-    std::string args;
-    for (const auto& [key, value] : values)
-        args += (args.empty() ? "" : ", ") + key + "=" + (key == "password" ? std::string("***") : value);
-    StandIn::Record("DeviceConfig::UpdatePortalConfig", args);
+    StandIn::Record("DeviceConfig::UpdatePortalConfig", StandIn::PrintableList(values));
     portal = values;
     return true;
 }

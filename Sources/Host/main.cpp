@@ -4,6 +4,7 @@
 
 #include "ChangeList.h"
 #include "DomJson.h"
+#include "JournalJson.h"
 #include "PluginLoader.h"
 #include "StreamFile.h"
 
@@ -55,6 +56,12 @@ Options:
   --device-stack FILE    build the objects the device's software stack
                          predefines (sub-devices, channels, data points)
                          from this JSON description before the plug-in starts
+  --journal FILE         write the platform call journal into FILE as JSON
+                         lines when the command ends: every call the
+                         plug-in made to the device, with its arguments
+                         (keys, passwords and PINs masked), one
+                         {"sequence", "thread", "call", "args"} object per
+                         line in call order
   --help                 this text
 
 Commands:
@@ -114,6 +121,7 @@ struct Options {
     std::optional<std::string> relatedProject;
     std::optional<std::string> relatedDevice;
     std::optional<std::string> deviceStack;
+    std::optional<std::string> journal;
     std::vector<std::string> command;
 };
 
@@ -154,6 +162,8 @@ std::optional<Options> Parse(int argc, char** argv)
             options.relatedDevice = value();
         } else if (arg == "--device-stack") {
             options.deviceStack = value();
+        } else if (arg == "--journal") {
+            options.journal = value();
         } else if (arg.rfind("--", 0) == 0) {
             throw std::runtime_error("Unknown option " + arg + ".");
         } else {
@@ -376,6 +386,8 @@ int Run(const Options& options)
 
     plugin.exit(project);
     deviceConfig.Save();
+    if (options.journal)
+        Host::WriteJournalFile(*options.journal);
     return status;
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the demo need, where missing.
+# Installs the Debian packages the build and the demo need, where missing;
+# with --fuzz also clang and its libFuzzer runtime (scripts/fuzz.sh).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -10,6 +11,9 @@ packages=(
   libgtest-dev
   zip unzip tar gzip
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

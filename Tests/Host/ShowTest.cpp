@@ -109,7 +109,8 @@ TEST_F(Show, DataPointViewContainersAreObjectsAndGoWithTheirOwner)
 
 TEST_F(Show, EveryChildOfTheSampleIsAnObject)
 {
-    TestSupport::SampleProject sample(root.path / "base");
+    TestSupport::InstallSample(root.path / "base");
+    TestSupport::SampleDevice sample(root.path / "base");
     ASSERT_TRUE(sample.Load());
     auto model = Host::DomToJson(*sample.platform.GetDom());
     EXPECT_EQ(ChildrenWithoutObject(model), std::vector<std::uint32_t>{});

@@ -1,8 +1,7 @@
 #pragma once
-// The shipped sample project (Samples/SmallHouse) in a base directory of its
-// own, with the device's software stack that the sample describes and the
-// device configuration naming the sample's project and own device, ready to
-// be loaded by a configuration object. Needs EBO_SOURCE_DIR.
+// The shipped sample project (Samples/SmallHouse): copied into a base
+// directory, and a device with the software stack that the sample describes
+// whose configuration object loads it. Needs EBO_SOURCE_DIR.
 
 #include "Lifecycle/EboConfigLib.h"
 
@@ -20,18 +19,24 @@ inline boost::filesystem::path SampleDirectory()
     return boost::filesystem::path(EBO_SOURCE_DIR) / "Samples" / "SmallHouse";
 }
 
-class SampleProject {
+// Copies the sample into BASE/0, the configuration directory a start loads
+// when no state file names another.
+inline void InstallSample(const boost::filesystem::path& base)
+{
+    boost::filesystem::create_directories(base);
+    boost::filesystem::copy(SampleDirectory(), base / "0", boost::filesystem::copy_options::recursive);
+}
+
+class SampleDevice {
 public:
-    // Copies the sample into BASE/0, the first configuration directory.
-    explicit SampleProject(const boost::filesystem::path& base) : base(base)
+    explicit SampleDevice(const boost::filesystem::path& base) : base(base)
     {
-        boost::filesystem::create_directories(base);
-        boost::filesystem::copy(SampleDirectory(), base / "0", boost::filesystem::copy_options::recursive);
         if (!StandIn::LoadDeviceStack(platform, SampleDirectory().string() + ".devicestack.json"))
             throw std::runtime_error("Cannot read the sample's device stack.");
     }
 
-    // Loads the active directory as the plug-in does at start.
+    // Loads the active directory as the plug-in does at start, as the
+    // sample's own device.
     bool Load()
     {
         auto& deviceConfig = Lurn::DeviceConfig::GetInstance();

@@ -66,7 +66,8 @@ Options:
 
 Commands:
   show      print the object model as JSON: every object with id, type,
-            name, URN, metadata and children, and the KNX address map
+            name, URN, metadata (keys, passwords and PINs as "***") and
+            children, and the KNX address map
   refresh   reload the active configuration directory (Refresh) and print
             the object model as JSON
   import ARCHIVE [--backup] [--app-data-reset]

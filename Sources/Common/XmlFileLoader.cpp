@@ -1,7 +1,15 @@
 #include "XmlFileLoader.h"
 
+#include "ScopeExit.h"
+
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -15,45 +23,83 @@ fs::file_status Status(const fs::path& path)
     return fs::status(path);
 }
 
+// The name's last dot starts the extension; "." and ".." have none.
 bool HasExtension(const fs::path& path, std::string_view extension)
 {
-    const std::string name = path.filename().string();
+    const std::string_view full(path.native());
+    const auto slash = full.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? full : full.substr(slash + 1);
     if (name == "." || name == "..")
         return false;
     const auto dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    return std::string_view(name).substr(dot) == extension;
+    return dot != std::string_view::npos && name.substr(dot) == extension;
 }
 
+// Reads the file whole into a buffer that the document then owns and parses
+// in place: open, fstat, read, close.
 std::optional<pugi::xml_document> LoadDocument(const fs::path& path)
 {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const ScopeExit closeFd([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) >= std::numeric_limits<std::size_t>::max())
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
+    if (!buffer)
+        return std::nullopt;
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd, buffer + filled, size - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            pugi::get_memory_deallocation_function()(buffer);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break; // shrank while being read
+        filled += static_cast<std::size_t>(n);
+    }
     std::optional<pugi::xml_document> document(std::in_place);
-    if (!document->load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto))
+    if (!document->load_buffer_inplace_own(buffer, filled, pugi::parse_default, pugi::encoding_auto))
         return std::nullopt;
     return document;
 }
 
-// Behaviour the three iterator kinds share.
+// Behaviour the iterator kinds share; Status() gives the entry's type.
 template <class Derived>
 class IteratorBase : public IXmlFileLoader::IIterator {
 public:
     explicit IteratorBase(const XmlFileLoader* loader) : loader(loader) {}
 
     std::optional<pugi::xml_document> Load() const override { return LoadDocument(this->Path()); }
-    bool IsRegularFile() const override { return fs::is_regular_file(Status(this->Path())); }
+    bool IsRegularFile() const override { return fs::is_regular_file(Self().Status()); }
     bool IsRegularFileWithExtension(std::string_view extension) const override
     {
-        return IsRegularFile() && HasExtension(this->Path(), extension);
+        return HasExtension(this->Path(), extension) && IsRegularFile();
     }
-    bool Exists() const override { return fs::exists(Status(this->Path())); }
-    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path) const override { return loader->Directory(path); }
+    bool IsDirectory() const override { return fs::is_directory(Self().Status()); }
+    bool Exists() const override { return fs::exists(Self().Status()); }
+    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path) const override
+    {
+        return Directory(path, IXmlFileLoader::Flat);
+    }
     std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IXmlFileLoader::IterationType type) const override
     {
+        if (path == this->Path()) {
+            if (!IsDirectory())
+                return nullptr;
+            return std::make_unique<XmlFileLoader>(path, type);
+        }
         return loader->Directory(path, type);
     }
 
 protected:
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
     const XmlFileLoader* loader;
 };
 
@@ -64,6 +110,7 @@ public:
     SingleFilePath(const XmlFileLoader* loader, fs::path path) : IteratorBase(loader), path(std::move(path)) {}
 
     const fs::path& Path() const override { return path; }
+    fs::file_status Status() const { return Lurn::Status(path); }
     IIterator& operator++() override
     {
         path.clear();
@@ -89,6 +136,14 @@ public:
         if (it == DirectoryIterator())
             return EmptyPath();
         return it->path();
+    }
+    // The type from the listing; only a link (or a file system without
+    // types in its listing) is looked up.
+    fs::file_status Status() const
+    {
+        if (it == DirectoryIterator())
+            return fs::file_status(fs::file_not_found);
+        return it->status();
     }
     IXmlFileLoader::IIterator& operator++() override
     {

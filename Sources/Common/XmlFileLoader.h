@@ -2,6 +2,10 @@
 // A directory of project files, and one file of it, yielding a parsed XML
 // document or nothing. Callers walk begin() to end(), skip entries for which
 // IsRegularFileWithExtension(".xml") is false, and advance with ++.
+//
+// An entry of a listing takes its type from the listing where the file
+// system gives it (a link is looked up); the name is checked first, so a
+// file of another kind costs no lookup at all. Load reads the file once.
 
 #include <boost/filesystem/path.hpp>
 #include <memory>
@@ -25,7 +29,11 @@ public:
         virtual const boost::filesystem::path& Path() const = 0;
         virtual bool IsRegularFile() const = 0;
         virtual bool IsRegularFileWithExtension(std::string_view extension) const = 0;
+        // A directory, links followed.
+        virtual bool IsDirectory() const = 0;
         virtual bool Exists() const = 0;
+        // A loader on the path when it is a directory, otherwise none; on the
+        // entry's own path the listing's type is used.
         virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
         virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
                                                           IterationType type) const = 0;

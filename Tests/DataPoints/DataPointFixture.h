@@ -49,6 +49,7 @@ public:
         {
             return path.extension().string() == extension;
         }
+        bool IsDirectory() const override { return false; }
         bool Exists() const override { return true; }
         std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path&) const override { return nullptr; }
         std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path&, IterationType) const override

@@ -4,6 +4,7 @@
 #include "NumberScan.h"
 
 #include <fmt/format.h>
+#include <unordered_map>
 
 namespace Lurn {
 
@@ -131,8 +132,8 @@ struct Row {
         }                                                                                               \
     }
 
-// The children of a data point element, in the order in which names are
-// compared. conf:ListenerGroupAddresses is matched by prefix after these.
+// The children of a data point element, looked up by name through FindRow.
+// conf:ListenerGroupAddresses is matched by prefix instead.
 const Row ROWS[] = {
     ROW(tagLogicalName, return ReadRequiredText(text, r.logicalName);),
     ROW(tagVisible, return ReadFlag(text, r.visible);),
@@ -169,6 +170,19 @@ const Row ROWS[] = {
 };
 
 #undef ROW
+
+// The row of a child's name; the first row of a name wins.
+const Row* FindRow(std::string_view name)
+{
+    static const std::unordered_map<std::string_view, const Row*> byName = [] {
+        std::unordered_map<std::string_view, const Row*> rows;
+        for (const Row& row : ROWS)
+            rows.emplace(row.name, &row);
+        return rows;
+    }();
+    const auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+}
 
 // Converts the text into the value's type; false when it does not convert.
 bool AssignText(std::string text, AMOVALUE& value, std::string& repaired)
@@ -207,17 +221,15 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
             ReadListenerGroupAddresses(child, record);
             continue;
         }
-        for (const Row& row : ROWS) {
-            if (name != row.name)
-                continue;
-            std::string_view reported = text;
-            const Verdict verdict = row.apply(state, text, reported);
-            if (verdict != Verdict::Accepted)
-                AddInvalidValueErrorMessage(row.name, reported);
-            if (verdict == Verdict::Invalid)
-                return false;
-            break;
-        }
+        const Row* row = FindRow(name);
+        if (!row)
+            continue;
+        std::string_view reported = text;
+        const Verdict verdict = row->apply(state, text, reported);
+        if (verdict != Verdict::Accepted)
+            AddInvalidValueErrorMessage(row->name, reported);
+        if (verdict == Verdict::Invalid)
+            return false;
     }
 
     if (record.valueType == AmoValueType_Unset) {

@@ -113,19 +113,33 @@ bool EboConfigLib::ProcessChannelDataPoints(const FileIterator& file, const boos
 {
     ErrorMessageContainer outsideALoad;
     ErrorMessageContainer& messages = errorContainer ? *errorContainer : outsideALoad;
-    if (auto knx = file.Directory(folder / "knxdatapoints"); knx && knx->Exists()) {
+    // The channel's folder is listed once; only the data point folders it
+    // holds are opened, in a fixed order.
+    std::unique_ptr<IXmlFileLoader> knx, internal, device;
+    if (const auto own = file.Directory(folder)) {
+        for (auto it = own->begin(), last = own->end(); *it != *last; ++*it) {
+            const std::string name = it->Path().filename().string();
+            auto* slot = name == "knxdatapoints"        ? &knx
+                         : name == "internaldatapoints" ? &internal
+                         : name == "devicedatapoints"   ? &device
+                                                        : nullptr;
+            if (slot)
+                *slot = it->Directory(it->Path());
+        }
+    }
+    if (knx) {
         KnxDataPointProcessor processor(messages, platform ? &platform->GetKnxValueConverter() : nullptr,
                                         &guidIdMap, &parentChildMap);
         if (!processor.ProcessKnxDataPoints(*knx, channel, false))
             return false;
     }
-    if (auto internal = file.Directory(folder / "internaldatapoints"); internal && internal->Exists()) {
+    if (internal) {
         InternalDataPointProcessor processor(messages, &guidIdMap, &parentChildMap);
         if (!processor.ProcessInternalDataPoints(*internal, &channel, knxAddressMap))
             return false;
         channel.SetMetaData("InternalDps", "true");
     }
-    if (auto device = file.Directory(folder / "devicedatapoints"); device && device->Exists())
+    if (device)
         return ProcessDeviceDataPoints(*device, &channel);
     return true;
 }

@@ -25,7 +25,7 @@ public:
 
     std::uint32_t GetObjectID() const { return id; }
     const std::string& GetName() const { return name; }
-    void SetName(std::string n) { name = std::move(n); }
+    void SetName(std::string n);
     std::uint32_t GetType() const { return type; }
     virtual bool IsTypeOf(std::uint32_t typeId) const;
 
@@ -58,10 +58,16 @@ public:
     // The class name without "Amo", or "Unknown".
     static std::string GetNameFromType(std::uint32_t type);
 
+    // Renames of objects that a name index holds, counted process-wide: an
+    // index built before the count moved may miss a new name.
+    static std::uint64_t IndexedRenames();
+    void MarkNameIndexed() const { nameIndexed = true; }
+
 private:
     std::uint32_t type;
     std::uint32_t id;
     std::string name;
+    mutable bool nameIndexed = false;
     std::map<std::string, std::string, std::less<>> metaData;
 };
 
@@ -158,11 +164,23 @@ protected:
         std::string sortIndex;
         bool owned;
     };
+    // In sort order; every change goes through Insert and Erase, which keep
+    // the index by id.
     std::vector<Member> members;
     std::weak_ptr<AmoDomContainer> map;
 
 private:
     void Sort();
+    // Appends a member that sorts at or past the last one, otherwise inserts
+    // it after the members that do not sort after it.
+    void Insert(Member member);
+    void Erase(std::vector<Member>::iterator member);
+    std::vector<Member>::iterator Find(std::uint32_t id);
+
+    // The sort index of each member by id.
+    std::unordered_map<std::uint32_t, std::string> sortIndexById;
+    // One above the largest decimal sort index, while known.
+    mutable std::optional<unsigned long long> nextSortIndex;
 };
 
 template <class T, class... Args>
@@ -241,9 +259,13 @@ private:
 
     std::weak_ptr<AmoDomContainer> map;
     std::vector<std::uint32_t> ids;
-    // Name lookups go through an index of the first id per name, rebuilt
-    // when the array changed or a name no longer matches.
+    bool IndexCurrent() const;
+
+    // Name lookups go through an index of the first id per name. An add
+    // keeps it; a removal or a rename of an indexed object has it rebuilt
+    // at the next lookup, as has a hit whose object is gone or renamed.
     std::size_t changes = 0;
     mutable std::size_t indexedChanges = static_cast<std::size_t>(-1);
+    mutable std::uint64_t indexedRenames = 0;
     mutable std::unordered_map<std::string, std::uint32_t> nameIndex;
 };

@@ -5,11 +5,28 @@
 #include "Journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+
+namespace {
+std::atomic<std::uint64_t> indexedRenames{0};
+} // namespace
 
 AmoObject::AmoObject(std::uint32_t type, std::uint32_t id, std::string name)
     : type(type), id(id), name(std::move(name))
 {
+}
+
+void AmoObject::SetName(std::string n)
+{
+    if (nameIndexed && n != name)
+        ++indexedRenames;
+    name = std::move(n);
+}
+
+std::uint64_t AmoObject::IndexedRenames()
+{
+    return indexedRenames.load();
 }
 
 AmoObject::~AmoObject() = default;
@@ -165,54 +182,51 @@ std::vector<std::shared_ptr<AmoObject>> AmoEnum::GetObjects_ptr(std::uint32_t ty
 
 void AmoEnum::AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex)
 {
-    members.push_back({object->GetObjectID(), std::move(sortIndex), true});
-    Sort();
+    Insert({object->GetObjectID(), std::move(sortIndex), true});
 }
 
 bool AmoEnum::AddSorted(const AmoObject* object, const std::string& sortIndex)
 {
     if (!object)
         return false;
-    for (auto& m : members)
-        if (m.id == object->GetObjectID()) {
-            m.sortIndex = sortIndex;
-            Sort();
-            return true;
-        }
-    members.push_back({object->GetObjectID(), sortIndex, false});
-    Sort();
+    if (const auto it = Find(object->GetObjectID()); it != members.end()) {
+        it->sortIndex = sortIndex;
+        sortIndexById[it->id] = sortIndex;
+        nextSortIndex.reset();
+        Sort();
+        return true;
+    }
+    Insert({object->GetObjectID(), sortIndex, false});
     return true;
 }
 
 std::string AmoEnum::GetSortIndexByID(std::uint32_t id) const
 {
-    for (const auto& m : members)
-        if (m.id == id)
-            return m.sortIndex;
-    return {};
+    const auto it = sortIndexById.find(id);
+    return it == sortIndexById.end() ? std::string() : it->second;
 }
 
 bool AmoEnum::Contains(std::uint32_t id) const
 {
-    return std::any_of(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
+    return sortIndexById.count(id) != 0;
 }
 
 bool AmoEnum::Remove(std::uint32_t id)
 {
-    auto it = std::find_if(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
+    auto it = Find(id);
     if (it == members.end())
         return false;
-    members.erase(it);
+    Erase(it);
     return true;
 }
 
 bool AmoEnum::Delete(std::uint32_t id)
 {
-    auto it = std::find_if(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
+    auto it = Find(id);
     if (it == members.end())
         return false;
     const bool owned = it->owned;
-    members.erase(it);
+    Erase(it);
     if (owned)
         if (auto m = map.lock()) {
             const auto object = m->GetObject_ptr(id);
@@ -240,41 +254,86 @@ bool IsDecimal(const std::string& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A whole decimal sort index as a number.
+std::optional<unsigned long long> DecimalValue(const std::string& text)
+{
+    unsigned long long value = 0;
+    const auto* begin = text.data();
+    const auto* end = begin + text.size();
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc{} || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// Numeric order when both indexes are decimal, byte order otherwise.
+bool SortsBefore(const std::string& a, const std::string& b)
+{
+    if (IsDecimal(a) && IsDecimal(b) && a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
 } // namespace
 
 std::string AmoEnum::GetNextSortIndex() const
 {
-    unsigned long long next = 0;
-    for (const auto& member : members) {
-        unsigned long long value = 0;
-        const auto* begin = member.sortIndex.data();
-        const auto* end = begin + member.sortIndex.size();
-        const auto result = std::from_chars(begin, end, value);
-        if (result.ec == std::errc{} && result.ptr == end && value + 1 > next)
-            next = value + 1;
+    if (!nextSortIndex) {
+        unsigned long long next = 0;
+        for (const auto& member : members)
+            if (const auto value = DecimalValue(member.sortIndex); value && *value + 1 > next)
+                next = *value + 1;
+        nextSortIndex = next;
     }
-    return std::to_string(next);
+    return std::to_string(*nextSortIndex);
 }
 
 void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sortIndices)
 {
     StandIn::Record("AmoEnum::UpdateSortIndices", GetName() + ", " + std::to_string(sortIndices.size()));
     for (auto& member : members)
-        if (const auto it = sortIndices.find(member.id); it != sortIndices.end())
+        if (const auto it = sortIndices.find(member.id); it != sortIndices.end()) {
             member.sortIndex = it->second;
+            sortIndexById[member.id] = it->second;
+        }
+    nextSortIndex.reset();
     Sort();
 }
 
 void AmoEnum::Sort()
 {
-    // Numeric order when both indexes are decimal, byte order otherwise; stable.
-    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-        if (IsDecimal(a.sortIndex) && IsDecimal(b.sortIndex)) {
-            if (a.sortIndex.size() != b.sortIndex.size())
-                return a.sortIndex.size() < b.sortIndex.size();
-        }
-        return a.sortIndex < b.sortIndex;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return SortsBefore(a.sortIndex, b.sortIndex); });
+}
+
+void AmoEnum::Insert(Member member)
+{
+    sortIndexById.emplace(member.id, member.sortIndex);
+    if (nextSortIndex)
+        if (const auto value = DecimalValue(member.sortIndex); value && *value + 1 > *nextSortIndex)
+            nextSortIndex = *value + 1;
+    if (members.empty() || !SortsBefore(member.sortIndex, members.back().sortIndex)) {
+        members.push_back(std::move(member));
+        return;
+    }
+    const auto at = std::upper_bound(members.begin(), members.end(), member, [](const Member& a, const Member& b) {
+        return SortsBefore(a.sortIndex, b.sortIndex);
     });
+    members.insert(at, std::move(member));
+}
+
+void AmoEnum::Erase(std::vector<Member>::iterator member)
+{
+    sortIndexById.erase(member->id);
+    nextSortIndex.reset();
+    members.erase(member);
+}
+
+std::vector<AmoEnum::Member>::iterator AmoEnum::Find(std::uint32_t id)
+{
+    if (!sortIndexById.count(id))
+        return members.end();
+    return std::find_if(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
 }
 
 std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::uint32_t typeFilter) const
@@ -288,34 +347,54 @@ std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::u
     return object;
 }
 
+bool AmoIdArray::IndexCurrent() const
+{
+    return indexedChanges == changes && indexedRenames == AmoObject::IndexedRenames();
+}
+
 void AmoIdArray::IndexNames() const
 {
     nameIndex.clear();
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (auto object = GetObjectAt_ptr(i))
+        if (auto object = GetObjectAt_ptr(i)) {
+            object->MarkNameIndexed();
             nameIndex.emplace(object->GetName(), ids[i]);
+        }
     indexedChanges = changes;
+    indexedRenames = AmoObject::IndexedRenames();
 }
 
 std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
-    if (indexedChanges != changes)
+    if (!IndexCurrent())
         IndexNames();
-    if (auto it = nameIndex.find(std::string(name)); it != nameIndex.end())
-        if (auto m = map.lock())
-            if (auto object = m->GetObject_ptr(it->second); object && object->GetName() == name)
-                return object;
-    // Names may have changed since the index was built.
-    IndexNames();
     auto it = nameIndex.find(std::string(name));
-    auto m = map.lock();
-    return it == nameIndex.end() || !m ? nullptr : m->GetObject_ptr(it->second);
+    if (it == nameIndex.end())
+        return nullptr;
+    const auto m = map.lock();
+    if (!m)
+        return nullptr;
+    if (auto object = m->GetObject_ptr(it->second); object && object->GetName() == name)
+        return object;
+    // The object went away since the index was built.
+    IndexNames();
+    it = nameIndex.find(std::string(name));
+    return it == nameIndex.end() ? nullptr : m->GetObject_ptr(it->second);
 }
 
 bool AmoIdArray::Add(std::uint32_t id)
 {
+    const bool current = IndexCurrent();
     ids.push_back(id);
     ++changes;
+    if (current) {
+        if (const auto m = map.lock())
+            if (const auto object = m->GetObject_ptr(id)) {
+                object->MarkNameIndexed();
+                nameIndex.emplace(object->GetName(), id);
+            }
+        indexedChanges = changes;
+    }
     return true;
 }
 

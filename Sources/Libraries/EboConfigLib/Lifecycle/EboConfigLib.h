@@ -534,9 +534,11 @@ private:
     std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
 
     // Typed elements and views: user profiles without channel views and the
-    // locations' associations, bound at the end of the walk.
+    // locations' associations, bound at the end of the walk; the channel
+    // views by logical name while the typed elements are read.
     std::vector<std::shared_ptr<AmoObject>> typedElements;
     std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
+    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> channelViewsByName;
 
     // Data points: KNX addresses filled by the walk and the data point readers.
     std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;

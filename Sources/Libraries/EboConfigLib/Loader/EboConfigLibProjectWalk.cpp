@@ -4,8 +4,10 @@
 #include "Loader/WalkSupport.h"
 
 #include "NumberScan.h"
+#include "ScopeExit.h"
 
 #include "AmoModel.h"
+#include "AmoProjectObjects.h"
 #include "DeviceConfig.h"
 
 #include <algorithm>
@@ -179,6 +181,11 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
                  LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
                  return false;
              }
+             // Every channel view exists by now: they are looked up by name
+             // through one index for the whole stage.
+             if (const auto views = domRoot->GetChannelViews_ptr())
+                 config.channelViewsByName = Walk::IndexByName(*views, AmoType::ChannelView);
+             const ScopeExit dropIndex([&config] { config.channelViewsByName.reset(); });
              return config.ProcessTypedElements(elements, *rootElement);
          }},
     };

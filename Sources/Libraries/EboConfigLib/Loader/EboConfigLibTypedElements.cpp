@@ -125,7 +125,7 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
                     AddMessageToContainer(text, true);
                 }
                 const auto view = std::dynamic_pointer_cast<AmoChannelView>(
-                    views->GetObjectByName_ptr(logicalName, AmoType::ChannelView));
+                    Walk::FindByName(*views, channelViewsByName, logicalName, AmoType::ChannelView));
                 if (!view)
                     return true;
                 const std::string sortIndex =

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <boost/filesystem/exception.hpp>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 
@@ -103,6 +105,31 @@ inline std::vector<boost::filesystem::path> SortedXmlFiles(const IXmlFileLoader&
             files.push_back(it->Path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The members of a container that pass the type filter, by name: the first
+// of each name, as the container's own lookup finds it. Built once for a
+// stage of the walk, it spares a search member by member per lookup.
+inline std::unordered_map<std::string, std::shared_ptr<AmoObject>> IndexByName(const AmoEnum& container,
+                                                                               std::uint32_t typeFilter)
+{
+    std::unordered_map<std::string, std::shared_ptr<AmoObject>> index;
+    for (std::size_t i = 0; i < container.GetSize(); ++i)
+        if (auto member = container.GetObjectAt_ptr(i, typeFilter))
+            index.emplace(member->GetName(), std::move(member));
+    return index;
+}
+
+// The named member through the index when there is one, otherwise through
+// the container's own lookup.
+inline std::shared_ptr<AmoObject> FindByName(
+    const AmoEnum& container, const std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>>& index,
+    const std::string& name, std::uint32_t typeFilter)
+{
+    if (!index)
+        return container.GetObjectByName_ptr(name, typeFilter);
+    const auto it = index->find(name);
+    return it == index->end() ? nullptr : it->second;
 }
 
 // The loop of the channel-view and channel-mapping folders: the channel

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace fs = boost::filesystem;
 using TestSupport::LoggedError;
@@ -143,7 +144,7 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
 {
     const std::string outside = (scratch / "abs").string();
     const auto smallTotal = [](Lurn::ArchivePipe::Limits& l) { l.maxTotalBytes = 100; };
-    const auto fewEntries = [](Lurn::ArchivePipe::Limits& l) { l.maxEntries = 1; };
+    const auto fewFiles = [](Lurn::ArchivePipe::Limits& l) { l.maxFiles = 1; };
     const std::vector<HostileCase> cases = {
         {"dot-dot", Format::TarGz, {"../x", "evil"}, "leads out of the target directory"},
         {"dot-dot zip", Format::Zip, {"../x", "evil"}, "leads out of the target directory"},
@@ -159,7 +160,7 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
         {"control character", Format::TarGz, {"a\nb", "x"}, "has control characters in its name"},
         {"oversize", Format::TarGz, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
         {"oversize zip", Format::Zip, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
-        {"too many entries", Format::TarGz, {"second", "x"}, "more than 1 entries", fewEntries},
+        {"too many files", Format::TarGz, {"second", "x"}, "more than 1 files", fewFiles},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -179,6 +180,61 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
             EXPECT_EQ(TestSupport::CountEntries(target), 0u);
             EXPECT_FALSE(fs::exists(scratch / "x"));
             EXPECT_FALSE(fs::exists(outside));
+        }
+    }
+}
+
+// Folders do not count against the file limit, and a large archive of many
+// folders extracts whole; one file past the limit refuses it before
+// anything is written.
+TEST_F(ArchivePipeTest, FileLimitCountsFilesNotFolders)
+{
+    struct Case {
+        const char* label;
+        int folders;
+        int filesPerFolder;
+        std::uint64_t maxFiles;
+        bool accepted;
+    };
+    // On a memory file system where there is one: creating and removing
+    // 50,000 entries on a busy disk takes most of a minute.
+    std::optional<TestSupport::TempDir> memory;
+    if (fs::is_directory("/dev/shm")) {
+        memory.emplace("/dev/shm");
+        target = memory->path / "target";
+    }
+    const std::vector<Case> cases = {
+        {"50,000 entries at the default limit", 10000, 4, saved.maxFiles, true},
+        {"folders past the limit", 300, 1, 300, true},
+        {"one file past the limit", 300, 1, 299, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Entry> entries;
+        for (int f = 0; f < c.folders; ++f) {
+            const std::string folder = "p/" + std::to_string(f % 100) + "/f" + std::to_string(f) + "/";
+            entries.push_back({folder, "", Kind::Directory});
+            // Empty files, but one: writing and removing data blocks is what
+            // costs time on disk, not the entries.
+            for (int i = 0; i < c.filesPerFolder; ++i)
+                entries.push_back({folder + std::to_string(i) + ".xml", f == 107 && i == 0 ? "<x/>" : ""});
+        }
+        Lurn::ArchivePipe::Limits limits = saved;
+        limits.maxFiles = c.maxFiles;
+        Lurn::ArchivePipe::SetLimits(limits);
+        StandIn::LogSink::Instance().Clear();
+        fs::remove_all(target);
+        fs::create_directories(target);
+        const Bytes bytes = TestArchive::Build(Format::Zip, entries);
+        EXPECT_EQ(Run(bytes, Mode::File), c.accepted);
+        if (c.accepted) {
+            // The folders, the files and the hundred folders above them.
+            const std::size_t expected = 1 + std::min(c.folders, 100) + c.folders * (1 + c.filesPerFolder);
+            EXPECT_EQ(TestSupport::CountEntries(target), expected);
+            EXPECT_EQ(TestSupport::ReadFile(target / "p/7/f107/0.xml"), "<x/>");
+        } else {
+            EXPECT_TRUE(LoggedError("more than " + std::to_string(c.maxFiles) + " files"));
+            EXPECT_EQ(TestSupport::CountEntries(target), 0u);
         }
     }
 }

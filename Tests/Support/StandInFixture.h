@@ -20,7 +20,8 @@ namespace TestSupport {
 
 class TempDir {
 public:
-    TempDir() : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("ebo-test-%%%%%%%%"))
+    explicit TempDir(const boost::filesystem::path& parent = boost::filesystem::temp_directory_path())
+        : path(parent / boost::filesystem::unique_path("ebo-test-%%%%%%%%"))
     {
         boost::filesystem::create_directories(path);
     }

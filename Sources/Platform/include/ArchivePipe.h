@@ -6,7 +6,7 @@
 // Archives come from outside, so every entry is checked before anything is
 // written: absolute names, ".." components, control characters in names,
 // symbolic and hard links, devices, FIFOs and other special entries refuse
-// the whole archive, as do archives past the size limits. A truncated or
+// the whole archive, as do archives past the size and file-count limits. A truncated or
 // corrupt archive is refused too. Entries are written below the target only,
 // never through a link that is already there, and owner-only (folders 0700,
 // files 0600, or 0700 when the entry is executable).
@@ -24,7 +24,7 @@ class ArchivePipe {
 public:
     struct Limits {
         std::uint64_t maxTotalBytes = 512ull << 20; // uncompressed bytes of all entries
-        std::uint64_t maxEntries = 100000;
+        std::uint64_t maxFiles = 200000; // file entries; folders are not counted
         std::uint64_t maxArchiveBytes = 512ull << 20; // streamed (compressed) bytes
     };
     // Process-wide limits for every extraction.

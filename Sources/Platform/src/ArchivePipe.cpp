@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,6 @@ public:
             ::close(fd);
         fd = other;
     }
-    int Release() { return std::exchange(fd, -1); }
     // Closes and reports whether the close succeeded (a write error can show only here).
     bool Close()
     {
@@ -149,23 +149,42 @@ std::variant<Components, std::string> CheckEntry(archive_entry* entry)
     return parts;
 }
 
-// Opens the folder of the first count components below the target, creating
-// missing folders, and never following a link.
-std::variant<int, std::string> OpenFolder(int targetFd, const Components& parts, std::size_t count)
-{
-    Fd current(::dup(targetFd));
-    if (current.Get() < 0)
-        return "cannot open the target directory: " + ErrnoText();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (::mkdirat(current.Get(), parts[i].c_str(), 0700) != 0 && errno != EEXIST)
-            return "cannot create folder " + Printable(parts[i]) + ": " + ErrnoText();
-        const int next = ::openat(current.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0)
-            return "cannot open folder " + Printable(parts[i]) + " (not a plain folder): " + ErrnoText();
-        current.Reset(next);
+// The open folders along the path of the previous entry below the target.
+// Entries come folder by folder, so an entry mostly needs no folder opened
+// again; the rest of its path is created where missing and opened from the
+// deepest folder it shares with the previous entry, never following a link.
+class FolderCache {
+public:
+    explicit FolderCache(int targetFd) : target(targetFd) {}
+
+    // The folder of the first count components; the cache keeps the descriptor.
+    std::variant<int, std::string> Open(const Components& parts, std::size_t count)
+    {
+        std::size_t shared = 0;
+        while (shared < names.size() && shared < count && names[shared] == parts[shared])
+            ++shared;
+        while (names.size() > shared) {
+            names.pop_back();
+            folders.pop_back();
+        }
+        for (std::size_t i = shared; i < count; ++i) {
+            const int parent = i == 0 ? target : folders.back().Get();
+            if (::mkdirat(parent, parts[i].c_str(), 0700) != 0 && errno != EEXIST)
+                return "cannot create folder " + Printable(parts[i]) + ": " + ErrnoText();
+            const int next = ::openat(parent, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0)
+                return "cannot open folder " + Printable(parts[i]) + " (not a plain folder): " + ErrnoText();
+            folders.emplace_back(next);
+            names.push_back(parts[i]);
+        }
+        return count == 0 ? target : folders.back().Get();
     }
-    return current.Release();
-}
+
+private:
+    int target;
+    std::deque<Fd> folders; // folders[i] is the folder of names[0..i]
+    Components names;
+};
 
 // One pass over the archive. Without a target (targetFd < 0) it only checks
 // the entries and reads their data; with one it writes them as well.
@@ -182,7 +201,10 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
         return "cannot be read as a zip, tar.gz or tar archive: " + ArchiveError(a);
 
     std::vector<char> buffer(64 * 1024);
-    std::uint64_t entries = 0;
+    std::optional<FolderCache> folders;
+    if (targetFd >= 0)
+        folders.emplace(targetFd);
+    std::uint64_t files = 0;
     std::uint64_t totalBytes = 0;
     for (;;) {
         archive_entry* entry = nullptr;
@@ -191,9 +213,6 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
             break;
         if (rc < ARCHIVE_WARN)
             return "corrupt or truncated archive: " + ArchiveError(a);
-        if (++entries > limit.maxEntries)
-            return "more than " + std::to_string(limit.maxEntries) + " entries";
-
         auto checked = CheckEntry(entry);
         if (auto* reason = std::get_if<std::string>(&checked))
             return *reason;
@@ -201,33 +220,38 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
         const std::string shown = Printable(archive_entry_pathname(entry));
 
         if (archive_entry_filetype(entry) == AE_IFDIR) {
-            if (targetFd >= 0) {
-                auto folder = OpenFolder(targetFd, parts, parts.size());
+            if (folders) {
+                auto folder = folders->Open(parts, parts.size());
                 if (auto* error = std::get_if<std::string>(&folder))
                     return *error;
-                ::close(std::get<int>(folder));
             }
             continue;
         }
+        if (++files > limit.maxFiles)
+            return "more than " + std::to_string(limit.maxFiles) + " files";
 
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
             static_cast<std::uint64_t>(archive_entry_size(entry)) > limit.maxTotalBytes - totalBytes)
             return "more than " + std::to_string(limit.maxTotalBytes) + " bytes uncompressed";
 
         Fd file;
-        if (targetFd >= 0) {
-            auto folder = OpenFolder(targetFd, parts, parts.size() - 1);
+        if (folders) {
+            auto folder = folders->Open(parts, parts.size() - 1);
             if (auto* error = std::get_if<std::string>(&folder))
                 return *error;
-            Fd parent(std::get<int>(folder));
-            // Replace what is there by a new file, so that neither a link nor a
-            // second name of an existing file is written through.
+            const int parent = std::get<int>(folder);
+            // Always a new file: what is there is replaced, so that neither a
+            // link nor a second name of an existing file is written through.
             const char* leaf = parts.back().c_str();
-            if (::unlinkat(parent.Get(), leaf, 0) != 0 && errno != ENOENT)
-                return "cannot replace " + shown + ": " + ErrnoText();
             // Owner-only: a project holds password and PIN hashes.
             const mode_t mode = (archive_entry_perm(entry) & 0100) ? 0700 : 0600;
-            file.Reset(::openat(parent.Get(), leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+            file.Reset(::openat(parent, leaf, flags, mode));
+            if (file.Get() < 0 && errno == EEXIST) {
+                if (::unlinkat(parent, leaf, 0) != 0 && errno != ENOENT)
+                    return "cannot replace " + shown + ": " + ErrnoText();
+                file.Reset(::openat(parent, leaf, flags, mode));
+            }
             if (file.Get() < 0)
                 return "cannot create " + shown + ": " + ErrnoText();
         }

@@ -6,6 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -69,6 +70,72 @@ std::optional<pugi::xml_document> LoadDocument(const fs::path& path)
         return std::nullopt;
     return document;
 }
+
+// The entries of one directory in readdir's order, each with the type that
+// the listing gives; only a link, or an entry of a file system that gives
+// no type, is looked up. The same errors as boost's directory iterator.
+class Listing {
+public:
+    Listing() = default;
+    explicit Listing(const fs::path& directory) : directory(directory)
+    {
+        DIR* opened = ::opendir(directory.c_str());
+        if (!opened)
+            throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
+                                       boost::system::error_code(errno, boost::system::system_category()));
+        dir.reset(opened, &::closedir);
+        Next();
+    }
+
+    const Listing* operator->() const { return this; }
+    const fs::path& path() const { return current; }
+    fs::file_status status() const
+    {
+        switch (type) {
+        case DT_REG: return fs::file_status(fs::regular_file);
+        case DT_DIR: return fs::file_status(fs::directory_file);
+        case DT_LNK:
+        case DT_UNKNOWN: return fs::status(current);
+        default: return fs::file_status(fs::type_unknown);
+        }
+    }
+    Listing& operator++()
+    {
+        Next();
+        return *this;
+    }
+    bool operator==(const Listing& other) const { return dir == other.dir; }
+    bool operator!=(const Listing& other) const { return dir != other.dir; }
+
+private:
+    void Next()
+    {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                const int error = errno;
+                dir.reset();
+                current.clear();
+                if (error != 0)
+                    throw fs::filesystem_error("boost::filesystem::directory_iterator::operator++", directory,
+                                               boost::system::error_code(error, boost::system::system_category()));
+                return;
+            }
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            current = directory / entry->d_name;
+            type = entry->d_type;
+            return;
+        }
+    }
+
+    fs::path directory;
+    std::shared_ptr<DIR> dir;
+    fs::path current;
+    unsigned char type = DT_UNKNOWN;
+};
 
 // Behaviour the iterator kinds share; Status() gives the entry's type.
 template <class Derived>
@@ -137,8 +204,7 @@ public:
             return EmptyPath();
         return it->path();
     }
-    // The type from the listing; only a link (or a file system without
-    // types in its listing) is looked up.
+    // The entry's type, links followed.
     fs::file_status Status() const
     {
         if (it == DirectoryIterator())
@@ -181,14 +247,14 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (type == Recursive)
         return std::make_unique<iterator<fs::recursive_directory_iterator>>(this,
                                                                             fs::recursive_directory_iterator(directory));
-    return std::make_unique<iterator<fs::directory_iterator>>(this, fs::directory_iterator(directory));
+    return std::make_unique<iterator<Listing>>(this, Listing(directory));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
 {
     if (type == Recursive)
         return std::make_unique<iterator<fs::recursive_directory_iterator>>(this, fs::recursive_directory_iterator());
-    return std::make_unique<iterator<fs::directory_iterator>>(this, fs::directory_iterator());
+    return std::make_unique<iterator<Listing>>(this, Listing());
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::File(const fs::path& path) const

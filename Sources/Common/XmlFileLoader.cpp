@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +38,11 @@ bool HasExtension(const fs::path& path, std::string_view extension)
 }
 
 // Reads the file whole into a buffer that the document then owns and parses
-// in place: open, fstat, read, close.
-std::optional<pugi::xml_document> LoadDocument(const fs::path& path)
+// in place: open, fstat, read, close. The name is relative to the folder
+// descriptor (AT_FDCWD: to the working directory).
+std::optional<pugi::xml_document> LoadDocument(int folder, const char* name)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     const ScopeExit closeFd([fd] { ::close(fd); });
@@ -89,6 +91,9 @@ public:
 
     const Listing* operator->() const { return this; }
     const fs::path& path() const { return current; }
+    // The open directory and the entry's name in it.
+    int folder() const { return dir ? ::dirfd(dir.get()) : AT_FDCWD; }
+    const char* name() const { return dir ? entryName.c_str() : current.c_str(); }
     fs::file_status status() const
     {
         switch (type) {
@@ -125,7 +130,8 @@ private:
             const std::string_view name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            current = directory / entry->d_name;
+            entryName = entry->d_name;
+            current = directory / entryName;
             type = entry->d_type;
             return;
         }
@@ -134,6 +140,7 @@ private:
     fs::path directory;
     std::shared_ptr<DIR> dir;
     fs::path current;
+    std::string entryName;
     unsigned char type = DT_UNKNOWN;
 };
 
@@ -143,7 +150,7 @@ class IteratorBase : public IXmlFileLoader::IIterator {
 public:
     explicit IteratorBase(const XmlFileLoader* loader) : loader(loader) {}
 
-    std::optional<pugi::xml_document> Load() const override { return LoadDocument(this->Path()); }
+    std::optional<pugi::xml_document> Load() const override { return LoadDocument(AT_FDCWD, this->Path().c_str()); }
     bool IsRegularFile() const override { return fs::is_regular_file(Self().Status()); }
     bool IsRegularFileWithExtension(std::string_view extension) const override
     {
@@ -210,6 +217,14 @@ public:
         if (it == DirectoryIterator())
             return fs::file_status(fs::file_not_found);
         return it->status();
+    }
+    // A listed file is opened relative to its open directory.
+    std::optional<pugi::xml_document> Load() const override
+    {
+        if constexpr (std::is_same_v<DirectoryIterator, Listing>)
+            return LoadDocument(it.folder(), it.name());
+        else
+            return LoadDocument(AT_FDCWD, Path().c_str());
     }
     IXmlFileLoader::IIterator& operator++() override
     {

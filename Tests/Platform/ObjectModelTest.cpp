@@ -1,0 +1,90 @@
+// The stand-in's containers: name lookups of id arrays as the array and the
+// names change, and the order of a sorted enum as members are added.
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ObjectModel : public ::testing::Test {
+protected:
+    std::shared_ptr<AmoChannel> Object(const std::string& name) { return dom.Create<AmoChannel>(AMO_INVALID_ID, name); }
+
+    // The names of the enum's members in order.
+    static std::vector<std::string> Order(const AmoEnum& container)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < container.GetSize(); ++i)
+            names.push_back(container.GetObjectAt_ptr(i)->GetName());
+        return names;
+    }
+
+    AmoDOM dom;
+};
+
+// Every step changes the array or a name, then looks a name up: the index
+// that an add keeps must give what a search of the array gives.
+TEST_F(ObjectModel, IdArrayLookupFollowsAddsRemovalsAndRenames)
+{
+    AmoIdArray array(dom.GetContainer());
+    const auto a = Object("A");
+    const auto b = Object("B");
+    const auto second = Object("A");
+    array.Add(*a);
+    EXPECT_EQ(array.Get_ptr("A"), a);
+    EXPECT_EQ(array.Get_ptr("B"), nullptr);
+    array.Add(*b);
+    array.Add(*second);
+    EXPECT_EQ(array.Get_ptr("B"), b);
+    EXPECT_EQ(array.Get_ptr("A"), a); // the first of a name
+
+    a->SetName("C"); // renamed after it was indexed
+    EXPECT_EQ(array.Get_ptr("C"), a);
+    EXPECT_EQ(array.Get_ptr("A"), second);
+
+    array.Remove(b->GetObjectID());
+    EXPECT_EQ(array.Get_ptr("B"), nullptr);
+
+    dom.GetObjectMap().Remove(second->GetObjectID()); // gone from the model, id still listed
+    EXPECT_EQ(array.Get_ptr("A"), nullptr);
+
+    const auto late = Object("Late"); // named before the add, as the loader does
+    late->SetName("Later");
+    array.Add(*late);
+    EXPECT_EQ(array.Get_ptr("Later"), late);
+}
+
+// Adds in this order give the order of a stable sort by the sort index:
+// numeric when both are decimal, byte order otherwise, equal ones in the
+// order of their adds.
+TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
+{
+    const auto element = dom.Create<AmoTypedElement>(AMO_INVALID_ID, "Room");
+    const std::vector<std::pair<std::string, std::string>> adds = {
+        {"v2", "2"}, {"v10", "10"}, {"v1", "1"}, {"vb", "b"}, {"v10'", "10"}, {"v9", "9"}, {"va", "a"}, {"v11", "11"},
+    };
+    std::vector<std::shared_ptr<AmoChannel>> objects;
+    for (const auto& [name, index] : adds) {
+        objects.push_back(Object(name));
+        element->AddSorted(objects.back().get(), index);
+    }
+    EXPECT_EQ(Order(*element), (std::vector<std::string>{"v1", "v2", "v9", "v10", "v10'", "v11", "va", "vb"}));
+    EXPECT_EQ(element->GetSortIndexByID(objects[1]->GetObjectID()), "10");
+    EXPECT_EQ(element->GetNextSortIndex(), "12");
+
+    // A second link of a member moves it (before the equal ones it stood
+    // before); a removal forgets it.
+    element->AddSorted(objects[2].get(), "10");
+    EXPECT_EQ(Order(*element), (std::vector<std::string>{"v2", "v9", "v1", "v10", "v10'", "v11", "va", "vb"}));
+    element->Remove(objects[7]->GetObjectID());
+    EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
+    EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
+    EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+} // namespace

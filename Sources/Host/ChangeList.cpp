@@ -4,12 +4,15 @@
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceConfig.h"
+#include "XmlName.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -109,12 +112,108 @@ void RemoveFromModel(AmoDOM& dom, std::uint32_t id)
 // One checked entry: what it does to the model, then which hook reports it.
 using Step = std::function<void()>;
 
+// The parameters that a user's file holds, by set.
+const std::map<std::string, std::set<std::string>>& UserParameters()
+{
+    static const std::map<std::string, std::set<std::string>> sets{
+        {"Alarm",
+         {"AlarmPinCode", "UserId", "TimeRestrictedAccessActive", "WeekDaysAccess", "AccessTimeFrom", "AccessTimeTo",
+          "SecondTimePeriodActive", "AccessTimeFrom2", "AccessTimeTo2"}},
+        {"WEX", {"EmailAddress", "RemoteAccessEnabled", "LastSetWexPortalEmail"}},
+    };
+    return sets;
+}
+
+// A parameter that the object's file could not hold is refused.
+void CheckParameter(const AmoObject& object, const std::string& name, const std::string& set, const std::string& key)
+{
+    if (dynamic_cast<const AmoTypedElement*>(&object)) {
+        if (set != "Visu")
+            throw Failure("typed element \"" + name + "\" keeps only parameters of the set \"Visu\"");
+        if (!Lurn::IsXmlName(key))
+            throw Failure("parameter name \"" + key + "\" is no valid element name");
+    }
+    if (dynamic_cast<const AmoUser*>(&object)) {
+        const auto found = UserParameters().find(set);
+        if (found == UserParameters().end() || !found->second.count(key))
+            throw Failure("user \"" + name + "\" has no parameter \"" + key + "\" in the set \"" + set + "\"");
+    }
+}
+
+// What a channel view, a typed element or a user shows: its entity name (a
+// user's display name), icon, restriction to users, place in its parent and
+// the password-change flag. None for another action.
+std::optional<Step> CheckShownField(const std::string& action, const json& entry, AmoObject* o, const std::string& name,
+                                    Lurn::BasePlatform& platform, const Step& saveObject)
+{
+    auto* view = dynamic_cast<AmoChannelView*>(o);
+    auto* element = dynamic_cast<AmoTypedElement*>(o);
+    auto* user = dynamic_cast<AmoUser*>(o);
+    const auto refuse = [&name](const std::string& what) {
+        return Failure("object \"" + name + "\" has no " + what);
+    };
+    if (action == "entityName") {
+        const std::string text = Text(entry, "entityName");
+        if (text.empty())
+            throw Failure("\"entityName\" must not be empty");
+        if (!view && !element && !user)
+            throw refuse("entity name");
+        return [o, user, text, saveObject] {
+            if (user)
+                user->SetDisplayName(text);
+            else
+                o->entityName = text;
+            saveObject();
+        };
+    }
+    if (action == "icon") {
+        const json& value = Field(entry, "icon", json::value_t::number_integer);
+        if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
+                                       : value.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min())
+            throw Failure("\"icon\" is out of range");
+        const auto icon = static_cast<std::int32_t>(value.get<std::int64_t>());
+        if (!view && !element)
+            throw refuse("icon");
+        return [view, element, icon, saveObject] {
+            (view ? view->iconId : element->iconId) = icon;
+            saveObject();
+        };
+    }
+    if (action == "restricted") {
+        const bool restricted = Field(entry, "restricted", json::value_t::boolean).get<bool>();
+        if (!view)
+            throw refuse("user restriction");
+        return [view, restricted, saveObject] { view->userRestricted = restricted, saveObject(); };
+    }
+    if (action == "sortIndex") {
+        const std::string index = Text(entry, "sortIndex");
+        if (index.empty())
+            throw Failure("\"sortIndex\" must not be empty");
+        const auto parent = element ? platform.GetDom()->GetObjectMap().GetObjectFromID_ptr<AmoTypedElement>(element->parentId)
+                                    : nullptr;
+        if (!parent || !parent->Contains(element->GetObjectID()))
+            throw refuse("parent to be ordered in");
+        return [parent, element, index, saveObject] {
+            parent->UpdateSortIndices({{element->GetObjectID(), index}});
+            saveObject();
+        };
+    }
+    if (action == "passwordChange") {
+        const bool change = Field(entry, "passwordChange", json::value_t::boolean).get<bool>();
+        if (!user)
+            throw refuse("password");
+        return [user, change, saveObject] { user->SetPasswordNeedsChangeByUser(change), saveObject(); };
+    }
+    return std::nullopt;
+}
+
 Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
 {
     if (!entry.is_object())
         throw Failure("an entry must be an object");
     static const std::set<std::string> actions{"rename",    "enabled",   "visible", "parameter", "metadata",
-                                               "associate", "dissociate", "delete",  "device"};
+                                               "associate", "dissociate", "delete",  "device",
+                                               "entityName", "icon", "restricted", "sortIndex", "passwordChange"};
     std::string action;
     for (const auto& [key, value] : entry.items()) {
         if (key == "object")
@@ -163,6 +262,8 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
             saver.SaveProjectData();
     };
 
+    if (auto step = CheckShownField(action, entry, o, name, platform, saveObject))
+        return *step;
     if (action == "rename") {
         const std::string text = Text(entry, "rename");
         return [o, text, saveObject] { o->SetName(text), saveObject(); };
@@ -189,6 +290,7 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
         auto* parameters = dynamic_cast<AmoParameterSet*>(o);
         if (!parameters)
             throw Failure("object \"" + name + "\" has no parameters");
+        CheckParameter(*o, name, set, key);
         return [parameters, set, key, value, saveObject] { parameters->SetParameter(set, key, value), saveObject(); };
     }
     if (action == "delete") {

@@ -103,6 +103,11 @@ Commands:
                 {"object": "GUID", "enabled": false},
                 {"object": "GUID", "visible": true},
                 {"object": "GUID", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
+                {"object": "GUID", "entityName": "Hall"},
+                {"object": "GUID", "icon": 12},
+                {"object": "GUID", "restricted": true},
+                {"object": "GUID", "sortIndex": "2"},
+                {"object": "GUID", "passwordChange": true},
                 {"device": {"latitude": 48.5, "longitude": 9.25, "timeZoneId": 1,
                             "ntpActive": true, "ntpServer": "pool.example"}},
                 {"object": "GUID", "associate": {"kind": "loc2chv", "with": "GUID", "sortIndex": "3"}},
@@ -111,7 +116,13 @@ Commands:
             association kinds: "loc2chv" and "prf2chv" (location or profile
             with a channel view), "chv2usr" (channel view with a user),
             "chv2chn" (channel view with its channel), "usr2grp" (user with
-            a group)
+            a group). "entityName": a channel view's or typed element's name
+            or a user's display name; "icon": a view's or typed element's
+            icon; "restricted": a view's restriction to users; "sortIndex":
+            a typed element's place in its parent; "passwordChange": a
+            user's must-change-password flag. A typed element takes "Visu"
+            parameters whose keys are element names, a user the "Alarm" and
+            "WEX" parameters of its file.
 )";
 
 struct Options {

@@ -189,4 +189,27 @@ struct ListenerAddress {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
+// conf:EntityName as a child of the root: the object's entity name, as stored.
+struct EntityNameText {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 1;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        if (const AmoObject* object = stack.Get<const AmoObject*>(1))
+            tag.text = object->entityName;
+    }
+};
+
+// conf:IconId as a child of the root: the icon id of a T in signed decimal.
+template <class T>
+struct IconIdOf {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 1;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        if (const AmoObject* object = stack.Get<const AmoObject*>(1))
+            tag.text = std::to_string(static_cast<const T*>(object)->iconId);
+    }
+};
+
 } // namespace Lurn::Ebo

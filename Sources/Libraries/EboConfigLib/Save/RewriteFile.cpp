@@ -51,6 +51,10 @@ const RewriteDescription* DescriptionOf(RewriterKind kind)
     switch (kind) {
     case RewriterKind::Projects: return &ProjectsDescription();
     case RewriterKind::ProjectParts: return &ProjectPartsDescription();
+    case RewriterKind::ObjectRefs: return &ObjectRefsDescription();
+    case RewriterKind::ChannelViews: return &ChannelViewsDescription();
+    case RewriterKind::TypedElements: return &TypedElementsDescription();
+    case RewriterKind::Users: return &UsersDescription();
     default: return nullptr;
     }
 }

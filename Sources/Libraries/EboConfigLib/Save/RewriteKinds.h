@@ -29,5 +29,9 @@ const RewriteDescription* DescriptionOf(RewriterKind kind);
 
 const RewriteDescription& ProjectsDescription();
 const RewriteDescription& ProjectPartsDescription();
+const RewriteDescription& ObjectRefsDescription();
+const RewriteDescription& ChannelViewsDescription();
+const RewriteDescription& TypedElementsDescription();
+const RewriteDescription& UsersDescription();
 
 } // namespace Lurn::Ebo

@@ -1,0 +1,115 @@
+// The user file's rewriter: the display name, the password-change flag,
+// the parameters of the sets "Alarm" and "WEX", the cleared reset requests
+// and the modification time. No element text is logged: the file holds
+// password and PIN hashes and the alarm PIN.
+
+#include "Save/CommonHandlers.h"
+#include "Save/RewriteKinds.h"
+
+#include "Lifecycle/EboProjectSettings.h"
+
+#include "AmoModel.h"
+
+namespace Lurn::Ebo {
+
+namespace {
+
+using EntityIdOfUser = EntityIdOf<AmoUser>;
+
+const AmoUser* UserOf(ArgumentStack& stack)
+{
+    return static_cast<const AmoUser*>(stack.Get<const AmoObject*>(1));
+}
+
+struct UserDisplayName {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 1;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        if (const AmoUser* user = UserOf(stack))
+            tag.text = user->GetDisplayName();
+    }
+};
+
+// conf:ResetPinCode, conf:ResetPassword: a request is carried out by the
+// load that reads it, so the file no longer asks for it.
+struct ResetRequest {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 0;
+    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag) { tag.text = "false"; }
+};
+
+// conf:PasswordNeedsChangeByUser: empty once the flag is cleared. A flag
+// set on the device must survive the next load, which reads any text but
+// an empty one or one beginning with "false" as set: such a text becomes a
+// fresh GUID, as a new user file has it; any other text is kept.
+struct PasswordChange {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 1;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        const AmoUser* user = UserOf(stack);
+        if (!user)
+            return;
+        if (!user->GetPasswordNeedsChangeByUser())
+            tag.text.clear();
+        else if (tag.text.empty() || tag.text.rfind("false", 0) == 0)
+            tag.text = EboProjectSettings::NewGuid();
+    }
+};
+
+// One parameter element of the root: filled from the user's parameter of
+// the set under the element's name without "conf:" and marked with the
+// set, or removed when the user has no such parameter.
+void WriteUserParameter(XmlWriter::WritableTag& tag, const std::string& set, const AmoUser& user)
+{
+    if (set.empty())
+        return;
+    const std::string key = tag.name.size() > 5 && tag.name.rfind("conf:", 0) == 0 ? tag.name.substr(5) : tag.name;
+    if (auto value = user.GetParameter(set, key)) {
+        tag.attrs["ParameterSet"] = set;
+        tag.text = std::move(*value);
+    } else {
+        tag.Remove();
+    }
+}
+
+template <class Set>
+struct UserParameter {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 1;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        if (const AmoUser* user = UserOf(stack))
+            WriteUserParameter(tag, Set::name, *user);
+    }
+};
+
+struct AlarmSet {
+    static constexpr const char* name = "Alarm";
+};
+struct WexSet {
+    static constexpr const char* name = "WEX";
+};
+using AlarmParameter = UserParameter<AlarmSet>;
+using WexParameter = UserParameter<WexSet>;
+
+RewriteDescription Build()
+{
+    RewriteDescription d;
+    d.kind = "Users";
+#include "Save/DescRows.h"
+#include "EboDesc/Users.def"
+#include "Save/DescRowsEnd.h"
+    return d;
+}
+
+} // namespace
+
+const RewriteDescription& UsersDescription()
+{
+    static const RewriteDescription description = Build();
+    return description;
+}
+
+} // namespace Lurn::Ebo

@@ -17,13 +17,18 @@ FileUpdater::FileUpdater(const fs::path& p) : path(p), input(p.string(), std::io
 {
     mode_t mode = 0644;
     struct stat original {};
-    if (::stat(path.c_str(), &original) == 0)
+    const bool exists = ::stat(path.c_str(), &original) == 0;
+    if (exists)
         mode = original.st_mode & 07777;
     temporary.emplace(path, mode);
     if (!temporary->Created()) {
         output.setstate(std::ios::failbit);
         return;
     }
+    // The replacement keeps the original's owner where the process may
+    // give it (as root); otherwise the file takes the process's own.
+    if (exists && (original.st_uid != ::geteuid() || original.st_gid != ::getegid()))
+        (void)::fchown(temporary->Fd(), original.st_uid, original.st_gid);
     // The buffer owns the descriptor from here on and closes it in Finish.
     outputBuffer =
         std::make_unique<__gnu_cxx::stdio_filebuf<char>>(temporary->TakeFd(), std::ios::out | std::ios::binary);

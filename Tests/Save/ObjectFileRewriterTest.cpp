@@ -11,6 +11,7 @@
 #include <functional>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SaveTest {
 namespace {
@@ -243,10 +244,17 @@ TEST_F(ObjectFiles, UserFileKeepsItsModeAndLogsNoSecret)
     const fs::path file = ProjectFolder() / "user.xml";
     WriteFile(file, File("User", Id(51) + "<conf:Password>secret-password-hash</conf:Password>"));
     ::chmod(file.c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    }
     ASSERT_TRUE(Lurn::Ebo::RewriteFile(*Lurn::Ebo::DescriptionOf(RewriterKind::Users), file, record));
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 4321u) << "the owner is kept";
+    }
     EXPECT_NE(ReadFile(file).find("secret-alarm-pin"), std::string::npos);
     EXPECT_NE(ReadFile(file).find("secret-password-hash"), std::string::npos);
     EXPECT_FALSE(Logged("secret"));

@@ -151,6 +151,74 @@ TEST_F(SampleRoundTrip, OneChangeTouchesOnlyItsFiles)
     EXPECT_NE(Model().find("\"VdsConformity\":\"true\""), std::string::npos);
 }
 
+// One change per file kind on the device: the texts its file holds after
+// the save, and what the reload reads back.
+TEST_F(SampleRoundTrip, ViewTypedElementAndUserChangesReload)
+{
+    const std::string anna = "3c6f1d2e-7a4b-4e59-8b1c-2d9e5f0a7b61";
+    const std::string folder = "projects/$" + project;
+    struct Case {
+        std::string changes;
+        std::string file;
+        std::vector<std::string> texts;
+        std::vector<std::string> model;
+    };
+    const std::vector<Case> cases{
+        {R"([{"object": ")" + hallView + R"(", "entityName": "Hall light"}, {"object": ")" + hallView +
+             R"(", "icon": -1}, {"object": ")" + hallView +
+             R"(", "parameter": {"set": "Visu", "key": "ShowTimer", "value": "false"}}])",
+         folder + "/channelviews/$" + hallView + ".xml",
+         {"<conf:EntityName>Hall light</conf:EntityName>", "<conf:IconId>-1</conf:IconId>",
+          "<conf:FunctionParameters ParameterSet=\"Visu\"/>", "<conf:ParameterSet Set=\"Visu\">",
+          "<conf:Parameter Key=\"ShowTimer\" Value=\"false\"/>"},
+         {"\"entityName\":\"Hall light\"", "\"iconId\":-1", "\"ShowTimer\":\"false\""}},
+        {R"([{"object": ")" + otherView + R"(", "restricted": false}])", folder + "/channelviews/$" + otherView + ".xml",
+         {"<conf:UserRestricted>False</conf:UserRestricted>"},
+         {"\"userRestricted\":false"}},
+        {R"([{"object": ")" + location + R"(", "entityName": "Lounge"}, {"object": ")" + location +
+             R"(", "icon": 0}, {"object": ")" + location +
+             R"(", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}}])",
+         folder + "/typedelements/$0e4b7d2a-9c6f-4d3b-8a1e-5f2c9b6d3a5b/typedelements/$" + location + ".xml",
+         {"<conf:EntityName>Lounge</conf:EntityName>", "<conf:IconId>0</conf:IconId>",
+          "<conf:TypedElementParameters ParameterSet=\"Visu\">",
+          "<ShowOnHomeScreen ParameterSet=\"Visu\">true</ShowOnHomeScreen>"},
+         {"\"entityName\":\"Lounge\"", "\"ShowOnHomeScreen\":\"true\""}},
+        {R"([{"object": ")" + anna + R"(", "entityName": "Anna W."}, {"object": ")" + anna +
+             R"(", "passwordChange": true}, {"object": ")" + anna +
+             R"(", "parameter": {"set": "Alarm", "key": "UserId", "value": "7"}}, {"object": ")" + anna +
+             R"(", "parameter": {"set": "WEX", "key": "EmailAddress", "value": "anna@example.org"}}])",
+         folder + "/users/$" + anna + ".xml",
+         {"<conf:EntityName>Anna W.</conf:EntityName>",
+          "<conf:PinCode>e4413bf14e430a6f614791db55ebdbf793205fab4568fa498576935c14b49b0e</conf:PinCode>",
+          "<conf:UserId ParameterSet=\"Alarm\">7</conf:UserId>",
+          "<conf:Password>f01d6a59f8eec042e7e49ba314c79ccacc4a41b9f9c0192d4ca0967fb6dc2f70</conf:Password>",
+          "<conf:PasswordNeedsChangeByUser>", "<conf:EmailAddress ParameterSet=\"WEX\">anna@example.org</conf:EmailAddress>"},
+         {"\"displayName\":\"Anna W.\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Change(json::parse(c.changes)), 0) << err.str();
+        EXPECT_NE(out.str().find("changed " + c.file), std::string::npos) << out.str();
+        const std::string text = TestSupport::ReadFile(active / c.file);
+        std::size_t at = 0;
+        for (const auto& expected : c.texts) {
+            const auto found = text.find(expected, at);
+            EXPECT_NE(found, std::string::npos) << expected << "\n" << text;
+            at = found == std::string::npos ? at : found + expected.size();
+        }
+        EXPECT_EQ(text.find("<conf:PasswordNeedsChangeByUser>false"), std::string::npos);
+        const std::string model = Model();
+        for (const auto& expected : c.model)
+            EXPECT_NE(model.find(expected), std::string::npos) << expected;
+    }
+    bool alarm = false;
+    for (const auto& object : platform.GetDom()->GetObjectMap().All())
+        if (auto* user = dynamic_cast<AmoUser*>(object.get()); user && user->GetName() == "anna")
+            alarm = user->GetPasswordNeedsChangeByUser() && user->GetParameter("Alarm", "UserId") == "7" &&
+                    user->GetParameter("WEX", "EmailAddress") == "anna@example.org";
+    EXPECT_TRUE(alarm) << "the reload reads the user's parameters";
+}
+
 TEST_F(SampleRoundTrip, DeviceSettingsLandInTheProjectFile)
 {
     ASSERT_EQ(Change(json::parse(R"([{"device": {"latitude": 48.5, "longitude": -9.25, "timeZoneId": -1,
@@ -233,6 +301,17 @@ TEST_F(SampleRoundTrip, BadListChangesNothing)
              {"device": {"latitude": "north"}}])", "Change 2: field \"latitude\" has a value of the wrong type"},
         {R"([{"object": ")" + alarmPart + R"(", "associate": {"kind": "loc2chv", "with": ")" + hallView + R"("}}])",
          "Change 1: association \"loc2chv\" does not fit these objects"},
+        {R"([{"object": ")" + hallView + R"(", "entityName": ""}])", "Change 1: \"entityName\" must not be empty"},
+        {R"([{"object": ")" + hallView + R"(", "icon": 4294967296}])", "Change 1: \"icon\" is out of range"},
+        {R"([{"object": ")" + alarmPart + R"(", "icon": 3}])", "Change 1: object \"" + alarmPart + "\" has no icon"},
+        {R"([{"object": ")" + hallView + R"(", "sortIndex": "2"}])", "has no parent to be ordered in"},
+        {R"([{"object": ")" + location + R"(", "parameter": {"set": "Visu", "key": "two words", "value": "1"}}])",
+         "Change 1: parameter name \"two words\" is no valid element name"},
+        {R"([{"object": ")" + location + R"(", "parameter": {"set": "Other", "key": "A", "value": "1"}}])",
+         "keeps only parameters of the set \"Visu\""},
+        {R"([{"object": "3c6f1d2e-7a4b-4e59-8b1c-2d9e5f0a7b61", "parameter": {"set": "Alarm", "key": "Colour", "value": "1"}}])",
+         "has no parameter \"Colour\" in the set \"Alarm\""},
+        {R"([{"object": ")" + hallView + R"(", "passwordChange": true}])", "has no password"},
     };
     for (const auto& [list, message] : cases) {
         EXPECT_EQ(Change(json::parse(list)), 1) << list;

@@ -43,6 +43,39 @@ TEST(TableStructure, EveryRewriterTableIsATreeWithBindsInScope)
     }
 }
 
+TEST(TableStructure, EachKindHasItsRowsHandlersPositionsAndCounts)
+{
+    struct Expected {
+        std::string root;
+        std::size_t rows, enter, leave, positions, counts;
+    };
+    const std::map<std::string, Expected> kinds{
+        {"Projects", {"conf:Project", 34, 6, 0, 0, 0}},
+        {"ObjectRefs", {"conf:ObjectRef", 14, 10, 2, 12, 2}},
+        {"ChannelViews", {"conf:ChannelView", 23, 11, 4, 19, 4}},
+        {"ProjectParts", {"conf:ProjectPart", 20, 13, 1, 19, 0}},
+        {"TypedElements", {"conf:TypedElement", 30, 9, 2, 27, 2}},
+        {"Users", {"conf:User", 30, 19, 1, 29, 12}},
+    };
+    for (const RewriteDescription* d : Lurn::Ebo::RewriteDescriptions()) {
+        const auto expected = kinds.find(d->kind);
+        if (expected == kinds.end())
+            continue;
+        SCOPED_TRACE(d->kind);
+        std::size_t enter = 0, leave = 0;
+        for (const auto& [from, to] : d->transitions) {
+            enter += to.enter != nullptr;
+            leave += to.leave != nullptr;
+        }
+        EXPECT_EQ(d->rootElement, expected->second.root);
+        EXPECT_EQ(d->rows.size(), expected->second.rows);
+        EXPECT_EQ(enter, expected->second.enter);
+        EXPECT_EQ(leave, expected->second.leave);
+        EXPECT_EQ(d->orderRows.size(), expected->second.positions);
+        EXPECT_EQ(d->countRows.size(), expected->second.counts);
+    }
+}
+
 TEST(TableStructure, ProjectTreeRows)
 {
     const auto& rows = Lurn::Ebo::ProjectTreeRows();

@@ -65,7 +65,7 @@ TEST_F(KnxDataPoints, ByNameWithPositionFallback)
     EXPECT_TRUE(Process({{"1.xml", KnxFile("B", "g1")}, {"2.xml", KnxFile("Z", "g2")}}, true));
     EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(b, "g1"), AppliedTo(b, "g2")}));
     EXPECT_TRUE(Logged("Data point Z not found in channel Light, accessing by index instead."));
-    EXPECT_EQ(StandIn::LogSink::Instance().Find("Data point Z not found").at(0).function, "operator()");
+    EXPECT_EQ(StandIn::LogSink::Instance().Find("Data point Z not found").at(0).function, "ProcessKnxDataPoints");
     EXPECT_EQ(guids.right.at(b->GetObjectID()), "g1"); // the first pairing stays
 
     messages.Clear();

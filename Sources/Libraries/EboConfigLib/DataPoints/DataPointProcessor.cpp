@@ -257,6 +257,7 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
 void DataPointProcessor::ReadListenerGroupAddresses(const pugi::xml_node& element,
                                                     ConfigServiceClient::SrvcDataPoint& record)
 {
+    const Reporter report(__func__, &messages);
     for (const pugi::xml_node& node : element.children()) {
         const std::string_view text = node.text().get();
         if (text.empty())
@@ -269,17 +270,38 @@ void DataPointProcessor::ReadListenerGroupAddresses(const pugi::xml_node& elemen
         }
         const std::string message =
             fmt::format("XML tag '{}' has invalid value: '{}'.", tagListenerGroupAddresses, text);
-        AddMessageToContainer(message, true);
-        LURN_LOG(LogLevel::Warning, message);
+        report.Warning(message);
     }
+}
+
+bool DataPointProcessor::ReadDataPointFile(const IXmlFileLoader::IIterator& file, const char* root,
+                                           const char* emptyText, const char* invalidText,
+                                           ConfigServiceClient::SrvcDataPoint& record, const Reporter& report)
+{
+    const std::string fileName = file.Path().filename().string();
+    const auto document = file.Load();
+    if (!document) {
+        AddLoadFromXmlError(fileName);
+        return false;
+    }
+    const pugi::xml_node element = document->child(root);
+    if (!element) {
+        report.Error(fileName + emptyText);
+        return false;
+    }
+    if (!ReadDataPoint(element, record)) {
+        report.Error(fileName + invalidText);
+        return false;
+    }
+    return true;
 }
 
 void DataPointProcessor::AddInvalidValueErrorMessage(std::string_view element, std::string_view text)
 {
+    const Reporter report(__func__, &messages);
     std::string message = fmt::format("XML tag '{}' has invalid ", element);
     message += text.empty() ? std::string("empty value.") : fmt::format("value: '{}'.", text);
-    AddMessageToContainer(message, false);
-    LURN_LOG(LogLevel::Error, message);
+    report.Error(message);
 }
 
 } // namespace Lurn

@@ -4,6 +4,7 @@
 // parses KNX datapoint-type texts.
 
 #include "Loader/Processor.h"
+#include "XmlFileLoader.h"
 
 #include "ConfigServiceClient.h"
 #include "KnxTypes.h"
@@ -29,6 +30,14 @@ public:
 
     // Reports that the named element has an unacceptable text.
     void AddInvalidValueErrorMessage(std::string_view element, std::string_view text);
+
+protected:
+    // The opening of a data point file: loads it ("Failed to load XML file:
+    // <name>"), takes the root element (else "<name>" + `emptyText`) and
+    // reads the data point (else "<name>" + `invalidText`); false after the
+    // message.
+    bool ReadDataPointFile(const IXmlFileLoader::IIterator& file, const char* root, const char* emptyText,
+                           const char* invalidText, ConfigServiceClient::SrvcDataPoint& record, const Reporter& report);
 
 private:
     // The listener group addresses of one conf:ListenerGroupAddresses element.

@@ -13,7 +13,6 @@
 #include "AmoModel.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/exception.hpp>
 #include <fmt/format.h>
 
 namespace Lurn {
@@ -29,6 +28,7 @@ std::string AddressText(std::uint16_t address)
 
 bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel)
 {
+    const Reporter report(__func__, errorContainer);
     LURN_LOG(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
     if (!channel) {
         LURN_LOG(LogLevel::Error, "Channel is null. Directory '" + folder.Path().string() + "'");
@@ -41,17 +41,15 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
                                        const std::string& name) {
         const std::string dptText = GetValueFromXml(element, Processor::tagKnxDpt, true);
         if (dptText.empty()) {
-            LURN_LOG_AS(LogLevel::Info,
-                        "KNX integration enabled for data point " + channelName + ":" + name + " but no DPT set",
-                        "ProcessDeviceDataPoints");
+            report.Log(LogLevel::Info,
+                       "KNX integration enabled for data point " + channelName + ":" + name + " but no DPT set");
             return true;
         }
         KNXADR address;
         if (!DataPointProcessor::ParseDpt(dptText, address.dpt)) {
             const std::string text =
                 fmt::format("Invalid KNX DPT '{}' configured at data point {}:{}", dptText, channelName, name);
-            AddMessageToContainer(text, false);
-            LURN_LOG_AS(LogLevel::Error, text, "ProcessDeviceDataPoints");
+            report.Error(text);
             return false;
         }
         const std::string_view sizeText = element.child(Processor::tagSizeInBit).child_value();
@@ -64,8 +62,7 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
                                          fmt::format("XML tag '{}' has invalid value: '{}'.", Processor::tagSizeInBit,
                                                      sizeText) +
                                          " The size of the KNX DPT is kept.";
-                AddMessageToContainer(text, true);
-                LURN_LOG_AS(LogLevel::Warning, text, "ProcessDeviceDataPoints");
+                report.Warning(text);
             }
         }
         address.read = AmoKnxDP::AddressFromString(element.child(Processor::tagReadGroupAddress).child_value());
@@ -74,25 +71,23 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
              element.child(Processor::tagListenerGroupAddresses).children(Processor::tagGroupAddress))
             address.listeners.push_back(AmoKnxDP::AddressFromString(listener.child_value()));
         if (address.read == 0 && address.write == 0 && address.listeners.empty()) {
-            LURN_LOG_AS(LogLevel::Info,
-                        "KNX integration enabled for data point " + channelName + ":" + name +
-                            " but no read, write or listen address set.",
-                        "ProcessDeviceDataPoints");
+            report.Log(LogLevel::Info,
+                       "KNX integration enabled for data point " + channelName + ":" + name +
+                           " but no read, write or listen address set.");
             return true;
         }
-        LURN_LOG_AS(LogLevel::Info,
-                    "Using KNX integration for device data point " + channelName + ":" + name + " with DPT " +
-                        std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) +
-                        ", write address " + AddressText(address.write) + " and read address " +
-                        AddressText(address.read),
-                    "ProcessDeviceDataPoints");
+        report.Log(LogLevel::Info,
+                   "Using KNX integration for device data point " + channelName + ":" + name + " with DPT " +
+                       std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) + ", write address " +
+                       AddressText(address.write) + " and read address " + AddressText(address.read));
         knxAddressMap.emplace(dataPoint.GetObjectID(), std::move(address));
         return true;
     };
 
-    try {
+    // A filesystem error leaves the rest of the folder unread: the channel is not configured.
+    return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            LURN_LOG_AS(LogLevel::Trace, "XML file found: " + Quoted(file.Path()), "ProcessDeviceDataPoints");
+            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
             const std::string fileName = file.Path().filename().string();
             const auto document = file.Load();
             if (!document) {
@@ -101,31 +96,25 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
             }
             const pugi::xml_node element = document->child(Processor::tagDeviceDataPoint);
             if (!element) {
-                LURN_LOG_AS(LogLevel::Error,
-                            channelName + ": Device data point without configuration! (" + fileName + ")",
-                            "ProcessDeviceDataPoints");
+                report.Log(LogLevel::Error,
+                           channelName + ": Device data point without configuration! (" + fileName + ")");
                 return false;
             }
             const std::string name = GetValueFromXml(element, Processor::tagLogicalName, false);
             if (name.empty()) {
-                const std::string text = channelName + ": LogicalName is empty! (" + fileName + ")";
-                AddMessageToContainer(text, false);
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessDeviceDataPoints");
+                report.Error(channelName + ": LogicalName is empty! (" + fileName + ")");
                 return false;
             }
             const auto dataPoint = std::dynamic_pointer_cast<AmoDP>(channel->DataPoints().Get_ptr(name));
             if (!dataPoint) {
                 const std::string text = channelName + ": Device data point with logical name " + name +
                                          " does not exist! (" + fileName + ")";
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessDeviceDataPoints");
-                AddMessageToContainer(text, true);
+                report.Report(LogLevel::Error, text, SyslogSeverity::Warning);
                 return true;
             }
             const std::string entityId = element.child(Processor::tagEntityId).child_value();
             if (entityId.empty()) {
-                const std::string text = file.Path().string() + ": EntityId is empty!";
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessDeviceDataPoints");
-                AddMessageToContainer(text, false);
+                report.Error(file.Path().string() + ": EntityId is empty!");
                 return false;
             }
             guidIdMap.insert(GuidIdBimap::value_type(entityId, dataPoint->GetObjectID()));
@@ -145,8 +134,7 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
                     // replace the saved one with nothing: keep the old one.
                     const std::string message = channelName + ": Value '" + text + "' of device data point " + name +
                                                 " does not fit its value type and is not set. (" + fileName + ")";
-                    AddMessageToContainer(message, true);
-                    LURN_LOG_AS(LogLevel::Warning, message, "ProcessDeviceDataPoints");
+                    report.Warning(message);
                 }
             }
 
@@ -154,14 +142,7 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
                 boost::algorithm::iequals(GetValueFromXml(element, Processor::tagKnxIntegration, true), "true");
             return !knxIntegration || addKnxIntegration(element, *dataPoint, name);
         });
-    } catch (const boost::filesystem::filesystem_error& error) {
-        // The rest of the folder is unread: the channel is not configured.
-        const std::string text =
-            std::string("[EboConfigLib::ProcessDeviceDataPoints] Exception occurred: ") + error.what();
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, false);
-        return false;
-    }
+    });
 }
 
 } // namespace Lurn

@@ -5,7 +5,6 @@
 
 #include "AmoModel.h"
 
-#include <boost/filesystem/exception.hpp>
 #include <stdexcept>
 
 namespace Lurn {
@@ -23,54 +22,35 @@ std::string AddressText(std::uint16_t address)
 
 bool InternalDataPointProcessor::ReadInternalDataPoint(const IXmlFileLoader::IIterator& file, SrvcDataPoint& record)
 {
-    const std::string fileName = file.Path().filename().string();
-    const auto document = file.Load();
-    if (!document) {
-        AddLoadFromXmlError(fileName);
-        return false;
-    }
-    const pugi::xml_node element = document->child(tagInternalDataPoint);
-    if (!element) {
-        const std::string text = fileName + ": Internal datapoint configuration is empty!";
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, false);
-        return false;
-    }
-    if (ReadDataPoint(element, record))
-        return true;
-    const std::string text = fileName + ": Internal datapoint has invalid configuration!";
-    AddMessageToContainer(text, false);
-    LURN_LOG(LogLevel::Error, text);
-    return false;
+    return ReadDataPointFile(file, tagInternalDataPoint, ": Internal datapoint configuration is empty!",
+                             ": Internal datapoint has invalid configuration!", record, Reporter(__func__, &messages));
 }
 
 bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader& folder, AmoChannel* channel,
                                                            std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap)
 {
+    const Reporter report(__func__, &messages);
     LURN_LOG(LogLevel::Trace, "Reading Internal DataPoints from path " + Quoted(folder.Path()) + "...");
     if (!channel)
         throw std::logic_error("BUG: internal data points read without a channel");
     const AmoIdArray& dataPoints = channel->DataPoints();
     std::size_t position = 0;
-    try {
+    // A filesystem error leaves the rest of the folder unread: the channel is not configured.
+    return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            LURN_LOG_AS(LogLevel::Trace, "XML file found: " + Quoted(file.Path()), "ProcessInternalDataPoints");
+            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
             SrvcDataPoint record("", "", "", "", true);
             if (!ReadInternalDataPoint(file, record))
                 return true;
             if (dataPoints.GetCount() <= position) {
-                const std::string text = "To many internal datapoints configured!";
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessInternalDataPoints");
-                AddMessageToContainer(text, false);
+                report.Error("To many internal datapoints configured!");
                 return false;
             }
             const auto container = channel->container.lock();
             const auto dataPoint = std::dynamic_pointer_cast<AmoVarDP>(
                 container ? container->GetObject_ptr(dataPoints.GetObjectIDAt(position)) : nullptr);
             if (!dataPoint) {
-                const std::string text = "Internal data point with index " + std::to_string(position) + " is NULL.";
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessInternalDataPoints");
-                AddMessageToContainer(text, false);
+                report.Error("Internal data point with index " + std::to_string(position) + " is NULL.");
                 return false;
             }
             if (guidIdMap)
@@ -78,36 +58,27 @@ bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader&
             if (parentChildMap)
                 parentChildMap->insert(ParentChildBimap::value_type(channel->GetObjectID(), dataPoint->GetObjectID()));
             record.ApplyValuesToInternalDP(*dataPoint);
-            if (record.knxIntegration && !AddKnxIntegration(record, *dataPoint, *channel, knxAddressMap))
+            if (record.knxIntegration && !AddKnxIntegration(record, *dataPoint, *channel, knxAddressMap, report))
                 return false;
             ++position;
             return true;
         });
-    } catch (const boost::filesystem::filesystem_error& error) {
-        // The rest of the folder is unread: the channel is not configured.
-        const std::string text =
-            std::string("[EboConfigLib::ProcessInternalDataPoints] Exception occurred: ") + error.what();
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, false);
-        return false;
-    }
+    });
 }
 
 bool InternalDataPointProcessor::AddKnxIntegration(const SrvcDataPoint& record, const AmoVarDP& dataPoint,
                                                    const AmoChannel& channel,
-                                                   std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap)
+                                                   std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap,
+                                                   const Reporter& report)
 {
     const std::string name = channel.GetName() + ":" + dataPoint.GetName();
     if (record.knxDptText.empty()) {
-        LURN_LOG_AS(LogLevel::Info, "KNX integration enabled for data point " + name + " but no DPT set",
-                    "ProcessInternalDataPoints");
+        report.Log(LogLevel::Info, "KNX integration enabled for data point " + name + " but no DPT set");
         return true;
     }
     KNXADR address;
     if (!ParseDpt(record.knxDptText, address.dpt)) {
-        const std::string text = "Invalid KNX DPT '" + record.knxDptText + "' configured at data point " + name;
-        AddMessageToContainer(text, false);
-        LURN_LOG_AS(LogLevel::Error, text, "ProcessInternalDataPoints");
+        report.Error("Invalid KNX DPT '" + record.knxDptText + "' configured at data point " + name);
         return false;
     }
     if (record.sizeInBit != 0)
@@ -117,16 +88,14 @@ bool InternalDataPointProcessor::AddKnxIntegration(const SrvcDataPoint& record, 
     if (!record.writeGroupAddress.address.empty())
         address.write = AmoKnxDP::AddressFromString(record.writeGroupAddress.address);
     if (address.read == 0 && address.write == 0) {
-        LURN_LOG_AS(LogLevel::Info,
-                    "KNX integration enabled for data point " + name + " but no read or write address set.",
-                    "ProcessInternalDataPoints");
+        report.Log(LogLevel::Info,
+                   "KNX integration enabled for data point " + name + " but no read or write address set.");
         return true;
     }
-    LURN_LOG_AS(LogLevel::Info,
-                "Using KNX integration for internal data point " + name + " with DPT " +
-                    std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) + ", write address " +
-                    AddressText(address.write) + " and read address " + AddressText(address.read),
-                "ProcessInternalDataPoints");
+    report.Log(LogLevel::Info,
+               "Using KNX integration for internal data point " + name + " with DPT " +
+                   std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) + ", write address " +
+                   AddressText(address.write) + " and read address " + AddressText(address.read));
     knxAddressMap.emplace(dataPoint.GetObjectID(), std::move(address));
     return true;
 }

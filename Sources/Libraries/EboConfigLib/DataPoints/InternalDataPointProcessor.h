@@ -38,9 +38,10 @@ public:
     bool ReadInternalDataPoint(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcDataPoint& record);
 
 private:
-    // False for an invalid datapoint type.
+    // False for an invalid datapoint type; reported as a step of the folder's reader.
     bool AddKnxIntegration(const ConfigServiceClient::SrvcDataPoint& record, const AmoVarDP& dataPoint,
-                           const AmoChannel& channel, std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap);
+                           const AmoChannel& channel, std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap,
+                           const Reporter& report);
 
     GuidIdBimap* guidIdMap;
     ParentChildBimap* parentChildMap;

@@ -5,7 +5,6 @@
 
 #include "AmoModel.h"
 
-#include <boost/filesystem/exception.hpp>
 #include <fmt/format.h>
 
 namespace Lurn {
@@ -23,37 +22,35 @@ KnxDataPointProcessor::KnxDataPointProcessor(ErrorMessageContainer& messages, co
 
 bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName)
 {
+    const Reporter report(__func__, &messages);
     LURN_LOG(LogLevel::Trace, "Reading KNX DataPoints from path " + Quoted(folder.Path()) + "...");
     const AmoIdArray& dataPoints = channel.DataPoints();
     std::size_t position = 0;
-    try {
+    // A filesystem error leaves the rest of the folder unread: the channel is not configured.
+    return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            LURN_LOG_AS(LogLevel::Trace, "XML file found: " + Quoted(file.Path()), "ProcessKnxDataPoints");
+            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
             SrvcKnxDataPoint record("", "", "", "", true);
             if (!ReadKnxDataPoint(file, record))
                 return true;
             if (dataPoints.GetCount() <= position) {
-                const std::string text = "Too many KNX data points configured!";
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessKnxDataPoints");
-                AddMessageToContainer(text, false);
+                report.Error("Too many KNX data points configured!");
                 return false;
             }
             std::shared_ptr<AmoKnxDP> dataPoint;
             if (byName) {
                 dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(record.logicalName));
                 if (!dataPoint)
-                    LURN_LOG_AS(LogLevel::Info,
-                                "Data point " + record.logicalName + " not found in channel " + channel.GetName() +
-                                    ", accessing by index instead.",
-                                "operator()");
+                    report.Log(LogLevel::Info,
+                               "Data point " + record.logicalName + " not found in channel " + channel.GetName() +
+                                   ", accessing by index instead.");
             }
             if (!dataPoint)
                 dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(position, 0));
             if (!dataPoint) {
                 const std::string text = fmt::format("Failed to get KNX data point by name '{}' or by index {}",
                                                      record.logicalName, position);
-                LURN_LOG_AS(LogLevel::Error, text, "ProcessKnxDataPoints");
-                AddMessageToContainer(text, false);
+                report.Error(text);
                 return false;
             }
             if (guidIdMap)
@@ -64,37 +61,14 @@ bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, A
             ++position;
             return true;
         });
-    } catch (const boost::filesystem::filesystem_error& error) {
-        // The rest of the folder is unread: the channel is not configured.
-        const std::string text =
-            std::string("[EboConfigLib::ProcessKnxDataPoints] Exception occurred: ") + error.what();
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, false);
-        return false;
-    }
+    });
 }
 
 bool KnxDataPointProcessor::ReadKnxDataPoint(const IXmlFileLoader::IIterator& file, SrvcKnxDataPoint& record)
 {
-    const std::string fileName = file.Path().filename().string();
-    const auto document = file.Load();
-    if (!document) {
-        AddLoadFromXmlError(fileName);
+    if (!ReadDataPointFile(file, tagKnxDataPoint, ": KnxDataPoint configuration is empty!",
+                           ": KnxDataPoint has invalid configuration!", record, Reporter(__func__, &messages)))
         return false;
-    }
-    const pugi::xml_node element = document->child(tagKnxDataPoint);
-    if (!element) {
-        const std::string text = fileName + ": KnxDataPoint configuration is empty!";
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, false);
-        return false;
-    }
-    if (!ReadDataPoint(element, record)) {
-        const std::string text = fileName + ": KnxDataPoint has invalid configuration!";
-        AddMessageToContainer(text, false);
-        LURN_LOG(LogLevel::Error, text);
-        return false;
-    }
     if (!ParseDpt(record))
         return false;
     return ValidateDpt(record);
@@ -118,6 +92,7 @@ bool DptTextIsWellFormed(const std::string& text)
 
 bool KnxDataPointProcessor::ParseDpt(SrvcKnxDataPoint& record)
 {
+    const Reporter report(__func__, &messages);
     if (DptTextIsWellFormed(record.knxDptText)) {
         if (auto dpt = KNXDPT::parse(record.knxDptText); dpt && dpt->main != 0) {
             record.dptMain = dpt->main;
@@ -125,27 +100,20 @@ bool KnxDataPointProcessor::ParseDpt(SrvcKnxDataPoint& record)
             return true;
         }
     }
-    const std::string text =
-        "Invalid KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName;
-    AddMessageToContainer(text, false);
-    LURN_LOG(LogLevel::Error, text);
+    report.Error("Invalid KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName);
     return false;
 }
 
 bool KnxDataPointProcessor::ValidateDpt(const SrvcKnxDataPoint& record)
 {
+    const Reporter report(__func__, &messages);
     if (!converter) {
-        const std::string text = "VakBasePlatform is not initialized. Unable to validate the KNX DPT.";
-        AddMessageToContainer(text, true);
-        LURN_LOG(LogLevel::Warning, text);
+        report.Warning("VakBasePlatform is not initialized. Unable to validate the KNX DPT.");
         return true;
     }
     const KnxValueConverter::Entry entry = converter->GetEntry(KNXDPT{0, record.dptMain, record.dptSub});
     if (entry.primary == AmoValueType_Unset) {
-        const std::string text =
-            "Unknown KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName;
-        AddMessageToContainer(text, false);
-        LURN_LOG(LogLevel::Error, text);
+        report.Error("Unknown KNX DPT " + record.knxDptText + " configured at KnxDataPoint " + record.entityName);
         return false;
     }
     if (record.valueType == entry.primary || record.valueType == entry.alternative)
@@ -154,8 +122,7 @@ bool KnxDataPointProcessor::ValidateDpt(const SrvcKnxDataPoint& record)
                              record.knxDptText + ": " + AMOVALUE::GetNameFromValueType(record.valueType) + " (" +
                              std::to_string(record.valueType) + ")" + " instead of expected " +
                              AMOVALUE::GetNameFromValueType(entry.primary) + " (" + std::to_string(entry.primary) + ")";
-    AddMessageToContainer(text, false);
-    LURN_LOG(LogLevel::Error, text);
+    report.Error(text);
     return false;
 }
 

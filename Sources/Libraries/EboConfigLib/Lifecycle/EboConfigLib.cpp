@@ -4,7 +4,7 @@
 
 #include "Transfer/EboDownload.h"
 #include "Save/EboSave.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "Lifecycle/NotBuiltYet.h"
 
 #include "AmoModel.h"
@@ -164,9 +164,9 @@ bool EboConfigLib::Refresh(IDomAccess* access)
 
 bool EboConfigLib::SetConfigOperationCallback(IEboDownload& transfer)
 {
-    auto fail = [this](const std::string& text) {
-        LURN_LOG_AS(LogLevel::Error, text, "SetConfigOperationCallback");
-        AddMessageToContainer(text, false);
+    const Reporter report(__func__, errorContainer);
+    auto fail = [&report](const std::string& text) {
+        report.Error(text);
         return false;
     };
     if (!domAccess)

@@ -5,7 +5,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "Transfer/EboProjectBackup.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "TempFile.h"
 #include "ScopeExit.h"
 
@@ -136,14 +136,14 @@ std::optional<fs::path> FindLinkOrSpecialFile(const fs::path& directory)
 // existing entry that is a link, fails the copy. Links in the source are
 // skipped, never followed, and so are the temporary files of an interrupted
 // safe replacement.
-void CopyTree(const fs::path& source, const fs::path& target)
+void CopyTree(const fs::path& source, const fs::path& target, const Reporter& report)
 {
     for (fs::directory_iterator it(source), end; it != end; ++it) {
         const fs::path from = it->path();
         const fs::path to = target / from.filename();
         const auto status = fs::symlink_status(from);
         if (fs::is_symlink(status)) {
-            LURN_LOG_AS(LogLevel::Warning, "Skipped symbolic link " + from.string(), "BackupToDirectory");
+            report.Log(LogLevel::Warning, "Skipped symbolic link " + from.string());
             continue;
         }
         const auto existing = fs::symlink_status(to);
@@ -155,7 +155,7 @@ void CopyTree(const fs::path& source, const fs::path& target)
                 fs::create_directory(to);
                 fs::permissions(to, fs::owner_all);
             }
-            CopyTree(from, to);
+            CopyTree(from, to, report);
         } else if (fs::is_regular_file(status) && !TempFile::IsTempName(from)) {
             fs::copy_file(from, to, fs::copy_options::none);
         }
@@ -165,7 +165,7 @@ void CopyTree(const fs::path& source, const fs::path& target)
 // One step of a restore job on the worker thread: no error leaves it, so
 // that the job's other steps run and the worker keeps serving.
 template <class Step>
-bool RestoreStep(Step step)
+bool RestoreStep(const Reporter& report, Step step)
 {
     try {
         if constexpr (std::is_void_v<decltype(step())>)
@@ -173,7 +173,7 @@ bool RestoreStep(Step step)
         else
             return step();
     } catch (const std::exception& e) {
-        LURN_LOG_AS(LogLevel::Error, std::string("Restore failed: ") + e.what(), "RestoreAndActivateProjectFrom");
+        report.Log(LogLevel::Error, std::string("Restore failed: ") + e.what());
     }
     return false;
 }
@@ -196,18 +196,18 @@ void EboConfigLib::AddVakApiCommands()
     using VakApiCommand::System_t;
 
     // The six commands with the right a caller needs, registered in this
-    // fixed order. Each handler gets the configuration object it serves.
+    // fixed order. Each handler gets the configuration object it serves and
+    // a reporter under the command's name.
     struct Command {
         const char* name;
         VakApiCommand::AccessRights rights;
-        bool (*handle)(EboConfigLib& config, Parameters& p);
+        bool (*handle)(EboConfigLib& config, Parameters& p, const Reporter& report);
     };
     static const Command commands[] = {
         {"RestoreAndActivateProjectSafe", AdminOrSystem_t{},
-         [](EboConfigLib& config, Parameters& p) {
+         [](EboConfigLib& config, Parameters& p, const Reporter& report) {
              if (!EboProjectBackup::CheckProjectBackupExists()) {
-                 LURN_LOG_AS(LogLevel::Error, "RestoreAndActivateProjectSafe: no project backup found.",
-                             "RestoreAndActivateProjectSafe");
+                 report.Log(LogLevel::Error, "RestoreAndActivateProjectSafe: no project backup found.");
                  Refuse(p.answer, "no project backup found.");
                  return false;
              }
@@ -219,7 +219,7 @@ void EboConfigLib::AddVakApiCommands()
              return true;
          }},
         {"RestoreAndActivateFromDirectory", System_t{},
-         [](EboConfigLib& config, Parameters& p) {
+         [](EboConfigLib& config, Parameters& p, const Reporter& report) {
              const auto checked = CallerDirectory(p, config.download.get(), [](const std::string&) {
                  return std::string("no project backup found.");
              });
@@ -238,19 +238,15 @@ void EboConfigLib::AddVakApiCommands()
                                               p.params.at("directory").get<std::string>(), entry->string()));
                  return false;
              }
-             config.workerThread.Post([&config, directory] {
-                 config.RestoreAndActivateProjectFrom([&directory](const fs::path& target) {
+             config.workerThread.Post([&config, directory, report] {
+                 config.RestoreAndActivateProjectFrom([&directory, &report](const fs::path& target) {
                      if (!StillTheSameDirectory(directory)) {
-                         LURN_LOG_AS(LogLevel::Error,
-                                     "Directory " + directory.string() + " changed before the restore.",
-                                     "RestoreAndActivateFromDirectory");
+                         report.Log(LogLevel::Error, "Directory " + directory.string() + " changed before the restore.");
                          return false;
                      }
                      if (const auto entry = FindLinkOrSpecialFile(directory)) {
-                         LURN_LOG_AS(LogLevel::Error,
-                                     "Directory " + directory.string() + " holds a link or a special file: " +
-                                         entry->string(),
-                                     "RestoreAndActivateFromDirectory");
+                         report.Log(LogLevel::Error, "Directory " + directory.string() +
+                                                         " holds a link or a special file: " + entry->string());
                          return false;
                      }
                      fs::create_directories(target.parent_path());
@@ -266,7 +262,7 @@ void EboConfigLib::AddVakApiCommands()
              return true;
          }},
         {"BackupToDirectory", System_t{},
-         [](EboConfigLib& config, Parameters& p) {
+         [](EboConfigLib& config, Parameters& p, const Reporter&) {
              const auto directory = CallerDirectory(p, config.download.get(), [](const std::string& text) {
                  return fmt::format("{} is not a directory.", text);
              });
@@ -278,12 +274,12 @@ void EboConfigLib::AddVakApiCommands()
              return true;
          }},
         {"ResetDevicesToDefault", AdminOrSystem_t{},
-         [](EboConfigLib& config, Parameters&) {
+         [](EboConfigLib& config, Parameters&, const Reporter&) {
              config.workerThread.Post([&config] { config.ResetDevicesToDefault(); });
              return true;
          }},
         {"UpdateEboCommissioningGuid", AdminOrSystem_t{},
-         [](EboConfigLib& config, Parameters& p) {
+         [](EboConfigLib& config, Parameters& p, const Reporter&) {
              if (!config.platform || !config.platform->IsEboConfigurationReady()) {
                  ApiConfiguration::SetError(p.answer, 1, "No EBO project loaded.", "");
                  return false;
@@ -301,7 +297,7 @@ void EboConfigLib::AddVakApiCommands()
              return true;
          }},
         {"GetEboCommissioningGuid", AdminOrSystem_t{},
-         [](EboConfigLib& config, Parameters& p) {
+         [](EboConfigLib& config, Parameters& p, const Reporter&) {
              p.answer["guid"] = config.projectSettings.GetCommissioningGuid();
              return true;
          }},
@@ -309,7 +305,9 @@ void EboConfigLib::AddVakApiCommands()
     for (const auto& command : commands)
         RegisterVakApiCommand(
             command.name,
-            [this, handle = command.handle](const std::string&, Parameters& p) { return handle(*this, p); },
+            [this, handle = command.handle, name = command.name](const std::string&, Parameters& p) {
+                return handle(*this, p, Reporter(name));
+            },
             command.rights);
 }
 
@@ -322,14 +320,17 @@ bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const 
     // Every way out, an exception included, ends the configuring mark and
     // (once asked to be writable) makes the storage read-only again, in the
     // reverse order of these steps.
+    const Reporter report(__func__);
     states.SetApplicationConfiguringState(true, caller);
-    ScopeExit endConfiguring([&] { RestoreStep([&] { states.SetApplicationConfiguringState(false, caller); }); });
-    return RestoreStep([&] {
-        LURN_LOG_AS(LogLevel::Info, "RestoreAndActivateProjectFromProjectSafe", "RestoreAndActivateProjectFrom");
+    ScopeExit endConfiguring(
+        [&] { RestoreStep(report, [&] { states.SetApplicationConfiguringState(false, caller); }); });
+    return RestoreStep(report, [&] {
+        report.Log(LogLevel::Info, "RestoreAndActivateProjectFromProjectSafe");
         // An activation that has let go of the lock for its check still owns
         // both directories: the restore waits for it to end.
         auto guard = fileModificationAccess.GetLockGuardAfterActivation();
-        ScopeExit readOnly([this] { RestoreStep([this] { mountScriptRunner.Mount(MountType::AfterWrite); }); });
+        ScopeExit readOnly(
+            [this, &report] { RestoreStep(report, [this] { mountScriptRunner.Mount(MountType::AfterWrite); }); });
         mountScriptRunner.Mount(MountType::BeforeWrite);
         ErrorMessageContainer messages;
         const fs::path target = download->GetInactiveDirectory();
@@ -339,11 +340,11 @@ bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const 
         try {
             extracted = extractor(target);
         } catch (const std::exception& e) {
-            LURN_LOG_AS(LogLevel::Error, e.what(), "RestoreAndActivateProjectFrom");
+            report.Log(LogLevel::Error, e.what());
             extracted = false;
         }
         if (!extracted) {
-            LURN_LOG_AS(LogLevel::Error, "Failed to extract project from project-safe", "RestoreAndActivateProjectFrom");
+            report.Log(LogLevel::Error, "Failed to extract project from project-safe");
             return false;
         }
         bool activated = false;
@@ -353,8 +354,7 @@ bool EboConfigLib::RestoreAndActivateProjectFrom(const std::function<bool(const 
             messages.Add(e.what(), SyslogSeverity::Error);
         }
         if (!activated)
-            LURN_LOG_AS(LogLevel::Error, "failed to activate project from project-safe error: " + messages.ToString(),
-                        "RestoreAndActivateProjectFrom");
+            report.Log(LogLevel::Error, "failed to activate project from project-safe error: " + messages.ToString());
         return true;
     });
 }
@@ -365,8 +365,9 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
         Refuse(answer, "No active project on the device, EBO upload rejected.");
         return false;
     }
-    auto reject = [&answer](int level, const std::string& text) {
-        LURN_LOG_AS(level, text, "BackupToDirectory");
+    const Reporter report(__func__);
+    auto reject = [&answer, &report](int level, const std::string& text) {
+        report.Log(level, text);
         Refuse(answer, text);
         return false;
     };
@@ -388,7 +389,7 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
 
     mountScriptRunner.Mount(MountType::BeforeWrite);
     try {
-        CopyTree(source, target);
+        CopyTree(source, target, report);
     } catch (const fs::filesystem_error& e) {
         mountScriptRunner.Mount(MountType::AfterWrite);
         LURN_LOG(LogLevel::Error, std::string("Backup failed: ") + e.what());

@@ -3,7 +3,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "ScopeExit.h"
 
 #include "DeviceManager.h"
@@ -13,6 +13,7 @@ namespace Lurn {
 
 bool EboConfigLib::Clear(IDomAccess* access)
 {
+    const Reporter report(__func__);
     LURN_LOG(LogLevel::Trace, "Enter");
     if (!access) {
         LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
@@ -29,12 +30,12 @@ bool EboConfigLib::Clear(IDomAccess* access)
         states.SetApplicationConfiguringState(true, "EboConfigLib::Clear");
         // The closing steps run on every way out, also after an exception,
         // so that the device is never left marked as configuring.
-        ScopeExit closing([this, &states] {
+        ScopeExit closing([this, &states, &report] {
             try {
                 domAccess->SetConfigurationState(true, false);
                 ResetDeviceConfig();
             } catch (const std::exception& e) {
-                LURN_LOG_AS(LogLevel::Error, e.what(), "Clear");
+                report.Log(LogLevel::Error, e.what());
             }
             states.SetApplicationConfiguringState(false, "EboConfigLib::Clear");
         });

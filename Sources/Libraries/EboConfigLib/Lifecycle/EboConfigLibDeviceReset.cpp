@@ -34,7 +34,7 @@ EboConfigLib::DeviceResetConfig::Load(const fs::path& path)
 
     boost::json::value root = boost::json::parse(text, ec);
     if (ec) {
-        LURN_LOG_AS(LogLevel::Error, "failed to load config file, error: " + ec.message(), "Load");
+        LURN_LOG(LogLevel::Error, "failed to load config file, error: " + ec.message());
         return ec;
     }
     if (!root.is_object())

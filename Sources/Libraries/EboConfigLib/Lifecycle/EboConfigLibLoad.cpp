@@ -2,7 +2,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
 #include "XmlFileLoader.h"
@@ -33,6 +33,7 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
 
 bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, ErrorMessageContainer& messages)
 {
+    const Reporter report(__func__);
     LURN_LOG(LogLevel::Info, "Loading EBO project from " + Quoted(directory));
 
     auto& deviceConfig = DeviceConfig::GetInstance();
@@ -79,8 +80,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
                 for (const auto& list : functionChannelLists) {
                     const auto& channels = this->*list.channels;
                     if (list.before && !channels.empty())
-                        LURN_LOG_AS(LogLevel::Trace, list.before + std::to_string(channels.size()) + list.after,
-                                    "LoadConfigurationFromDirectory");
+                        report.Log(LogLevel::Trace, list.before + std::to_string(channels.size()) + list.after);
                     if (!ProcessChannelList(*this, channels, list.process))
                         return false;
                 }

@@ -3,7 +3,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "NumberScan.h"
 #include "Loader/Processor.h"
 
@@ -71,9 +71,9 @@ void EboConfigLib::SetKnxStackEnabledState(bool enabled) const
 
 bool EboConfigLib::ProcessOpenVpnConfig(pugi::xml_node project)
 {
-    auto fail = [this](const std::string& text) {
-        LURN_LOG_AS(LogLevel::Error, text, "ProcessOpenVpnConfig");
-        AddMessageToContainer(text, false);
+    const Reporter report(__func__, errorContainer);
+    auto fail = [&report](const std::string& text) {
+        report.Error(text);
         return false;
     };
 

@@ -3,6 +3,7 @@
 // processors that files load errors into the load's message container.
 
 #include "ErrorMessageContainer.h"
+#include "Lifecycle/Report.h"
 
 #include <string>
 

@@ -3,7 +3,8 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Log.h"
+#include "Lifecycle/Report.h"
+#include "PathText.h"
 
 #include "VakBasePlatform.h"
 #include "VakStorage.h"
@@ -18,27 +19,20 @@ namespace {
 
 constexpr const char* reloadFailed = "Reload previous configuration failed. Leaving configuration in unknown state.";
 
-std::string InQuotes(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 } // namespace
 
 bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer& messages)
 {
-    LURN_LOG(LogLevel::Info, "Download completed to " + InQuotes(directory));
+    LURN_LOG(LogLevel::Info, "Download completed to " + Quoted(directory));
     if (!domAccess || !platform || !download) {
         messages.Add("DOM access interface pointer must not be NULL.", SyslogSeverity::Error);
-        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL (" + InQuotes(directory) + ")");
+        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL (" + Quoted(directory) + ")");
         return false;
     }
 
     std::optional<unsigned> previousIndex;
-    auto addFailure = [&](const char* text) {
-        messages.Add(text, SyslogSeverity::Error);
-        LURN_LOG(LogLevel::Error, text);
-    };
+    const Reporter report(__func__, &messages);
+    auto addFailure = [&](const char* text) { report.Error(text); };
     // Makes the previous directory active again and reloads it; false when that fails.
     auto rollBack = [&] {
         download->ActivateDirectory(*previousIndex);
@@ -71,12 +65,12 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
 
             if (!LoadConfigurationFromDirectory(directory, messages)) {
                 messages.Add("Device stack rejects configuration data.", SyslogSeverity::Error);
-                LURN_LOG(LogLevel::Error, "Loading new project configuration failed (" + InQuotes(directory) + ").");
+                LURN_LOG(LogLevel::Error, "Loading new project configuration failed (" + Quoted(directory) + ").");
                 rollBack();
                 return false;
             }
             LURN_LOG(LogLevel::Info,
-                     "New project configuration successfully loaded by device stack (" + InQuotes(directory) + ").");
+                     "New project configuration successfully loaded by device stack (" + Quoted(directory) + ").");
             // The platform's applications may save while they check.
             activation.emplace(fileModificationAccess);
             const bool unlocked = fileModificationAccess.TryUnlock();

@@ -5,7 +5,7 @@
 #include "Transfer/ArchiveCommands.h"
 
 #include "HelperFile.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
 
@@ -144,15 +144,13 @@ bool IsRequestParameterTrue(const HttpRequest& request, std::string_view name)
 // output. The lock stays held by the stream until the host destroys it.
 class ExportStream : public Impl::SubprocessStream<IoRedirection::Stdout> {
 public:
-    ExportStream(const fs::path& directory, const std::string& command, const char* function,
-                 FileModificationAccess::LockGuard guard)
-        : SubprocessStream(directory, "/bin/sh", {"sh", "-c", command}, ""), function(function),
-          guard(std::move(guard))
+    ExportStream(const fs::path& directory, const std::string& command, FileModificationAccess::LockGuard guard)
+        : SubprocessStream(directory, "/bin/sh", {"sh", "-c", command}, ""), guard(std::move(guard))
     {
     }
+    // The kind's own destructor has said "Finished project export" before.
     ~ExportStream() override
     {
-        LURN_LOG_AS(LogLevel::Info, "Finished project export", function);
         guard.Release();
         CloseStream();
         try {
@@ -162,25 +160,25 @@ public:
     }
 
 private:
-    const char* function;
     FileModificationAccess::LockGuard guard;
 };
 
 class ConfigurationDownloader : public ExportStream {
 public:
     ConfigurationDownloader(const fs::path& directory, FileModificationAccess::LockGuard guard)
-        : ExportStream(directory, ArchiveCommands::Zip("-"), "~ConfigurationDownloader", std::move(guard))
+        : ExportStream(directory, ArchiveCommands::Zip("-"), std::move(guard))
     {
     }
+    ~ConfigurationDownloader() override { LURN_LOG(LogLevel::Info, "Finished project export"); }
 };
 
 class ConfigurationDownloaderTarGz : public ExportStream {
 public:
     ConfigurationDownloaderTarGz(const fs::path& directory, FileModificationAccess::LockGuard guard)
-        : ExportStream(directory, ArchiveCommands::TarGz(), "~ConfigurationDownloaderTarGz",
-                       std::move(guard))
+        : ExportStream(directory, ArchiveCommands::TarGz(), std::move(guard))
     {
     }
+    ~ConfigurationDownloaderTarGz() override { LURN_LOG(LogLevel::Info, "Finished project export"); }
 };
 
 // A project holds password and PIN hashes: its directory is the owner's only.
@@ -212,11 +210,12 @@ bool EboDownload::OperImport(ErrorMessageContainer& answer, const HttpRequest& r
 {
     ErrorMessageContainer messages;
     ScopeExit forward([&] { ForwardWithoutBase(messages, answer, baseDirectory); });
+    const Reporter report(__func__, &messages);
     try {
         const fs::path d = GetInactiveDirectory();
         switch (state) {
         case OperationState::Start:
-            return StartImport(messages, request, d, payload);
+            return StartImport(messages, report, request, d, payload);
         case OperationState::Data:
             if (heldLock)
                 heldLock->AdoptCurrentThread();
@@ -225,31 +224,27 @@ bool EboDownload::OperImport(ErrorMessageContainer& answer, const HttpRequest& r
             if (heldLock)
                 heldLock->AdoptCurrentThread();
             receiving = false;
-            return FinishImport(messages, d, payload);
+            return FinishImport(messages, report, d, payload);
         case OperationState::Abort:
             receiving = false;
-            return AbortImport(messages, d);
+            return AbortImport(messages, report, d);
         }
-        const std::string text =
-            "State '" + std::to_string(static_cast<int>(state)) + "' on operation 'import' not supported.";
-        LURN_LOG_AS(LogLevel::Warning, text, "OperImport");
-        messages.Add(text, SyslogSeverity::Warning);
+        report.Warning("State '" + std::to_string(static_cast<int>(state)) + "' on operation 'import' not supported.");
         return false;
     } catch (const std::exception& e) {
-        LURN_LOG_AS(LogLevel::Exception, std::string("STL exception: ") + e.what(), "OperImport");
+        report.Log(LogLevel::Exception, std::string("STL exception: ") + e.what());
     } catch (...) {
-        LURN_LOG_AS(LogLevel::Error, "Unknown exception.", "OperImport");
+        report.Log(LogLevel::Error, "Unknown exception.");
     }
     return false;
 }
 
-bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest& request, const fs::path& d,
-                              Configuration::Payload payload)
+bool EboDownload::StartImport(ErrorMessageContainer& messages, const Reporter& report, const HttpRequest& request,
+                              const fs::path& d, Configuration::Payload payload)
 {
     // A refused start leaves a running import as it is.
     auto refuse = [&](int level, const char* text) {
-        LURN_LOG_AS(level, text, "OperImport");
-        messages.Add(text, SyslogSeverity::Error);
+        report.Report(level, text, SyslogSeverity::Error);
         if (receiving)
             ++refusedStarts;
         else if (!importRunning)
@@ -269,7 +264,7 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     refusedStarts = 0;
     SetConfiguring(true);
     if (IsRequestParameterTrue(request, "appDataReset")) {
-        LURN_LOG_AS(LogLevel::Info, "Executing requested AppDataReset prior to loading new project.", "OperImport");
+        report.Log(LogLevel::Info, "Executing requested AppDataReset prior to loading new project.");
         platform.ResetApplicationData();
     }
     backupAfterImport = IsRequestParameterTrue(request, "autoBackupAfterCommissioning");
@@ -279,8 +274,7 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
     downloadTarget = d;
     extractor.reset();
     auto fail = [&](const std::string& text) {
-        LURN_LOG_AS(LogLevel::Error, text, "OperImport");
-        messages.Add(text, SyslogSeverity::Error);
+        report.Error(text);
         streamGood = false;
         receiving = false; // nothing can be received any more
         return false;
@@ -289,19 +283,18 @@ bool EboDownload::StartImport(ErrorMessageContainer& messages, const HttpRequest
         return fail("Failed to remove project configuration directory: " + d.string());
     if (!VakStorage::CreateDirectory(d) || !MakeOwnerOnly(d))
         return fail("Failed to create project configuration directory: " + d.string());
-    LURN_LOG_AS(LogLevel::Info, "Started downloading new project configuration to directory " + Quoted(d),
-                "OperImport");
+    report.Log(LogLevel::Info, "Started downloading new project configuration to directory " + Quoted(d));
     extractor = std::make_unique<ArchivePipe>(d.string());
     platform.GetConfigurationService().NotifyImportStarted();
     return WriteToArchive(d, payload.data, payload.length, messages);
 }
 
-bool EboDownload::FinishImport(ErrorMessageContainer& messages, const fs::path& d, Configuration::Payload payload)
+bool EboDownload::FinishImport(ErrorMessageContainer& messages, const Reporter& report, const fs::path& d,
+                               Configuration::Payload payload)
 {
     if (!WriteToArchive(d, payload.data, payload.length, messages))
         return false;
-    LURN_LOG_AS(LogLevel::Info, "Download of new project configuration complete. Will extract archive to " + Quoted(d),
-                "OperImport");
+    report.Log(LogLevel::Info, "Download of new project configuration complete. Will extract archive to " + Quoted(d));
     bool result = false;
     bool activated = false;
     std::string detail;
@@ -309,7 +302,7 @@ bool EboDownload::FinishImport(ErrorMessageContainer& messages, const fs::path& 
         result = completed.OnDownloadCompleted(d, messages);
         activated = result;
         if (!result) {
-            LURN_LOG_AS(LogLevel::Error, "Project download failed!", "OperImport");
+            report.Log(LogLevel::Error, "Project download failed!");
             messages.Add("Error(s) occurred during configuration verification.", SyslogSeverity::Error);
         } else if (backupAfterImport) {
             // The new project is active either way: a failed backup makes the
@@ -317,20 +310,19 @@ bool EboDownload::FinishImport(ErrorMessageContainer& messages, const fs::path& 
             try {
                 result = EboProjectBackup::CreateLocalBackup(std::filesystem::path(downloadTarget.string()));
             } catch (const std::exception& e) {
-                LURN_LOG_AS(LogLevel::Error, std::string("Local project backup failed: ") + e.what(), "OperImport");
+                report.Log(LogLevel::Error, std::string("Local project backup failed: ") + e.what());
                 result = false;
             }
         }
     } else {
         if (downloadTarget == d && !VakStorage::RemoveDirectory(d)) {
-            LURN_LOG_AS(LogLevel::Error, "Could not remove directory " + Quoted(d), "OperImport");
+            report.Log(LogLevel::Error, "Could not remove directory " + Quoted(d));
             streamGood = false;
         }
         messages.Add("Error(s) occurred during extracting.", SyslogSeverity::Error);
         messages.Add(detail, SyslogSeverity::Error);
-        LURN_LOG_AS(LogLevel::Error,
-                    "Download of configuration archive to file " + Quoted(d) + " not completed. Configuration skipped.",
-                    "OperImport");
+        report.Log(LogLevel::Error,
+                   "Download of configuration archive to file " + Quoted(d) + " not completed. Configuration skipped.");
     }
     extractor.reset();
     mountScriptRunner.Mount(MountType::AfterWrite);
@@ -342,12 +334,12 @@ bool EboDownload::FinishImport(ErrorMessageContainer& messages, const fs::path& 
     return result;
 }
 
-bool EboDownload::AbortImport(ErrorMessageContainer& messages, const fs::path& d)
+bool EboDownload::AbortImport(ErrorMessageContainer& messages, const Reporter& report, const fs::path& d)
 {
     // Only a download in progress is aborted: otherwise the inactive
     // directory may be the previous project that a roll-back needs.
     if (!importRunning || !extractor || downloadTarget != d) {
-        LURN_LOG_AS(LogLevel::Warning, "No project download in progress, nothing aborted.", "OperImport");
+        report.Log(LogLevel::Warning, "No project download in progress, nothing aborted.");
         return false;
     }
     boost::system::error_code ec;
@@ -356,9 +348,7 @@ bool EboDownload::AbortImport(ErrorMessageContainer& messages, const fs::path& d
     streamGood = false;
     // Chunks after the abort find no extractor and are refused.
     extractor.reset();
-    const char* text = "Downloading project configuration aborted; configuration directory removed.";
-    LURN_LOG_AS(LogLevel::Error, text, "OperImport");
-    messages.Add(text, SyslogSeverity::Error);
+    report.Error("Downloading project configuration aborted; configuration directory removed.");
     return false;
 }
 
@@ -390,10 +380,11 @@ bool EboDownload::ExtractArchive(const fs::path& directory, std::string& detail)
 {
     if (!streamGood)
         return false;
+    const Reporter report(__func__);
     auto fail = [&](std::string text) {
         streamGood = false;
         detail = std::move(text);
-        LURN_LOG(LogLevel::Error, detail);
+        report.Log(LogLevel::Error, detail);
         return false;
     };
     if (downloadTarget != directory)
@@ -449,6 +440,7 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
                                                                         const HttpRequest& request,
                                                                         const RequestedContentTypes& types)
 {
+    const Reporter report(__func__, &messages);
     std::optional<FileModificationAccess::LockGuard> guard;
     try {
         const auto entry = types.Find({StreamContentType::Zip, StreamContentType::TarGz});
@@ -457,13 +449,11 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
             for (const auto& name : types.GetContentTypeNames())
                 names += (names.empty() ? "" : ", ") + name;
             const std::string text = "Unsupported requested content types: " + names;
-            LURN_LOG(LogLevel::Warning, text);
-            messages.Add(text, SyslogSeverity::Error);
+            report.Report(LogLevel::Warning, text, SyslogSeverity::Error);
             return Error{text};
         }
         auto refuse = [&](int level, const char* text) -> ExportResult {
-            LURN_LOG(level, text);
-            messages.Add(text, SyslogSeverity::Error);
+            report.Report(level, text, SyslogSeverity::Error);
             return Error{text};
         };
         if (!platform.IsEboConfigurationReady())
@@ -508,8 +498,7 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
         guard.reset();
         if (!stream || stream->GetPid() <= 0) {
             const char* text = "Could not start archivation process.";
-            LURN_LOG(LogLevel::Warning, text);
-            messages.Add(text, SyslogSeverity::Error);
+            report.Report(LogLevel::Warning, text, SyslogSeverity::Error);
             stream.reset();
             return Error{text};
         }

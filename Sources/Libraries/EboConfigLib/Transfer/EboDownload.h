@@ -21,6 +21,8 @@
 
 namespace Lurn {
 
+class Reporter;
+
 class EboDownload : public IEboDownload, public Configuration::IOperationCallback {
 public:
     static constexpr std::array<const char*, 2> CONFIGURATION_SUBDIRECTORIES{"0", "1"};
@@ -62,11 +64,12 @@ private:
     std::vector<boost::filesystem::path> FindStaleSpools() const;
     static void RemoveStaleSpools(const std::vector<boost::filesystem::path>& spools);
     void UpdateActiveInactiveDirectories();
-    bool StartImport(ErrorMessageContainer& messages, const HttpRequest& request,
+    // The steps of OperImport, reporting under its name.
+    bool StartImport(ErrorMessageContainer& messages, const Reporter& report, const HttpRequest& request,
                      const boost::filesystem::path& directory, Configuration::Payload payload);
-    bool FinishImport(ErrorMessageContainer& messages, const boost::filesystem::path& directory,
+    bool FinishImport(ErrorMessageContainer& messages, const Reporter& report, const boost::filesystem::path& directory,
                       Configuration::Payload payload);
-    bool AbortImport(ErrorMessageContainer& messages, const boost::filesystem::path& directory);
+    bool AbortImport(ErrorMessageContainer& messages, const Reporter& report, const boost::filesystem::path& directory);
 
     std::uint32_t activeIndex = 0;
     boost::filesystem::path baseDirectory;

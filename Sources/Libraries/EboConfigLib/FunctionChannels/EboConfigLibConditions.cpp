@@ -38,6 +38,7 @@ bool EboConfigLib::ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_n
 
 bool EboConfigLib::ConfigureCondition(AmoSingleCondition& condition, const pugi::xml_node& element)
 {
+    const Reporter report(__func__);
     // The later of two attributes of one name counts.
     std::string urn, op, left, right;
     for (pugi::xml_attribute attribute : element.attributes()) {
@@ -51,10 +52,9 @@ bool EboConfigLib::ConfigureCondition(AmoSingleCondition& condition, const pugi:
         else if (name == "ValueRight")
             right = attribute.value();
     }
-    const auto missing = [](const char* attribute) {
-        LURN_LOG_AS(LogLevel::Error,
-                    std::string("Missing or invalid attribute '") + attribute + "' in " + P::tagCondition,
-                    "ConfigureCondition");
+    const auto missing = [&](const char* attribute) {
+        report.Log(LogLevel::Error,
+                   std::string("Missing or invalid attribute '") + attribute + "' in " + P::tagCondition);
         return false;
     };
     if (urn.empty())

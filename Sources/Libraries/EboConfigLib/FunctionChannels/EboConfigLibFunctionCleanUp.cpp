@@ -2,7 +2,7 @@
 // timers, link data points and marks go before the next project is loaded.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 
 #include "AmoModel.h"
 #include "AmoTimer.h"
@@ -40,11 +40,11 @@ void Unmark(AmoChannel& channel)
     channel.DeleteLinkDp();
 }
 
-void CleanScenes(AmoChannel& channel, std::size_t position, const char* function)
+void CleanScenes(AmoChannel& channel, std::size_t position, const Reporter& report)
 {
     auto controller = channel.DataPoints().GetObjectAt_ptr<AmoMapDP>(position);
     if (!controller) {
-        LURN_LOG_AS(LogLevel::Error, "Found scene set channel without scene set controller.", function);
+        report.Log(LogLevel::Error, "Found scene set channel without scene set controller.");
         return;
     }
     controller->ClearSceneSet(true, true);
@@ -58,14 +58,14 @@ void EboConfigLib::CleanSceneSetChannelFromDomAccess(AmoChannel& channel)
 {
     if (channel.channelTypeUrn != SCENE_SET && channel.channelTypeUrn != FUNCTION_SCENE)
         return;
-    CleanScenes(channel, 2, __func__);
+    CleanScenes(channel, 2, Reporter(__func__));
 }
 
 void EboConfigLib::CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel)
 {
     if (channel.channelTypeUrn != SWITCH_TIME_SET && channel.channelTypeUrn != FUNCTION_TIMER)
         return;
-    CleanScenes(channel, 5, __func__);
+    CleanScenes(channel, 5, Reporter(__func__));
 }
 
 void EboConfigLib::CleanTimerChannelFromDomAccess(AmoChannel& channel)

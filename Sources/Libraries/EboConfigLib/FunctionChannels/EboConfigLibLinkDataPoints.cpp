@@ -15,23 +15,24 @@ using P = Processor;
 bool EboConfigLib::ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCalendarDP& timerDp,
                                                const pugi::xml_node& channelNode)
 {
+    const Reporter report(__func__, errorContainer);
     const pugi::xml_node outputs = channelNode.child(P::tagOutputDataPoints);
     const pugi::xml_node inputs = channelNode.child(P::tagInputDataPoints);
     if (!outputs)
         return true;
     auto link = std::dynamic_pointer_cast<AmoMapDP>(channel.CreateLinkDp_ptr(AmoType::MapDP, 1));
     if (!link) {
-        LURN_REPORT(channel.GetName() + ": Creation of Input/Output data point (LinkDP) failed!");
+        report.Error(channel.GetName() + ": Creation of Input/Output data point (LinkDP) failed!");
         return false;
     }
     link->mapType = 1;
     link->sources.Add(timerDp);
     if (!SetOutputDataPoints(*link, outputs)) {
-        LURN_REPORT(channel.GetName() + ": Failed to set output datapoints!");
+        report.Error(channel.GetName() + ": Failed to set output datapoints!");
         return false;
     }
     if (inputs && !SetInputDataPoints(*link, inputs)) {
-        LURN_REPORT(channel.GetName() + ": Failed to set input datapoints!");
+        report.Error(channel.GetName() + ": Failed to set input datapoints!");
         return false;
     }
     return true;
@@ -41,6 +42,7 @@ bool EboConfigLib::ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>
                                                const std::shared_ptr<AmoMapDP>& controller,
                                                const pugi::xml_node& channelNode)
 {
+    const Reporter report(__func__, errorContainer);
     if (!channel || !controller) {
         LURN_LOG(LogLevel::Error, "Invalid argument: Null pointer.");
         return false;
@@ -50,18 +52,18 @@ bool EboConfigLib::ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>
         return true;
     auto link = std::dynamic_pointer_cast<AmoMapDP>(channel->CreateLinkDp_ptr(AmoType::MapDP, 1));
     if (!link) {
-        LURN_REPORT(channel->GetName() + ": Creation of Input/Output data point failed!");
+        report.Error(channel->GetName() + ": Creation of Input/Output data point failed!");
         return false;
     }
     link->destinations.Add(*controller);
     link->SetDestinationValue(controller->GetObjectID(), AMOVALUE());
     if (!SetInputDataPoints(*link, inputs)) {
-        LURN_REPORT(channel->GetName() + ": : Adding input data point failed!");
+        report.Error(channel->GetName() + ": : Adding input data point failed!");
         return false;
     }
     if (const pugi::xml_node outputs = channelNode.child(P::tagOutputDataPoints);
         outputs && !SetOutputDataPoints(*link, outputs)) {
-        LURN_REPORT(channel->GetName() + ": Adding of output data point failed!");
+        report.Error(channel->GetName() + ": Adding of output data point failed!");
         return false;
     }
     return true;
@@ -82,6 +84,7 @@ bool EboConfigLib::SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inpu
 
 bool EboConfigLib::SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& outputs)
 {
+    const Reporter report(__func__, errorContainer);
     for (pugi::xml_node entry : outputs.children(P::tagDataPoint)) {
         const std::string urn = entry.attribute("Urn").value();
         if (urn.empty()) {
@@ -96,7 +99,7 @@ bool EboConfigLib::SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& out
             auto dom = domAccess ? domAccess->GetDom() : nullptr;
             auto object = dom ? dom->GetContainer()->GetObjectFromID_ptr(id) : nullptr;
             if (!object) {
-                LURN_REPORT(link.GetName() + ": Data point does not exist in DOM!");
+                report.Error(link.GetName() + ": Data point does not exist in DOM!");
                 return false;
             }
             // A target that is neither a data point nor an object reference has no value type.

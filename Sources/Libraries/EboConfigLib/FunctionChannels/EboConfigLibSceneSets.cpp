@@ -26,22 +26,17 @@ std::shared_ptr<AmoObject> ViewDataPoint(const AmoDPView& view)
 
 bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
 {
-    const std::string fileName = FunctionChannels::FileName(entry.path);
+    const Reporter report(__func__, errorContainer);
     pugi::xml_document document;
-    if (!document.load_file(entry.path.c_str())) {
-        AddLoadFromXmlError(fileName);
+    const pugi::xml_node channelNode =
+        FunctionChannels::LoadChannelElement(*this, entry.path, document, report, ": SceneSetChannel has no elements!");
+    if (!channelNode)
         return false;
-    }
-    const pugi::xml_node channelNode = document.child(P::tagChannel);
-    if (!channelNode) {
-        LURN_REPORT(fileName + ": SceneSetChannel has no elements!");
-        return false;
-    }
     const std::string logicalName = channelNode.child_value(P::tagLogicalName);
     const std::string prefix = logicalName + " (" + channelNode.child_value(P::tagEntityName) + "): ";
     auto channel = GetChannelByLogicalName_ptr(entry.device.get(), logicalName);
     if (!channel) {
-        FC_REPORT_WARNING(LogLevel::Warning, prefix + "Failed to retrieve SceneSet channel!");
+        report.Warning(prefix + "Failed to retrieve SceneSet channel!");
         return true;
     }
     LURN_LOG(LogLevel::Trace, "Start set scene configuration. DP ID = " + std::to_string(channel->GetObjectID()));
@@ -58,19 +53,19 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     };
     auto execute = channel->DataPoints().GetObjectAt_ptr(0);
     if (!execute) {
-        LURN_REPORT(prefix + "Failed to get Timer Execute data point from channel!");
+        report.Error(prefix + "Failed to get Timer Execute data point from channel!");
         return false;
     }
     copyFlags(*execute);
     auto teach = channel->DataPoints().GetObjectAt_ptr(1);
     if (!teach) {
-        LURN_REPORT(prefix + "Failed to get Teach data point from channel!");
+        report.Error(prefix + "Failed to get Teach data point from channel!");
         return false;
     }
     copyFlags(*teach);
     auto controller = channel->DataPoints().GetObjectAt_ptr<AmoMapDP>(2);
     if (!controller) {
-        LURN_REPORT(prefix + "SceneController is missing!");
+        report.Error(prefix + "SceneController is missing!");
         return false;
     }
     const pugi::xml_node configuration = channelNode.child(P::tagConfiguration);
@@ -83,22 +78,22 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     if (const pugi::xml_node sceneDataPoints = configuration.child(P::tagSceneDataPoints)) {
         controller->SetEnabled(channel->IsEnabled());
         if (!ConfigureScenes2(*controller, sceneSet)) {
-            LURN_REPORT(prefix + "Failed to configure scenes!");
+            report.Error(prefix + "Failed to configure scenes!");
             return false;
         }
         if (!AddSceneDatapoints2(*controller, sceneDataPoints)) {
-            LURN_REPORT(prefix + "Failed to add scene datapoints!");
+            report.Error(prefix + "Failed to add scene datapoints!");
             return false;
         }
     } else {
         controller->SetName(sceneSet.child_value(P::tagName));
         controller->SetEnabled(BoolStringToBoolValue(sceneSet.child_value(P::tagEnabled)));
         if (!AddSceneDatapoints(*controller, sceneSet)) {
-            LURN_REPORT(prefix + "Failed to add scene datapoints!");
+            report.Error(prefix + "Failed to add scene datapoints!");
             return false;
         }
         if (!ConfigureScenes(*controller, sceneSet.child(P::tagScenes))) {
-            LURN_REPORT(prefix + "Failed to configure scenes!");
+            report.Error(prefix + "Failed to configure scenes!");
             return false;
         }
     }
@@ -108,6 +103,7 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
 
 bool EboConfigLib::ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& sceneSet)
 {
+    const Reporter report(__func__, errorContainer);
     if (!sceneSet.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
         LURN_LOG(LogLevel::Trace, "Scene configuration is empty.");
         return true;
@@ -117,12 +113,12 @@ bool EboConfigLib::ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& 
             continue;
         const unsigned number = element.attribute("Index").as_uint(0);
         if (number == 0) {
-            LURN_REPORT("Scene index is invalid.");
+            report.Error("Scene index is invalid.");
             return false;
         }
         auto scene = controller.CreateSceneWithNumber_ptr(number, 0, true);
         if (!scene) {
-            LURN_REPORT("Failed to get scene object with index " + std::to_string(number));
+            report.Error("Failed to get scene object with index " + std::to_string(number));
             return false;
         }
         scene->SetName(element.child_value(P::tagName));
@@ -133,6 +129,7 @@ bool EboConfigLib::ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& 
 
 bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_node& sceneDataPoints)
 {
+    const Reporter report(__func__, errorContainer);
     bool any = false;
     for (pugi::xml_node element : sceneDataPoints.children()) {
         if (element.type() != pugi::node_element)
@@ -141,7 +138,7 @@ bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_nod
         const std::string urn = element.attribute("Urn").value();
         auto object = platform->GetObjectByUrn_ptr(urn);
         if (!object) {
-            LURN_REPORT("Unable to find data point with URN " + urn);
+            report.Error("Unable to find data point with URN " + urn);
             return false;
         }
         const std::string entityId = element.attribute("EntityId").value();
@@ -158,6 +155,7 @@ bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_nod
 
 bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, const pugi::xml_node& scenes)
 {
+    const Reporter report(__func__, errorContainer);
     if (!scenes.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
         LURN_LOG(LogLevel::Trace,
                  "Configuration contains no scenes for data point " + std::to_string(object.GetObjectID()));
@@ -169,7 +167,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
             continue;
         const unsigned number = element.attribute("Index").as_uint(0);
         if (number == 0) {
-            LURN_REPORT("Scene index is invalid for data point " + name);
+            report.Error("Scene index is invalid for data point " + name);
             return false;
         }
         const std::string sceneText = std::to_string(number);
@@ -180,7 +178,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
                 scene->SetName(fmt::format("Scene{}", number));
         }
         if (!scene) {
-            LURN_REPORT("Failed to get scene object with index " + sceneText);
+            report.Error("Failed to get scene object with index " + sceneText);
             return false;
         }
         scene->SetEnabled(true);
@@ -199,14 +197,11 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
         }
         const auto type = FunctionChannels::TargetValueType(*typeSource);
         if (!type) {
-            LURN_REPORT("Failed to set value type from data point " + name + " in scene " + sceneText);
+            report.Error("Failed to set value type from data point " + name + " in scene " + sceneText);
             return false;
         }
         const auto invalid = [&](const std::string& text, const std::exception& e) {
-            const std::string message =
-                "Invalid value '" + text + "' for data point " + name + " in scene " + sceneText;
-            LURN_LOG_AS(LogLevel::Error, "Exception: " + std::string(e.what()) + " - " + message, "AddSceneDatapoint2");
-            AddMessageToContainer(message, false);
+            report.ErrorFrom(e, "Invalid value '" + text + "' for data point " + name + " in scene " + sceneText);
         };
         // An empty text gives the empty value, except for an object reference.
         const auto fill = [&](AMOVALUE& value, const std::string& text) {
@@ -227,8 +222,9 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
         const std::uint32_t id = object.GetObjectID();
         scene->destinations.Add(object);
         if (!scene->SetDestinationValue(id, value))
-            FC_REPORT_WARNING(LogLevel::Error,
-                              "Failed to set destination value for data point " + name + " in scene " + sceneText);
+            report.Report(LogLevel::Error,
+                          "Failed to set destination value for data point " + name + " in scene " + sceneText,
+                          SyslogSeverity::Warning);
         if (auto destination = scene->FindDestination(id)) {
             destination->enabled = element.attribute("Enabled").as_bool(false);
             destination->delay = element.attribute("Delay").as_int(0);
@@ -246,8 +242,9 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
             return false;
         }
         if (!scene->SetDestinationOppositeValue(id, value))
-            FC_REPORT_WARNING(LogLevel::Error, "Failed to set destination exit value for data point " + name +
-                                                   " in scene " + sceneText);
+            report.Report(LogLevel::Error,
+                          "Failed to set destination exit value for data point " + name + " in scene " + sceneText,
+                          SyslogSeverity::Warning);
         if (auto opposite = scene->FindOpposite(id)) {
             opposite->enabled = static_cast<bool>(exitAttribute);
             opposite->delay = element.attribute("ExitDelay").as_int(0);
@@ -258,6 +255,7 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
 
 bool EboConfigLib::AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node& sceneSet)
 {
+    const Reporter report(__func__, errorContainer);
     const std::string name = controller.GetName();
     const pugi::xml_node scenes = sceneSet.child(P::tagScenes);
     std::size_t n = 0;
@@ -266,25 +264,24 @@ bool EboConfigLib::AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node
         ++n;
     }
     if (n == 0) {
-        LURN_REPORT(name + " contains no Scenes!");
+        report.Error(name + " contains no Scenes!");
         return false;
     }
     if (!sceneSet.child(P::tagDataPoints)) {
-        LURN_REPORT(name + ": Configuration contains no datapoints!");
+        report.Error(name + ": Configuration contains no datapoints!");
         return false;
     }
     const std::size_t c = controller.destinations.GetCount();
     if (n > c) {
         n = c;
-        FC_REPORT_WARNING(LogLevel::Warning, name + " has more than " + std::to_string(c) +
-                                                 " defined Scenes. Scenes with index greater " + std::to_string(c) +
-                                                 " will be ignored!");
+        report.Warning(name + " has more than " + std::to_string(c) + " defined Scenes. Scenes with index greater " +
+                       std::to_string(c) + " will be ignored!");
     }
     for (pugi::xml_node dataPoint : sceneSet.children(P::tagDataPoints)) {
         const std::string text = dataPoint.child_value();
         const std::uint32_t id = platform->GetObjectIdByUrn(text);
         if (id == AMO_INVALID_ID) {
-            LURN_REPORT(name + ": Unable to find data point with ID " + text + ".");
+            report.Error(name + ": Unable to find data point with ID " + text + ".");
             return false;
         }
         for (std::size_t i = 0; i < n; ++i)
@@ -298,9 +295,10 @@ bool EboConfigLib::AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node
 
 bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& scenes)
 {
+    const Reporter report(__func__, errorContainer);
     const std::string name = controller.GetName();
     if (!scenes.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
-        LURN_REPORT(name + ": Scene configuration is empty.");
+        report.Error(name + ": Scene configuration is empty.");
         return false;
     }
     for (pugi::xml_node element : scenes.children()) {
@@ -309,47 +307,46 @@ bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& s
         const std::string numberText = element.child_value(P::tagNumber);
         const auto number = ScanNumber<std::uint32_t>(numberText);
         if (!number || *number == 0) {
-            LURN_REPORT(name + ": Scene index is invalid.");
+            report.Error(name + ": Scene index is invalid.");
             return false;
         }
         const std::size_t i = *number - 1;
         // A number beyond the controller's scenes is skipped with a warning;
         // the scenes after it are still read.
         if (controller.destinations.GetCount() != 0 && i >= controller.destinations.GetCount()) {
-            FC_REPORT_WARNING(LogLevel::Warning, name + ": Scene number " + std::to_string(*number) +
-                                                     " is beyond the " +
-                                                     std::to_string(controller.destinations.GetCount()) +
-                                                     " scenes of the scene set and is ignored!");
+            report.Warning(name + ": Scene number " + std::to_string(*number) + " is beyond the " +
+                           std::to_string(controller.destinations.GetCount()) +
+                           " scenes of the scene set and is ignored!");
             continue;
         }
         auto scene = controller.destinations.GetObjectAt_ptr<AmoMapDP>(i);
         if (!scene) {
-            LURN_REPORT(name + ": Scene object is NULL for index = " + std::to_string(i));
+            report.Error(name + ": Scene object is NULL for index = " + std::to_string(i));
             return false;
         }
         scene->SetEnabled(true);
         scene->SetName(element.child_value(P::tagName));
         if (!element.child(P::tagSceneEntries)) {
-            LURN_REPORT(name + ": SceneEntry has no configuration!");
+            report.Error(name + ": SceneEntry has no configuration!");
             return false;
         }
         for (pugi::xml_node sceneEntry : element.children(P::tagSceneEntries)) {
             const std::string idText = sceneEntry.child_value(P::tagId);
             const std::uint32_t id = platform->GetObjectIdByUrn(idText);
             if (id == AMO_INVALID_ID) {
-                LURN_REPORT(
-                    fmt::format("{}: Unable to find data point with ID = {}  within scene configuration!", name, idText));
+                report.Error(fmt::format("{}: Unable to find data point with ID = {}  within scene configuration!",
+                                         name, idText));
                 return false;
             }
             auto object = controller.container.lock() ? controller.container.lock()->GetObjectFromID_ptr(id) : nullptr;
             if (!object) {
-                LURN_REPORT(name + ": Data point with ID = " + std::to_string(id) + " does not exist in DOM!");
+                report.Error(name + ": Data point with ID = " + std::to_string(id) + " does not exist in DOM!");
                 return false;
             }
             const auto type = FunctionChannels::TargetValueType(*object);
             if (!type) {
-                LURN_REPORT("Failed to set value type from data point " + object->GetName() + " in scene " +
-                                std::to_string(*number));
+                report.Error("Failed to set value type from data point " + object->GetName() + " in scene " +
+                             std::to_string(*number));
                 return false;
             }
             AMOVALUE value(*type);
@@ -361,16 +358,17 @@ bool EboConfigLib::ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& s
                 try {
                     FunctionChannels::AssignFromText(value, text);
                 } catch (const std::exception& e) {
-                    const std::string message = "Invalid value '" + text + "' for data point " + object->GetName() +
-                                                " in scene " + std::to_string(*number);
-                    LURN_LOG(LogLevel::Error, "Exception: " + std::string(e.what()) + " - " + message);
-                    AddMessageToContainer(message, false);
+                    report.ErrorFrom(e,
+                                     "Invalid value '" + text + "' for data point " + object->GetName() + " in scene " +
+                                         std::to_string(*number));
                     return false;
                 }
             }
             if (!scene->SetDestinationValue(id, value))
-                FC_REPORT_WARNING(LogLevel::Error, name + ": Failed to set destination value for scene nr = " +
-                                                       std::to_string(*number) + " within scene configuration!");
+                report.Report(LogLevel::Error,
+                              name + ": Failed to set destination value for scene nr = " + std::to_string(*number) +
+                                  " within scene configuration!",
+                              SyslogSeverity::Warning);
             if (auto destination = scene->FindDestination(id)) {
                 destination->enabled = BoolStringToBoolValue(sceneEntry.child_value(P::tagIsActive));
                 destination->delay = ScanNumber<std::int32_t>(sceneEntry.child_value(P::tagDelay)).value_or(0);

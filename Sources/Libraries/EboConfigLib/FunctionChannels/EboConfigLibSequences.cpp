@@ -26,28 +26,30 @@ struct SequenceCondition {
     std::vector<Seq::LogicExpression> expressions;
 };
 
-void Fail(const std::string& text, const char* function)
+// The readers of a sequence's parts log under the names of their parts
+// ("Actionfrom_xml", ...), not under their own.
+void Fail(const std::string& text, const Reporter& report)
 {
-    LURN_LOG_AS(LogLevel::Error, text, function);
+    report.Log(LogLevel::Error, text);
 }
 
 std::optional<Seq::Action> ActionFromXml(const pugi::xml_node& element, const SequenceContext& context)
 {
-    const char* function = "Actionfrom_xml";
+    const Reporter report("Actionfrom_xml");
     const pugi::xml_attribute urn = element.attribute("Urn");
     if (!urn)
-        return Fail("Could not find Urn.", function), std::nullopt;
+        return Fail("Could not find Urn.", report), std::nullopt;
     if (!*urn.value())
-        return Fail("Urn is empty.", function), std::nullopt;
+        return Fail("Urn is empty.", report), std::nullopt;
     const pugi::xml_attribute value = element.attribute("Value");
     if (!value)
-        return Fail("Could not find Value.", function), std::nullopt;
+        return Fail("Could not find Value.", report), std::nullopt;
     Seq::Action action;
     if (const pugi::xml_attribute delay = element.attribute("Delay"))
         action.delay = delay.as_int(0);
     action.target = context.platform.GetObjectByUrn_ptr(urn.value());
     if (!action.target)
-        return Fail(std::string("Invalid Urn = ") + urn.value(), function), std::nullopt;
+        return Fail(std::string("Invalid Urn = ") + urn.value(), report), std::nullopt;
     action.value = value.value();
     return action;
 }
@@ -55,32 +57,31 @@ std::optional<Seq::Action> ActionFromXml(const pugi::xml_node& element, const Se
 std::optional<Seq::ObjectRelation> ObjectRelationFromXml(const pugi::xml_node& element,
                                                          const SequenceContext& context)
 {
-    const char* function = "ObjectRelationfrom_xml";
+    const Reporter report("ObjectRelationfrom_xml");
     const std::string nodeName = element.name();
     const pugi::xml_attribute urn = element.attribute("Urn");
     if (!urn)
-        return Fail("Could not find Urn in node: " + nodeName, function), std::nullopt;
+        return Fail("Could not find Urn in node: " + nodeName, report), std::nullopt;
     if (!*urn.value())
-        return Fail("Urn is empty in node: " + nodeName, function), std::nullopt;
+        return Fail("Urn is empty in node: " + nodeName, report), std::nullopt;
     Seq::ObjectRelation relation;
     const pugi::xml_attribute trigger = element.attribute("TriggerType");
     if (!trigger)
-        return Fail("Could not find TriggerType.", function), std::nullopt;
+        return Fail("Could not find TriggerType.", report), std::nullopt;
     const auto triggerType = AmoSingleCondition::TriggerTypeFromString(trigger.value());
     if (!triggerType)
-        return Fail(std::string("Cound not convert TriggerType from string \"") + trigger.value() + "\".", function),
+        return Fail(std::string("Cound not convert TriggerType from string \"") + trigger.value() + "\".", report),
                std::nullopt;
     const pugi::xml_attribute condition = element.attribute("ConditionType");
     if (!condition)
-        return Fail("Could not find ConditionType", function), std::nullopt;
+        return Fail("Could not find ConditionType", report), std::nullopt;
     const auto conditionType = AmoSingleCondition::ConditionTypeFromString(condition.value());
     if (!conditionType)
-        return Fail(std::string("Cound not convert ConditionType from string \"") + condition.value() + "\".",
-                    function),
+        return Fail(std::string("Cound not convert ConditionType from string \"") + condition.value() + "\".", report),
                std::nullopt;
     const pugi::xml_attribute value = element.attribute("Value");
     if (!value)
-        return Fail("Could not find Value", function), std::nullopt;
+        return Fail("Could not find Value", report), std::nullopt;
     relation.triggerType = *triggerType;
     relation.conditionType = *conditionType;
     relation.value = value.value();
@@ -88,37 +89,37 @@ std::optional<Seq::ObjectRelation> ObjectRelationFromXml(const pugi::xml_node& e
         relation.value2 = value2.value();
     relation.object = context.platform.GetObjectByUrn_ptr(urn.value());
     if (!relation.object)
-        return Fail(std::string("Invalid Urn = ") + urn.value(), function), std::nullopt;
+        return Fail(std::string("Invalid Urn = ") + urn.value(), report), std::nullopt;
     return relation;
 }
 
-std::optional<AmoSingleCondition::OPERATOR> OperatorFromXml(const pugi::xml_node& element, const char* function)
+std::optional<AmoSingleCondition::OPERATOR> OperatorFromXml(const pugi::xml_node& element, const Reporter& report)
 {
     const pugi::xml_attribute op = element.attribute("Operator");
     if (!op)
-        return Fail("Operator not found", function), std::nullopt;
+        return Fail("Operator not found", report), std::nullopt;
     const auto converted = AmoSingleCondition::OperatorTypeFromString(op.value());
     if (!converted)
-        Fail(std::string("Could not convert operator from string \"") + op.value() + "\".", function);
+        Fail(std::string("Could not convert operator from string \"") + op.value() + "\".", report);
     return converted;
 }
 
 std::optional<Seq::LogicExpression> LogicExpressionFromXml(const pugi::xml_node& element,
                                                            const SequenceContext& context)
 {
-    const char* function = "LogicExpressionfrom_xml";
-    const auto op = OperatorFromXml(element, function);
+    const Reporter report("LogicExpressionfrom_xml");
+    const auto op = OperatorFromXml(element, report);
     if (!op)
         return std::nullopt;
     const pugi::xml_node conditions = element.child(P::tagObjectConditions);
     if (!conditions)
-        return Fail("Could not find ObjectConditions child", function), std::nullopt;
+        return Fail("Could not find ObjectConditions child", report), std::nullopt;
     Seq::LogicExpression expression;
     expression.op = *op;
     for (pugi::xml_node condition : conditions.children(P::tagObjectCondition)) {
         auto relation = ObjectRelationFromXml(condition, context);
         if (!relation)
-            return Fail("Could not parse object configuration.", function), std::nullopt;
+            return Fail("Could not parse object configuration.", report), std::nullopt;
         expression.relations.push_back(std::move(*relation));
     }
     return expression;
@@ -127,15 +128,15 @@ std::optional<Seq::LogicExpression> LogicExpressionFromXml(const pugi::xml_node&
 std::optional<SequenceCondition> LogicExpressionsFromXml(const pugi::xml_node& expressions,
                                                          const SequenceContext& context)
 {
-    const char* function = "LogicExpressionsfrom_xml";
-    const auto op = OperatorFromXml(expressions, function);
+    const Reporter report("LogicExpressionsfrom_xml");
+    const auto op = OperatorFromXml(expressions, report);
     if (!op)
         return std::nullopt;
     SequenceCondition condition{*op, {}};
     for (pugi::xml_node element : expressions.children(P::tagExpression)) {
         auto expression = LogicExpressionFromXml(element, context);
         if (!expression)
-            return Fail("Could not parse logic expression.", function), std::nullopt;
+            return Fail("Could not parse logic expression.", report), std::nullopt;
         condition.expressions.push_back(std::move(*expression));
     }
     return condition;
@@ -145,21 +146,16 @@ std::optional<SequenceCondition> LogicExpressionsFromXml(const pugi::xml_node& e
 
 bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
 {
-    const std::string fileName = FunctionChannels::FileName(entry.path);
+    const Reporter report(__func__, errorContainer);
     pugi::xml_document document;
-    if (!document.load_file(entry.path.c_str())) {
-        AddLoadFromXmlError(fileName);
+    const pugi::xml_node channelNode =
+        FunctionChannels::LoadChannelElement(*this, entry.path, document, report, ": Channel has no elements!");
+    if (!channelNode)
         return false;
-    }
-    const pugi::xml_node channelNode = document.child(P::tagChannel);
-    if (!channelNode) {
-        LURN_REPORT(fileName + ": Channel has no elements!");
-        return false;
-    }
     const std::string logicalName = channelNode.child_value(P::tagLogicalName);
     auto channel = GetChannelByLogicalName_ptr(entry.device.get(), logicalName);
     if (!channel) {
-        LURN_REPORT(logicalName + ": Failed to retrieve Sequence channel!");
+        report.Error(logicalName + ": Failed to retrieve Sequence channel!");
         return false;
     }
     channel->SetEnabled(BoolStringToBoolValue(channelNode.child_value(P::tagEnabled)));
@@ -170,12 +166,12 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     const std::string name = channel->GetName();
     if (channel->DataPoints().GetCount() == 0) {
-        LURN_REPORT(name + ": Not all datapoints exist in channel");
+        report.Error(name + ": Not all datapoints exist in channel");
         return false;
     }
     auto program = channel->DataPoints().GetObjectAt_ptr<AmoDOMPrg>(0);
     if (!program) {
-        LURN_REPORT(name + ": Failed to get Prog data point from channel");
+        report.Error(name + ": Failed to get Prog data point from channel");
         return false;
     }
     program->SetEnabled(channel->IsEnabled());
@@ -200,7 +196,7 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     auto dom = domAccess ? domAccess->GetDom() : nullptr;
     if (!dom || !platform) {
-        LURN_REPORT(name + ": Failed to process sequence configuration!");
+        report.Error(name + ": Failed to process sequence configuration!");
         return false;
     }
     const SequenceContext context{*platform, *dom};
@@ -230,7 +226,7 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     Seq::Statement statement;
     statement.ifStatement = std::move(ifStatement);
     if (!ApiConfiguration::Sequences::Set(*platform, *dom).SetSequence(statement, *program, restart)) {
-        LURN_REPORT(name + ": Failed to process sequence configuration!");
+        report.Error(name + ": Failed to process sequence configuration!");
         return false;
     }
     return true;

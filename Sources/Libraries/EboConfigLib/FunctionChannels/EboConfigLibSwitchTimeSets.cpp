@@ -17,33 +17,34 @@ using P = Processor;
 
 bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
 {
+    const Reporter report(__func__, errorContainer);
     FunctionChannels::OpenedChannel opened;
-    FunctionChannels::OpenTimerChannel(*this, entry, __func__, "Start switch time set configuration. Channel ID = ",
-                                       "Channel is disabled: ", opened);
+    FunctionChannels::OpenTimerChannel(
+        *this, entry, report, "Start switch time set configuration. Channel ID = ", "Channel is disabled: ", opened);
     if (opened.state != FunctionChannels::OpenedChannel::State::Configure)
         return opened.state == FunctionChannels::OpenedChannel::State::Finished;
     AmoChannel& channel = *opened.channel;
     const std::string& logicalName = opened.logicalName;
     if (channel.DataPoints().GetCount() <= 5) {
-        LURN_REPORT(channel.GetName() + ": Not all datapoints exist in channel");
+        report.Error(channel.GetName() + ": Not all datapoints exist in channel");
         return false;
     }
     auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
     if (!timerDp) {
-        LURN_REPORT(channel.GetName() + ": Failed to get Timer data point from channel");
+        report.Error(channel.GetName() + ": Failed to get Timer data point from channel");
         return false;
     }
     timerDp->SetEnabled(channel.IsEnabled());
     timerDp->SetVisible(channel.IsVisible());
     const pugi::xml_node configuration = opened.channelNode.child(P::tagConfiguration);
     if (!ConfigureTimerDp(channel, *timerDp, configuration)) {
-        LURN_REPORT(channel.GetName() + ": Failed to process timer configuration!");
+        report.Error(channel.GetName() + ": Failed to process timer configuration!");
         return false;
     }
     LURN_LOG(LogLevel::Trace, "Start SceneSet configuration for channel: " + logicalName + ".");
     auto controller = channel.DataPoints().GetObjectAt_ptr<AmoMapDP>(5);
     if (!controller) {
-        LURN_REPORT("SceneController was NULL for channel " + logicalName);
+        report.Error("SceneController was NULL for channel " + logicalName);
         return false;
     }
     const pugi::xml_node timers = configuration.child(P::tagTimers);
@@ -52,16 +53,16 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
         return true;
     }
     if (!ConfigureTimerScenes(*controller, timers)) {
-        LURN_REPORT(channel.GetName() + ": Failed to configure scenes!");
+        report.Error(channel.GetName() + ": Failed to configure scenes!");
         return false;
     }
     controller->SetEnabled(channel.IsEnabled());
     if (!AddSceneDatapoints2(*controller, configuration.child(P::tagSceneDataPoints))) {
-        LURN_REPORT(channel.GetName() + ": Failed to add scene datapoints!");
+        report.Error(channel.GetName() + ": Failed to add scene datapoints!");
         return false;
     }
     if (!ConfigureConditions(*controller, configuration.child(P::tagConditions))) {
-        LURN_REPORT(channel.GetName() + ": Failed to configure conditions!");
+        report.Error(channel.GetName() + ": Failed to configure conditions!");
         return false;
     }
     static const char* const MISSING[] = {
@@ -73,7 +74,7 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
     for (std::size_t position = 1; position <= 4; ++position) {
         auto dp = channel.DataPoints().GetObjectAt_ptr(position);
         if (!dp) {
-            LURN_REPORT(channel.GetName() + MISSING[position - 1]);
+            report.Error(channel.GetName() + MISSING[position - 1]);
             return false;
         }
         dp->SetEnabled(channel.IsEnabled());
@@ -85,6 +86,7 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
 
 bool EboConfigLib::ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_node& timers)
 {
+    const Reporter report(__func__, errorContainer);
     if (!timers.first_child()) {
         LURN_LOG(LogLevel::Trace, controller.GetName() + ": Scene configuration is empty.");
         return true;
@@ -103,14 +105,14 @@ bool EboConfigLib::ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_no
             if ((number = ScanNumber<std::uint32_t>(index.value())) && *number == 0)
                 number = 1;
         if (!number) {
-            LURN_REPORT(controller.GetName() + ": Scene index is invalid.");
+            report.Error(controller.GetName() + ": Scene index is invalid.");
             return false;
         }
         auto scene = controller.GetSceneByNumber_ptr(*number);
         if (!scene)
             scene = controller.CreateSceneWithNumber_ptr(*number, 0, true);
         if (!scene) {
-            LURN_REPORT(controller.GetName() + ": Scene object is NULL for index = " + std::to_string(*number));
+            report.Error(controller.GetName() + ": Scene object is NULL for index = " + std::to_string(*number));
             return false;
         }
         if (scene->GetName().empty())

@@ -39,39 +39,27 @@ std::optional<std::uint32_t> PeriodSeconds(std::string_view text)
 } // namespace
 
 void FunctionChannels::OpenTimerChannel(EboConfigLib& config, const EboConfigLib::ChannelInfo& entry,
-                                        const char* reader, const char* startText, const char* disabledPrefix,
+                                        const Reporter& report, const char* startText, const char* disabledPrefix,
                                         OpenedChannel& opened)
 {
     opened.state = OpenedChannel::State::Failed;
-    const std::string fileName = FileName(entry.path);
-    if (!opened.document.load_file(entry.path.c_str())) {
-        config.AddLoadFromXmlError(fileName);
+    opened.channelNode = LoadChannelElement(config, entry.path, opened.document, report, ": Channel has no elements!");
+    if (!opened.channelNode)
         return;
-    }
-    opened.channelNode = opened.document.child(P::tagChannel);
-    if (!opened.channelNode) {
-        const std::string text = fileName + ": Channel has no elements!";
-        LURN_LOG_AS(LogLevel::Error, text, reader);
-        config.AddMessageToContainer(text, false);
-        return;
-    }
     opened.logicalName = opened.channelNode.child_value(P::tagLogicalName);
     opened.channel = config.GetChannelByLogicalName_ptr(entry.device.get(), opened.logicalName);
     if (!opened.channel) {
-        const std::string text = opened.logicalName + ": Failed to retrieve Timer channel!";
-        LURN_LOG_AS(LogLevel::Error, text, reader);
-        config.AddMessageToContainer(text, false);
+        report.Error(opened.logicalName + ": Failed to retrieve Timer channel!");
         opened.state = OpenedChannel::State::Finished;
         return;
     }
     AmoChannel& channel = *opened.channel;
-    LURN_LOG_AS(LogLevel::Trace, startText + std::to_string(channel.GetObjectID()) + " in file: " + entry.path,
-                reader);
+    report.Log(LogLevel::Trace, startText + std::to_string(channel.GetObjectID()) + " in file: " + entry.path);
     channel.SetMetaData("conf:EntityId", opened.channelNode.child_value(P::tagEntityId));
     channel.SetEnabled(EboConfigLib::BoolStringToBoolValue(opened.channelNode.child_value(P::tagEnabled)));
     channel.SetVisible(EboConfigLib::BoolStringToBoolValue(opened.channelNode.child_value(P::tagVisible)));
     if (!channel.IsEnabled()) {
-        LURN_LOG_AS(LogLevel::Trace, disabledPrefix + opened.logicalName + ".", reader);
+        report.Log(LogLevel::Trace, disabledPrefix + opened.logicalName + ".");
         opened.state = OpenedChannel::State::Finished;
         return;
     }
@@ -81,9 +69,10 @@ void FunctionChannels::OpenTimerChannel(EboConfigLib& config, const EboConfigLib
 std::shared_ptr<AmoChannel> EboConfigLib::GetChannelByLogicalName_ptr(AmoDevice& device,
                                                                       const std::string& logicalName)
 {
+    const Reporter report(__func__, errorContainer);
     if (auto channel = std::dynamic_pointer_cast<AmoChannel>(device.Channels().Get_ptr(logicalName)))
         return channel;
-    LURN_REPORT(logicalName + ": Channel not found!");
+    report.Error(logicalName + ": Channel not found!");
     return nullptr;
 }
 
@@ -96,27 +85,27 @@ AmoChannel* EboConfigLib::GetChannelByLogicalName(AmoDevice& device, const std::
 // the channel, with its link data points and timers; the texts are the
 // reader's own.
 std::shared_ptr<AmoCalendarDP> EboConfigLib::ConfigureCalendarDataPoint(AmoChannel& channel,
-                                                                       const pugi::xml_node& channelNode,
-                                                                       const char* function,
-                                                                       const char* noDataPointsText,
-                                                                       const char* linkFailedText)
+                                                                        const pugi::xml_node& channelNode,
+                                                                        const Reporter& report,
+                                                                        const char* noDataPointsText,
+                                                                        const char* linkFailedText)
 {
     if (channel.DataPoints().GetCount() == 0) {
-        LURN_REPORT_AS(channel.GetName() + noDataPointsText, function);
+        report.Error(channel.GetName() + noDataPointsText);
         return nullptr;
     }
     auto timerDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
     if (!timerDp) {
-        LURN_REPORT_AS(channel.GetName() + ": Failed to get Timer data point from channel", function);
+        report.Error(channel.GetName() + ": Failed to get Timer data point from channel");
         return nullptr;
     }
     timerDp->SetEnabled(channel.IsEnabled());
     if (!ConfigureTimerChannelLinkDP(channel, *timerDp, channelNode)) {
-        LURN_REPORT_AS(channel.GetName() + linkFailedText, function);
+        report.Error(channel.GetName() + linkFailedText);
         return nullptr;
     }
     if (!ConfigureTimerDp(channel, *timerDp, channelNode.child(P::tagConfiguration))) {
-        LURN_REPORT_AS(channel.GetName() + ": Failed to process timer configuration!", function);
+        report.Error(channel.GetName() + ": Failed to process timer configuration!");
         return nullptr;
     }
     return timerDp;
@@ -124,30 +113,31 @@ std::shared_ptr<AmoCalendarDP> EboConfigLib::ConfigureCalendarDataPoint(AmoChann
 
 bool EboConfigLib::ProcessTimer(const ChannelInfo& entry)
 {
+    const Reporter report(__func__, errorContainer);
     FunctionChannels::OpenedChannel opened;
-    FunctionChannels::OpenTimerChannel(*this, entry, __func__, "Start timer configuration. Channel ID = ",
-                                       "Timer is disabled for channel: ", opened);
+    FunctionChannels::OpenTimerChannel(
+        *this, entry, report, "Start timer configuration. Channel ID = ", "Timer is disabled for channel: ", opened);
     if (opened.state != FunctionChannels::OpenedChannel::State::Configure)
         return opened.state == FunctionChannels::OpenedChannel::State::Finished;
-    return ConfigureCalendarDataPoint(*opened.channel, opened.channelNode, __func__,
-                                      ": No timer datapoints in channel",
+    return ConfigureCalendarDataPoint(*opened.channel, opened.channelNode, report, ": No timer datapoints in channel",
                                       ": Failed to configure input and output data points!") != nullptr;
 }
 
 bool EboConfigLib::ProcessSwitchTime(const ChannelInfo& entry)
 {
+    const Reporter report(__func__, errorContainer);
     FunctionChannels::OpenedChannel opened;
-    FunctionChannels::OpenTimerChannel(*this, entry, __func__, "Start switch time configuration. Channel ID = ",
-                                       "Channel is disabled: ", opened);
+    FunctionChannels::OpenTimerChannel(
+        *this, entry, report, "Start switch time configuration. Channel ID = ", "Channel is disabled: ", opened);
     if (opened.state != FunctionChannels::OpenedChannel::State::Configure)
         return opened.state == FunctionChannels::OpenedChannel::State::Finished;
     AmoChannel& channel = *opened.channel;
-    if (!ConfigureCalendarDataPoint(channel, opened.channelNode, __func__, ": No timer data points in channel",
+    if (!ConfigureCalendarDataPoint(channel, opened.channelNode, report, ": No timer data points in channel",
                                     ": Failed to configure input and output datapoints!"))
         return false;
     auto indexDp = channel.DataPoints().GetObjectAt_ptr(1);
     if (!indexDp) {
-        LURN_REPORT(channel.GetName() + ": Failed to get Timer Index data point from channel");
+        report.Error(channel.GetName() + ": Failed to get Timer Index data point from channel");
         return false;
     }
     indexDp->SetEnabled(channel.IsEnabled());
@@ -157,6 +147,7 @@ bool EboConfigLib::ProcessSwitchTime(const ChannelInfo& entry)
 bool EboConfigLib::ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint,
                                     const pugi::xml_node& configuration)
 {
+    const Reporter report(__func__, errorContainer);
     if (!configuration.first_child())
         return true;
     std::vector<pugi::xml_node> timers;
@@ -183,11 +174,13 @@ bool EboConfigLib::ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDat
             settings.enabled = false;
         // A repeated index replaces the earlier timer; say so rather than lose it silently.
         if (!used.insert(index).second)
-            FC_REPORT_WARNING(LogLevel::Warning, channel.GetName() + ": Timer number " + std::to_string(index + 1) +
-                                                     " is given more than once; the later timer replaces the "
-                                                     "earlier one.");
+            report.Report(LogLevel::Warning,
+                          channel.GetName() + ": Timer number " + std::to_string(index + 1) +
+                              " is given more than once; the later timer replaces the "
+                              "earlier one.",
+                          SyslogSeverity::Warning);
         if (index >= AmoTimerDP::MaxTimers) {
-            LURN_REPORT(channel.GetName() + ": Timer number " + std::to_string(index + 1) + " is out of range!");
+            report.Error(channel.GetName() + ": Timer number " + std::to_string(index + 1) + " is out of range!");
             return false;
         }
         if (!timerDataPoint.SetTimerSettings(index, std::move(settings)))
@@ -212,12 +205,13 @@ bool EboConfigLib::ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::S
 bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings,
                                              const pugi::xml_node& timer)
 {
+    const Reporter report(__func__, errorContainer);
     settings.enabled = BoolStringToBoolValue(GetValueFromXml(timer, P::tagEnabled, true));
     settings.name = GetValueFromXml(timer, P::tagName, true);
     const pugi::xml_node part = timer.child(P::tagTimerType);
     const std::string type = part ? GetValueFromXml(part, P::tagType, false) : std::string();
     if (type.empty()) {
-        LURN_REPORT(channel.GetName() + ": Timer type is empty!");
+        report.Error(channel.GetName() + ": Timer type is empty!");
         return false;
     }
     const auto optional = [&](const char* tag) { return GetValueFromXml(part, tag, true); };
@@ -228,7 +222,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     };
     const auto calendarDp = channel.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
     if (!calendarDp) {
-        LURN_REPORT(channel.GetName() + ": Failed to get Timer data point from channel");
+        report.Error(channel.GetName() + ": Failed to get Timer data point from channel");
         return false;
     }
     const AmoCalendarDP& calendar = *calendarDp;
@@ -236,7 +230,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     if (iequals(type, "pointInTime")) {
         const std::string time = GetValueFromXml(part, P::tagTime, false);
         if (time.empty()) {
-            LURN_REPORT(channel.GetName() + ": No time given for point in time configuration!");
+            report.Error(channel.GetName() + ": No time given for point in time configuration!");
             return false;
         }
         result = calendar.ConfigureTimePartPointInTime(settings, time);
@@ -251,14 +245,14 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
     } else if (iequals(type, "timeRange")) {
         const std::string start = GetValueFromXml(part, P::tagStartTime, false);
         if (start.empty()) {
-            LURN_REPORT(channel.GetName() + ": No start time given for time range configuration!");
+            report.Error(channel.GetName() + ": No start time given for time range configuration!");
             return false;
         }
         std::string stop = GetValueFromXml(part, P::tagStopTime, false);
         if (stop.empty())
             stop = GetValueFromXml(part, P::tagEndTime, false);
         if (stop.empty()) {
-            LURN_REPORT(channel.GetName() + ": No end time given for time range configuration!");
+            report.Error(channel.GetName() + ": No end time given for time range configuration!");
             return false;
         }
         result = calendar.ConfigureTimePartRange(settings, start, stop);
@@ -276,7 +270,7 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
                                                               optional(P::tagAtEarliest), optional(P::tagAtLatest));
     } else {
         settings.timeType = AMO::Timer::TimeNone;
-        LURN_REPORT(channel.GetName() + ": Unsupported time type: " + type);
+        report.Error(channel.GetName() + ": Unsupported time type: " + type);
         return false;
     }
     if (BoolStringToBoolValue(optional(P::tagRandomTimeFunction)))
@@ -287,15 +281,15 @@ bool EboConfigLib::ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Se
 bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,
                                                   const pugi::xml_node& recurrence)
 {
+    const Reporter report(__func__, errorContainer);
     const std::string name = channel.GetName();
-    const char* const function = __func__;
     if (!recurrence) {
-        LURN_REPORT(name + ": Recurrence configuration is empty!");
+        report.Error(name + ": Recurrence configuration is empty!");
         return false;
     }
     const std::string type = GetValueFromXml(recurrence, P::tagType, false);
     if (type.empty()) {
-        LURN_REPORT(name + ": Recurrence type is empty!");
+        report.Error(name + ": Recurrence type is empty!");
         return false;
     }
     // A number child: required ones must be there, present ones are read;
@@ -306,12 +300,12 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
             return true;
         const std::string text = GetValueFromXml(recurrence, tag, !required);
         if (text.empty()) {
-            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has no " + what + "!", function);
+            report.Error(name + ": Recurrence type '" + kind + "' has no " + what + "!");
             return false;
         }
         auto value = ScanNumber<std::uint32_t>(text);
         if (!value) {
-            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has invalid " + what + "!", function);
+            report.Error(name + ": Recurrence type '" + kind + "' has invalid " + what + "!");
             return false;
         }
         field = *value;
@@ -322,7 +316,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
             return true;
         const std::string text = GetValueFromXml(recurrence, P::tagWeekDays, !required);
         if (text.empty()) {
-            LURN_REPORT_AS(name + ": Recurrence type '" + kind + "' has no weekdays!", function);
+            report.Error(name + ": Recurrence type '" + kind + "' has no weekdays!");
             return false;
         }
         settings.weekDays = WeekdayMask::FromString(text);
@@ -339,7 +333,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
     if (iequals(type, "once")) {
         const std::string date = GetValueFromXml(recurrence, P::tagDate, false);
         if (date.empty()) {
-            LURN_REPORT(name + ": Recurrence type 'once' has no Date for execution!");
+            report.Error(name + ": Recurrence type 'once' has no Date for execution!");
             return false;
         }
         start(AMO::Timer::Once);
@@ -350,7 +344,7 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
         start(AMO::Timer::Periodic);
         const std::string text = GetValueFromXml(recurrence, P::tagTimePeriodic, false);
         if (text.empty()) {
-            LURN_REPORT(name + ": Recurrence type 'periodic' has no period!");
+            report.Error(name + ": Recurrence type 'periodic' has no period!");
             return false;
         }
         if (auto seconds = AMO::Time::TimeOfDaySeconds(AMO::Time::Parse(GetCurrentZonePtr(), text)))
@@ -381,13 +375,14 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
         return number(P::tagDay, true, "yearly", "day", settings.dayOrTimePeriod) &&
                number(P::tagMonth, true, "yearly", "month", settings.periodOrMonth) && weekDays(false, "yearly");
     }
-    LURN_REPORT(name + ": Unsupported recurrence type: " + type);
+    report.Error(name + ": Unsupported recurrence type: " + type);
     return false;
 }
 
 bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer::Settings& settings,
                                                 const pugi::xml_node& validity)
 {
+    const Reporter report(__func__, errorContainer);
     if (!validity)
         return true;
     const std::string type = GetValueFromXml(validity, P::tagType, true);
@@ -401,11 +396,10 @@ bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer:
     settings.endDate = {};
     settings.occurrences = 0;
     const std::string name = channel.GetName();
-    const char* const function = __func__;
     const auto date = [&](const char* tag, const std::string& kind, const char* what, AMO::Time::Time_Type& field) {
         const std::string text = GetValueFromXml(validity, tag, false);
         if (text.empty()) {
-            LURN_REPORT_AS(name + ": Next trigger time type '" + kind + "' has no " + what + " date!", function);
+            report.Error(name + ": Next trigger time type '" + kind + "' has no " + what + " date!");
             return false;
         }
         field = AMO::Time::ParseDate(text);
@@ -424,12 +418,12 @@ bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer:
             settings.beginDate = AMO::Time::ParseDate(begin);
         const std::string text = GetValueFromXml(validity, P::tagOccurrence, false);
         if (text.empty()) {
-            LURN_REPORT(name + ": Next trigger time type 'occurrences' has no occurrence!");
+            report.Error(name + ": Next trigger time type 'occurrences' has no occurrence!");
             return false;
         }
         auto count = ScanNumber<std::uint32_t>(text);
         if (!count) {
-            LURN_REPORT(name + ": Next trigger time type 'occurrences' has invalid occurrence!");
+            report.Error(name + ": Next trigger time type 'occurrences' has invalid occurrence!");
             return false;
         }
         settings.occurrences = *count;

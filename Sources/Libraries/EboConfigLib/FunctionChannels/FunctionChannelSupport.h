@@ -9,18 +9,10 @@
 #include <string>
 
 #include "Lifecycle/Report.h"
+#include "Loader/Processor.h"
 
 #include "AmoModel.h"
 #include "AmoValue.h"
-
-
-// The same as a warning, at the given log level.
-#define FC_REPORT_WARNING(level, text)                                                                 \
-    do {                                                                                               \
-        const std::string fcText_ = (text);                                                            \
-        LURN_LOG((level), fcText_);                                                                    \
-        AddMessageToContainer(fcText_, true);                                                          \
-    } while (false)
 
 namespace Lurn::FunctionChannels {
 
@@ -37,6 +29,21 @@ inline void AssignFromText(AMOVALUE& value, const std::string& text)
     if (!value.FromString(text))
         throw std::invalid_argument("'" + text + "' is not a value of type " +
                                     AMOVALUE::GetNameFromValueType(value.GetValueType()));
+}
+
+// The channel element of a function channel's file, or none after
+// "Failed to load XML file: <name>" or "<name>" + `noChannelText`.
+inline pugi::xml_node LoadChannelElement(EboConfigLib& config, const std::string& path, pugi::xml_document& document,
+                                         const Reporter& report, const char* noChannelText)
+{
+    if (!document.load_file(path.c_str())) {
+        config.AddLoadFromXmlError(FileName(path));
+        return {};
+    }
+    const pugi::xml_node channel = document.child(Processor::tagChannel);
+    if (!channel)
+        report.Error(FileName(path) + noChannelText);
+    return channel;
 }
 
 // The value type a scene or link entry gets for its target: text for an
@@ -69,7 +76,7 @@ struct OpenedChannel {
 // entity id and copies the enabled and visible flags. Finished: nothing
 // more to do (channel not on the device, or disabled); records are written
 // under the reader's name.
-void OpenTimerChannel(EboConfigLib& config, const EboConfigLib::ChannelInfo& entry, const char* reader,
+void OpenTimerChannel(EboConfigLib& config, const EboConfigLib::ChannelInfo& entry, const Reporter& report,
                       const char* startText, const char* disabledPrefix, OpenedChannel& opened);
 
 } // namespace Lurn::FunctionChannels

@@ -64,6 +64,8 @@ class time_zone;
 
 namespace Lurn {
 
+class Reporter;
+
 class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IProjectSaver {
 public:
     // One function channel found by the project walk.
@@ -309,7 +311,7 @@ public:
     // Timers from the channel file into the timer data point.
     bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint, const pugi::xml_node& configuration);
     std::shared_ptr<AmoCalendarDP> ConfigureCalendarDataPoint(AmoChannel& channel, const pugi::xml_node& channelNode,
-                                                              const char* function, const char* noDataPointsText,
+                                                              const Reporter& report, const char* noDataPointsText,
                                                               const char* linkFailedText);
     bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
     bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);

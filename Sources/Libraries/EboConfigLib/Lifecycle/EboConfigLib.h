@@ -273,7 +273,7 @@ public:
     // With the project's own channel definitions: selects the device of the
     // view's or mapping's "devices" association in the parser.
     bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder, IChannelDef* library,
-                                const std::string& logicalName, const char* method);
+                                const std::string& logicalName, const Reporter& report);
     bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library, AmoChannelMappings& mappings);
     bool ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors);
     // Typed elements: locations, trades, profiles and the like.

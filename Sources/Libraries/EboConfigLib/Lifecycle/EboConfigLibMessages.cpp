@@ -2,7 +2,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Log.h"
+#include "Lifecycle/Report.h"
 
 namespace Lurn {
 
@@ -14,10 +14,7 @@ void EboConfigLib::AddMessageToContainer(const std::string& text, bool warning)
 
 void EboConfigLib::AddLoadFromXmlError(const std::string& file)
 {
-    const std::string text = "Failed to load XML file: " + file;
-    LURN_LOG(LogLevel::Error, text);
-    if (errorContainer)
-        errorContainer->Add(text, SyslogSeverity::Error);
+    Reporter(__func__, errorContainer).Error("Failed to load XML file: " + file);
 }
 
 std::string EboConfigLib::GetValueFromXml(pugi::xml_node element, const char* name, bool optional)

@@ -86,13 +86,3 @@ bool GuardFilesystem(const Reporter& report, Body&& body, bool onError = false)
 }
 
 } // namespace Lurn
-
-// The former report macros, for the readers that do not use the reporter yet.
-#define LURN_REPORT_AS(text, function)                                                                                \
-    do {                                                                                                               \
-        const std::string lurnReportText = (text);                                                                     \
-        LURN_LOG_AS(::Lurn::LogLevel::Error, lurnReportText, (function));                                              \
-        this->AddMessageToContainer(lurnReportText, false);                                                           \
-    } while (false)
-
-#define LURN_REPORT(text) LURN_REPORT_AS(text, __func__)

@@ -14,24 +14,22 @@ namespace Lurn::Walk {
 
 // False for a folder (by its canonical path, links resolved) that this load
 // walked already; it is logged and remembered otherwise.
-inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const char* method)
+inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report)
 {
     if (config.RememberComponentFolder(boost::filesystem::canonical(folder.Path()).string()))
         return true;
-    LURN_LOG_AS(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.", method);
+    report.Log(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.");
     return false;
 }
 
 template <class Reader>
-bool ReadFilesByLogicalName(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Reader&& read)
+bool ReadFilesByLogicalName(const IXmlFileLoader& folder, const Reporter& report, Reader&& read)
 {
     std::map<std::string, boost::filesystem::path> files;
-    const bool named = ForEachFile(folder, method, [&](const EboConfigLib::FileIterator& file) {
+    const bool named = ForEachFile(folder, report, [&](const EboConfigLib::FileIterator& file) {
         const auto name = EboConfigLib::GetLogicalNameFromFile(file);
         if (!name || name->empty()) {
-            const std::string text = FileName(file) + ": LogicalName is empty!";
-            LURN_LOG_AS(LogLevel::Error, text, method);
-            config.AddMessageToContainer(text, true);
+            report.Report(LogLevel::Error, FileName(file) + ": LogicalName is empty!", SyslogSeverity::Warning);
             return false;
         }
         files.emplace(*name, file.Path());

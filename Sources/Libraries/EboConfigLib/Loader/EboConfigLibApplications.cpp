@@ -1,7 +1,7 @@
 // Applications of the project: one application object per file whose type
 // the device enables, marked for deletion at the next commissioning.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 #include "DeviceConfig.h"
@@ -14,11 +14,12 @@ using Walk::FileName;
 
 bool EboConfigLib::ProcessApplications(const IXmlFileLoader& folder)
 {
-    return Walk::GuardFilesystem(*this, "ProcessApplications", [&] {
-        LURN_LOG_AS(LogLevel::Trace, "Directory '" + folder.Path().string() + "'", "ProcessApplications");
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
+        report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
         const auto applications = domAccess ? domAccess->GetApplications() : nullptr;
         if (!applications) {
-            LURN_REPORT_AS("Failed to get AmoApplications object.", "ProcessApplications");
+            report.Error("Failed to get AmoApplications object.");
             return false;
         }
         // A broken file leaves its message; the other applications still load.
@@ -32,21 +33,18 @@ bool EboConfigLib::ProcessApplications(const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileIterator& file)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessApplication");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::Open(*this, file, report,
+                                   {.root = Processor::tagApplication,
+                                    .noRoot = FileName(file) + ": Application configuration is empty!",
+                                    .noEntityId = FileName(file) + ": Application ID, name or type is empty!",
+                                    .required = {Processor::tagEntityName, Processor::tagApplicationType}});
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagApplication);
-    if (!root) {
-        LURN_REPORT(FileName(file) + ": Application configuration is empty!");
-        return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
+    const auto root = opened->root;
+    const std::string& entityId = opened->entityId;
     const std::string name = root.child_value(Processor::tagEntityName);
     const std::string type = root.child_value(Processor::tagApplicationType);
-    if (entityId.empty() || name.empty() || type.empty()) {
-        LURN_REPORT(FileName(file) + ": Application ID, name or type is empty!");
-        return false;
-    }
     if (!RavolinkInfo::CheckApplication(type)) {
         LURN_LOG(LogLevel::Info, "Skip creating application object with type '" + type +
                                      "': Not enabled in ravolink.info.");
@@ -54,18 +52,17 @@ bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileI
     }
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     if (!boost::filesystem::is_directory(folder)) {
-        LURN_REPORT(folder.string() + ": The directory is missing!");
+        report.Error(folder.string() + ": The directory is missing!");
         return false;
     }
     const auto application = applications.AddApplication_ptr(AMO_INVALID_ID);
     if (!application) {
-        LURN_REPORT(name + ": Failed to add application!");
+        report.Error(name + ": Failed to add application!");
         return false;
     }
     LURN_LOG(LogLevel::Info, "Created application object with type '" + type + "' and name '" + name + "' at ID " +
                                  std::to_string(application->GetObjectID()));
-    guidIdMap.insert({entityId, application->GetObjectID()});
-    parentChildMap.insert({applications.GetObjectID(), application->GetObjectID()});
+    Walk::Record(*this, entityId, application->GetObjectID(), applications.GetObjectID());
     application->SetName(name);
     application->SetVisible(true);
     application->SetEnabled(true);

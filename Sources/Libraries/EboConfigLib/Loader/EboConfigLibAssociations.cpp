@@ -12,24 +12,25 @@ boost::filesystem::path EboConfigLib::GetAppropriateDirectoryPath(const boost::f
 
 bool EboConfigLib::ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessAssociation");
+    const Reporter report(__func__, errorContainer);
+    auto document = Walk::LoadFile(*this, file, report);
     if (!document)
         return false;
     const auto association = document->child(Processor::tagAssociation);
     if (!association) {
-        LURN_REPORT(Walk::FileName(file) + " is not a valid association!");
+        report.Error(Walk::FileName(file) + " is not a valid association!");
         return false;
     }
     std::size_t index = 0;
     for (auto end = association.child(Processor::tagEnd); end; end = end.next_sibling(Processor::tagEnd), ++index) {
         if (index == 2) {
-            LURN_REPORT("More then two End elements within association file " + Walk::FileName(file));
+            report.Error("More then two End elements within association file " + Walk::FileName(file));
             return false;
         }
         AssociationEntry entry{end.attribute("href").value(), end.attribute("cat").value(), end.attribute("uid").value(),
                                end.attribute("sortindex").value()};
         if (entry.href.empty() || entry.cat.empty() || entry.uid.empty()) {
-            LURN_REPORT("Invalid association " + Walk::FileName(file) + ": missing attributes.");
+            report.Error("Invalid association " + Walk::FileName(file) + ": missing attributes.");
             return false;
         }
         ends[index] = std::move(entry);

@@ -2,7 +2,7 @@
 // the association files of its folder name.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -11,48 +11,42 @@ namespace Lurn {
 
 bool EboConfigLib::ProcessChannelConnectors(const IXmlFileLoader& folder)
 {
-    LURN_LOG(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
+    const Reporter report(__func__, errorContainer);
+    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
     if (!domAccess) {
-        LURN_LOG(LogLevel::Error, "DOM access pointer must not be NULL.");
+        report.Log(LogLevel::Error, "DOM access pointer must not be NULL.");
         return false;
     }
     const auto root = domAccess->GetDomRoot();
     const auto connectors = root ? root->GetChannelConnectors_ptr() : nullptr;
     if (!connectors) {
-        LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
+        report.Log(LogLevel::Error, "DOM root pointer must not be NULL.");
         return false;
     }
-    return Walk::GuardFilesystem(*this, "ProcessChannelConnectors", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const FileIterator& file) { return ProcessChannelConnector(file, *connectors); });
     });
 }
 
 bool EboConfigLib::ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessChannelConnector");
-    if (!document)
-        return false;
+    const Reporter report(__func__, errorContainer);
     const std::string fileName = Walk::FileName(file);
-    const auto node = document->child(Processor::tagChannelConnector);
-    if (!node) {
-        LURN_REPORT("Channel connector is empty! File: " + fileName);
+    const auto opened = Walk::Open(
+        *this, file, report,
+        Walk::OneTextOpening(Processor::tagChannelConnector, "Channel connector is empty! File: " + fileName,
+                             "Entity ID and logical name must not be empty. File: " + fileName, {}));
+    if (!opened)
         return false;
-    }
-    const std::string entityId = node.child_value(Processor::tagEntityId);
-    const std::string logicalName = node.child_value(Processor::tagLogicalName);
-    if (entityId.empty() || logicalName.empty()) {
-        LURN_REPORT("Entity ID and logical name must not be empty. File: " + fileName);
-        return false;
-    }
-    const auto connector = connectors.AddChannelConnector_ptr(logicalName, 0xFFFFFFFF);
+    const auto connector = connectors.AddChannelConnector_ptr(opened->logicalName, 0xFFFFFFFF);
     if (!connector) {
-        LURN_REPORT("Failed to create channel connector. File: " + fileName);
+        report.Error("Failed to create channel connector. File: " + fileName);
         return false;
     }
     const std::string connectorId = std::to_string(connector->GetObjectID());
-    guidIdMap.insert({entityId, connector->GetObjectID()});
-    parentChildMap.insert({connectors.GetObjectID(), connector->GetObjectID()});
-    ExtractParameterSetFromXmlDocument(*document, connector->GetObjectID(), std::shared_ptr<HasParameterSet>(connector));
+    Walk::Record(*this, opened->entityId, connector->GetObjectID(), connectors.GetObjectID());
+    ExtractParameterSetFromXmlDocument(opened->document, connector->GetObjectID(),
+                                       std::shared_ptr<HasParameterSet>(connector));
 
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     const auto dom = domAccess->GetDom();
@@ -62,42 +56,39 @@ bool EboConfigLib::ProcessChannelConnector(const FileIterator& file, AmoChannelC
         const std::string& uid = ends[0].cat == cat ? ends[0].uid : ends[1].uid;
         const auto found = guidIdMap.left.find(uid);
         if (uid.empty() || found == guidIdMap.left.end()) {
-            LURN_LOG_AS(LogLevel::Warning, missingText + uid + " not found for channel " + connectorId,
-                        "ProcessChannelConnector");
+            report.Log(LogLevel::Warning, missingText + uid + " not found for channel " + connectorId);
             return std::nullopt;
         }
         return found->second;
     };
     if (auto channels = file.Directory(folder / "channels"))
-        Walk::ForEachAssociation(*this, *channels, "ProcessChannelConnector", [&](const FileIterator&, const auto& ends) {
+        Walk::ForEachAssociation(*this, *channels, report, [&](const FileIterator&, const auto& ends) {
             const auto id = memberId(ends, "channel", "Channel association ");
             if (!id)
                 return true;
             const auto channel = dom ? dom->GetObjectMap().GetObjectFromID_ptr<AmoChannel>(*id) : nullptr;
             if (!channel) {
-                LURN_LOG_AS(LogLevel::Error, "Channel " + std::to_string(*id) + " not found.", "ProcessChannelConnector");
+                report.Log(LogLevel::Error, "Channel " + std::to_string(*id) + " not found.");
                 return true;
             }
-            LURN_LOG_AS(LogLevel::Trace, "Adding channel " + std::to_string(*id) + " to channel connector " + connectorId,
-                        "ProcessChannelConnector");
+            report.Log(LogLevel::Trace,
+                       "Adding channel " + std::to_string(*id) + " to channel connector " + connectorId);
             connector->AddChannel(*channel);
             return true;
         });
     if (auto mappings = file.Directory(folder / "channelmappings"))
-        Walk::ForEachAssociation(*this, *mappings, "ProcessChannelConnector", [&](const FileIterator&, const auto& ends) {
+        Walk::ForEachAssociation(*this, *mappings, report, [&](const FileIterator&, const auto& ends) {
             const auto id = memberId(ends, "channelmapping", "Channelmapping association ");
             if (!id)
                 return true;
             const auto mapping =
                 dom ? std::dynamic_pointer_cast<AmoChannelMapping>(dom->GetObjectMap().GetObject_ptr(*id)) : nullptr;
             if (!mapping) {
-                LURN_LOG_AS(LogLevel::Error, "Channelmapping " + std::to_string(*id) + " not found.",
-                            "ProcessChannelConnector");
+                report.Log(LogLevel::Error, "Channelmapping " + std::to_string(*id) + " not found.");
                 return true;
             }
-            LURN_LOG_AS(LogLevel::Trace,
-                        "Adding channelmapping " + std::to_string(*id) + " to channel connector " + connectorId,
-                        "ProcessChannelConnector");
+            report.Log(LogLevel::Trace,
+                       "Adding channelmapping " + std::to_string(*id) + " to channel connector " + connectorId);
             connector->AddChannelMapping(*mapping);
             return true;
         });

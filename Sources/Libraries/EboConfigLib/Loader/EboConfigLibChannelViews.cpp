@@ -3,7 +3,7 @@
 // whose channel definitions it uses and its data point views.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
 #include "NumberScan.h"
@@ -45,38 +45,27 @@ std::string DeviceIdFromHref(const std::string& href)
 
 bool EboConfigLib::ProcessChannelViews(const IXmlFileLoader& folder)
 {
-    const auto root = domAccess ? domAccess->GetDomRoot() : nullptr;
-    const auto container = root ? root->GetChannelViews_ptr() : nullptr;
-    if (domAccess && !container) {
-        LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
-        return false;
-    }
-    return Walk::ForEachFileWithDefinitions(*this, folder, "ProcessChannelViews", [&](const FileIterator& file, IChannelDef* library) {
-        return ProcessChannelView(file, library, *container);
-    });
+    return Walk::ForEachFileWithDefinitions(*this, folder, Reporter(__func__, errorContainer),
+                                            &AmoRoot::GetChannelViews_ptr, &EboConfigLib::ProcessChannelView);
 }
 
 bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessChannelView");
-    if (!document)
-        return false;
+    const Reporter report(__func__, errorContainer);
     const std::string fileName = Walk::FileName(file);
-    const auto node = document->child(Processor::tagChannelView);
-    if (!node) {
-        LURN_REPORT("Channel view is empty! File: " + fileName);
+    const auto opened = Walk::Open(
+        *this, file, report,
+        Walk::OneTextOpening(Processor::tagChannelView, "Channel view is empty! File: " + fileName,
+                             "Entity ID, entity name, logical name and type URNs must not be empty. File: " + fileName,
+                             {Processor::tagEntityName, Processor::tagUrn, Processor::tagChannelTypeUrn}));
+    if (!opened)
         return false;
-    }
-    const std::string entityId = node.child_value(Processor::tagEntityId);
+    const auto node = opened->root;
+    const std::string& logicalName = opened->logicalName;
     const std::string entityName = node.child_value(Processor::tagEntityName);
-    const std::string logicalName = node.child_value(Processor::tagLogicalName);
     const std::string urn = node.child_value(Processor::tagUrn);
     const std::string typeUrn = node.child_value(Processor::tagChannelTypeUrn);
     const std::string smartIndex = node.child_value(Processor::tagSmartIndex);
-    if (entityId.empty() || entityName.empty() || logicalName.empty() || urn.empty() || typeUrn.empty()) {
-        LURN_REPORT("Entity ID, entity name, logical name and type URNs must not be empty. File: " + fileName);
-        return false;
-    }
 
     // The channel binding.
     const bool bySelection =
@@ -87,11 +76,11 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     const std::string channelUrn = (bySelection || byType) ? node.child_value(Processor::tagChannelUrn) : "";
     if (bySelection || byType) {
         if (channelUrn.empty()) {
-            const std::string text = "Channelview '" + entityName + "' has " +
-                                     (bySelection ? "assignment selection 'Channel'" : "assignment type 'Auto'") +
-                                     " but no channel URN set. File: " + fileName;
-            LURN_LOG(LogLevel::Error, text);
-            AddMessageToContainer(text, true);
+            report.Report(LogLevel::Error,
+                          "Channelview '" + entityName + "' has " +
+                              (bySelection ? "assignment selection 'Channel'" : "assignment type 'Auto'") +
+                              " but no channel URN set. File: " + fileName,
+                          SyslogSeverity::Warning);
             return false;
         }
         const auto object = platform->GetObjectByUrn_ptr(channelUrn);
@@ -107,9 +96,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
                 }
         }
         if (!object || boundId == 0xFFFFFFFF) {
-            const std::string text = "Failed to get ID from URN '" + channelUrn + "'. File: " + fileName;
-            LURN_LOG(LogLevel::Error, text);
-            AddMessageToContainer(text, true);
+            report.Report(LogLevel::Error, "Failed to get ID from URN '" + channelUrn + "'. File: " + fileName,
+                          SyslogSeverity::Warning);
             return false;
         }
     }
@@ -118,26 +106,25 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     const auto view =
         views.AddChannelView_ptr(logicalName, boundId, typeUrn, urn, icon, entityName, smartIndex, 0xFFFFFFFF);
     if (!view) {
-        LURN_REPORT("Failed to create channel view. File: " + fileName);
+        report.Error("Failed to create channel view. File: " + fileName);
         return false;
     }
     const std::string channelTypeId = node.child_value(Processor::tagChannelTypeId);
     if (plexaProject && !channelTypeId.empty())
         view->SetMetaData("EboChannelTypeId", channelTypeId);
-    guidIdMap.insert({entityId, view->GetObjectID()});
-    parentChildMap.insert({views.GetObjectID(), view->GetObjectID()});
+    Walk::Record(*this, opened->entityId, view->GetObjectID(), views.GetObjectID());
 
     std::shared_ptr<HasParameterSet> channelParameters = channel;
     auto creator = parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
-    ExtractParameterSetFromXmlDocument(*document, view->GetObjectID(), std::shared_ptr<HasParameterSet>(view),
+    ExtractParameterSetFromXmlDocument(opened->document, view->GetObjectID(), std::shared_ptr<HasParameterSet>(view),
                                        view.get());
 
     const fs::path folder = GetAppropriateDirectoryPath(file.Path());
-    const bool timerRead = Walk::GuardFilesystem(*this, "ProcessChannelView", [&] {
+    const bool timerRead = Walk::GuardFilesystem(report, [&] {
         auto timers = file.Directory(folder / "functiontimerchannels");
         if (!timers)
             return true;
-        Walk::ForEachAssociation(*this, *timers, "ProcessChannelView", [&](const FileIterator&, const auto& ends) {
+        Walk::ForEachAssociation(*this, *timers, report, [&](const FileIterator&, const auto& ends) {
             const auto& end = ends[0].cat == "channel" ? ends[0] : ends[1];
             if (end.cat != "channel")
                 return true;
@@ -150,9 +137,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
             const std::string channelName =
                 channelDocument.child(Processor::tagChannel).child_value(Processor::tagLogicalName);
             if (channelName.empty()) {
-                LURN_LOG_AS(LogLevel::Error, "Logical name of channel must not be empty. File: " + fileName,
-                            "ProcessChannelView");
-                AddMessageToContainer("Logical name of channel must not be empty. File: " + fileName, true);
+                report.Report(LogLevel::Error, "Logical name of channel must not be empty. File: " + fileName,
+                              SyslogSeverity::Warning);
                 return true;
             }
             const std::string deviceId = DeviceIdFromHref(end.href);
@@ -180,7 +166,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         LURN_LOG(LogLevel::Trace, "Channelview " + entityName + " is user restricted, processing user associations.");
         std::set<std::string> associated;
         if (auto users = file.Directory(folder / "users"))
-            Walk::ForEachAssociation(*this, *users, "ProcessChannelView", [&](const FileIterator&, const auto& ends) {
+            Walk::ForEachAssociation(*this, *users, report, [&](const FileIterator&, const auto& ends) {
                 associated.insert(ends[0].cat == "user" ? ends[0].uid : ends[1].uid);
                 return true;
             });
@@ -195,10 +181,10 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         }
     }
 
-    if (!SelectDefinitionDevice(file, folder, library, logicalName, "ProcessChannelView"))
+    if (!SelectDefinitionDevice(file, folder, library, logicalName, report))
         return false;
 
-    const bool dataPointViewsRead = Walk::GuardFilesystem(*this, "ProcessChannelView", [&] {
+    const bool dataPointViewsRead = Walk::GuardFilesystem(report, [&] {
         auto dataPointViews = file.Directory(folder / "datapointviews");
         return !dataPointViews || ProcessDataPointViews(*dataPointViews, library, *view, channelUrn);
     });
@@ -224,7 +210,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
 }
 
 bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const fs::path& folder, IChannelDef* library,
-                                          const std::string& logicalName, const char* method)
+                                          const std::string& logicalName, const Reporter& report)
 {
     auto* parser = dynamic_cast<EboChannelDefinitionParser*>(library);
     if (!parser)
@@ -235,7 +221,7 @@ bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const fs::pa
     const std::string fileName = Walk::FileName(file);
     auto first = devices->begin();
     if (!(*first != *devices->end()) || !first->IsRegularFileWithExtension(".assoc")) {
-        LURN_REPORT_AS("Failed to find device association file to channel view. File: " + fileName, method);
+        report.Error("Failed to find device association file to channel view. File: " + fileName);
         return false;
     }
     std::array<AssociationEntry, 2> ends;
@@ -243,19 +229,18 @@ bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const fs::pa
         return true;
     const AssociationEntry* end = ends[0].cat == "device" ? &ends[0] : ends[1].cat == "device" ? &ends[1] : nullptr;
     if (!end) {
-        LURN_REPORT_AS("Failed to find device association to channel view. File: " + fileName, method);
+        report.Error("Failed to find device association to channel view. File: " + fileName);
         return false;
     }
     std::shared_lock lock(deviceMapMutex);
     const auto device = deviceMap.find(end->uid);
     if (device == deviceMap.end()) {
-        LURN_REPORT_AS("Failed to find device with id " + end->uid + " associated to channel view. File: " + fileName,
-                       method);
+        report.Error("Failed to find device with id " + end->uid + " associated to channel view. File: " + fileName);
         return false;
     }
-    LURN_LOG_AS(LogLevel::Trace, "Device for channelview '" + logicalName + "': " + device->second.deviceType + "/" +
-                                     device->second.firmwareVersion,
-                method);
+    report.Log(LogLevel::Trace,
+               "Device for channelview '" + logicalName + "': " + device->second.deviceType + "/" +
+                   device->second.firmwareVersion);
     parser->SetDevice(device->second.deviceType, device->second.firmwareVersion);
     return true;
 }

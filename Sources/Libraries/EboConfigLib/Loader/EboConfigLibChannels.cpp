@@ -2,7 +2,7 @@
 // object id), configured, their data points read, and function channels
 // filed for the configuration after the walk.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "DataPoints/InternalDataPointProcessor.h"
 #include "DataPoints/KnxDataPointProcessor.h"
@@ -19,8 +19,8 @@ using Walk::FileName;
 
 bool EboConfigLib::ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice)
 {
-    return Walk::ReadFiles(*this, folder, "ProcessChannels",
-                           [&](const FileIterator& file) { return ProcessChannel(file, subDevice); });
+    const Reporter report(__func__, errorContainer);
+    return Walk::ReadFiles(report, folder, [&](const FileIterator& file) { return ProcessChannel(file, subDevice); });
 }
 
 // The function-channel list of a channel type, or none.
@@ -44,53 +44,43 @@ EboConfigLib::ChannelList EboConfigLib::FunctionChannelList(const std::string& c
 
 bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessChannel");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::Open(*this, file, report,
+                                   {.root = Processor::tagChannel,
+                                    .noRoot = FileName(file) + ": Channel without configuration!",
+                                    .noEntityId = FileName(file) + ": ID is empty! File: "});
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagChannel);
-    if (!root) {
-        LURN_REPORT(FileName(file) + ": Channel without configuration!");
+    const auto root = opened->root;
+    const auto channelType =
+        Walk::Require(root, Processor::tagChannelTypeUrn, FileName(file) + ": ChannelTypeUrn is empty! File: ", report);
+    if (!channelType)
         return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": ID is empty! File: ");
-        return false;
-    }
-    const std::string channelType = root.child_value(Processor::tagChannelTypeUrn);
-    if (channelType.empty()) {
-        LURN_REPORT(FileName(file) + ": ChannelTypeUrn is empty! File: ");
-        return false;
-    }
-    if (auto list = FunctionChannelList(channelType))
+    if (auto list = FunctionChannelList(*channelType))
         (this->*list).push_back(ChannelInfo{file.Path().string(), subDevice});
 
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
+    const auto logicalName = Walk::Require(root, Processor::tagLogicalName, FileName(file) + ": LogicalName is empty!",
+                                           report, Walk::Read::Logged);
+    if (!logicalName)
         return false;
-    }
 
-    auto channel = std::dynamic_pointer_cast<AmoChannel>(subDevice.Channels().Get_ptr(logicalName));
+    auto channel = std::dynamic_pointer_cast<AmoChannel>(subDevice.Channels().Get_ptr(*logicalName));
     if (!channel) {
         const auto objectId = ScanNumber<std::uint32_t>(root.child_value(Processor::tagObjectId));
         if (objectId && *objectId < AMO_INVALID_ID - 1)
-            channel = domAccess->CreateChannel_ptr(channelType, 0x500041, 0xF000, *objectId, *objectId + 1);
+            channel = domAccess->CreateChannel_ptr(*channelType, 0x500041, 0xF000, *objectId, *objectId + 1);
         if (!channel) {
-            const std::string text = FileName(file) + ": Unable to find channel " + logicalName +
-                                     " in sub device: " + subDevice.GetName();
-            LURN_LOG(LogLevel::Warning, text);
-            AddMessageToContainer(text, true);
+            report.Warning(FileName(file) + ": Unable to find channel " + *logicalName +
+                           " in sub device: " + subDevice.GetName());
             return true;
         }
-        channel->SetName(logicalName);
+        channel->SetName(*logicalName);
         channel->device = subDevice.GetThis_ptr<AmoDevice>();
         subDevice.Channels().Add(*channel);
         channel->SetMetaData("DeleteOnEboCommisioning", "true");
     }
 
-    guidIdMap.insert({entityId, channel->GetObjectID()});
-    parentChildMap.insert({subDevice.GetObjectID(), channel->GetObjectID()});
+    Walk::Record(*this, opened->entityId, channel->GetObjectID(), subDevice.GetObjectID());
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         channel->entityName = std::move(entityName);
     if (const std::string handler = GetValueFromXml(root, Processor::tagFieldHandlerName, true); !handler.empty()) {
@@ -99,13 +89,12 @@ bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice
         if (separator != std::string::npos && platform)
             platform->SetFieldHandlerParameters(*channel, handler.substr(separator + 1));
     }
-    ExtractParameterSetFromXmlDocument(*document, channel->GetObjectID(), channel);
+    ExtractParameterSetFromXmlDocument(opened->document, channel->GetObjectID(), channel);
     channel->SetEnabled(BoolStringToBoolValue(root.child_value(Processor::tagEnabled)));
     channel->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
 
-    return Walk::GuardFilesystem(*this, "ProcessChannel", [&] {
-        return ProcessChannelDataPoints(file, GetAppropriateDirectoryPath(file.Path()), *channel);
-    });
+    return Walk::GuardFilesystem(
+        report, [&] { return ProcessChannelDataPoints(file, GetAppropriateDirectoryPath(file.Path()), *channel); });
 }
 
 bool EboConfigLib::ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder,

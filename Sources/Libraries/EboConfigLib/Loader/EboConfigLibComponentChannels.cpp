@@ -4,6 +4,7 @@
 // queued, to be bound once the whole project is read.
 
 #include "Loader/ComponentWalk.h"
+#include "Loader/ObjectFile.h"
 
 #include "DataPoints/KnxDataPointProcessor.h"
 
@@ -14,13 +15,39 @@ namespace Lurn {
 
 using Walk::FileName;
 
+namespace {
+
+// The opening of a component's channel or channel reference file. A
+// disabled generic one is skipped before its ids are required: it comes
+// back without its root element.
+std::optional<Walk::ObjectFile> OpenComponentChannel(EboConfigLib& config, const EboConfigLib::FileIterator& file,
+                                                     const Reporter& report, const char* rootTag, bool generic,
+                                                     std::string noRoot)
+{
+    auto opened = Walk::Open(config, file, report, {.root = rootTag, .noRoot = std::move(noRoot)});
+    if (!opened)
+        return std::nullopt;
+    if (generic && !EboConfigLib::BoolStringToBoolValue(opened->root.child_value(Processor::tagEnabled))) {
+        report.Log(LogLevel::Trace, FileName(file) + ": Ignore disabled generic component channel!");
+        opened->root = {};
+        return opened;
+    }
+    if (!Walk::RequireIds(*opened, report, FileName(file) + ": EntityId is empty!",
+                          FileName(file) + ": LogicalName is empty!"))
+        return std::nullopt;
+    return opened;
+}
+
+} // namespace
+
 bool EboConfigLib::ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
                                             bool generic)
 {
-    return Walk::GuardFilesystem(*this, "ProcessComponentChannels", [&] {
-        if (!Walk::FirstVisit(*this, folder, "ProcessComponentChannels"))
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
+        if (!Walk::FirstVisit(*this, folder, report))
             return true;
-        return Walk::ReadFilesByLogicalName(*this, folder, "ProcessComponentChannels", [&](const FileIterator& file) {
+        return Walk::ReadFilesByLogicalName(folder, report, [&](const FileIterator& file) {
             return references ? ProcessComponentChannelRef(file, component, generic)
                               : ProcessComponentChannel(file, component, generic);
         });
@@ -29,58 +56,43 @@ bool EboConfigLib::ProcessComponentChannels(const IXmlFileLoader& folder, AmoCom
 
 bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessComponentChannel");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    auto opened = OpenComponentChannel(*this, file, report, Processor::tagChannel, generic,
+                                       FileName(file) + ": Component channel without configuration!");
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagChannel);
-    if (!root) {
-        LURN_REPORT(FileName(file) + ": Component channel without configuration!");
-        return false;
-    }
-    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
-    if (generic && !enabled) {
-        LURN_LOG(LogLevel::Trace, FileName(file) + ": Ignore disabled generic component channel!");
+    if (!opened->root)
         return true;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": EntityId is empty!");
+    const auto root = opened->root;
+    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
+    const std::string& logicalName = opened->logicalName;
+    const auto channelType = Walk::Require(root, Processor::tagChannelTypeUrn,
+                                           FileName(file) + ": ChannelTypeUrn is empty!", report, Walk::Read::Logged);
+    if (!channelType)
         return false;
-    }
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
-        return false;
-    }
-    const std::string channelType = GetValueFromXml(root, Processor::tagChannelTypeUrn, false);
-    if (channelType.empty()) {
-        LURN_REPORT(FileName(file) + ": ChannelTypeUrn is empty!");
-        return false;
-    }
     const bool knx = GetValueFromXml(root, Processor::tagFieldType, false) == "KNX";
-    auto channel = domAccess->CreateChannel_ptr(channelType, knx ? 0x30041 : 0x500041, knx ? 0xE000 : 0xF000,
+    auto channel = domAccess->CreateChannel_ptr(*channelType, knx ? 0x30041 : 0x500041, knx ? 0xE000 : 0xF000,
                                                 AMO_INVALID_ID, AMO_INVALID_ID);
     if (!channel) {
-        LURN_REPORT(FileName(file) + ": Unable to create channel " + logicalName + " for component " +
-                    component->GetName());
+        report.Error(FileName(file) + ": Unable to create channel " + logicalName + " for component " +
+                     component->GetName());
         return false;
     }
-    guidIdMap.insert({entityId, channel->GetObjectID()});
-    parentChildMap.insert({component->GetObjectID(), channel->GetObjectID()});
+    Walk::Record(*this, opened->entityId, channel->GetObjectID(), component->GetObjectID());
     channel->SetName(logicalName);
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         channel->entityName = std::move(entityName);
     if (!component->channels.Add(*channel)) {
-        LURN_REPORT(FileName(file) + ": Couldn't add channel to component!");
+        report.Error(FileName(file) + ": Couldn't add channel to component!");
         return false;
     }
     channel->SetEnabled(enabled);
     channel->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
     channel->component = component->GetThis_ptr<AmoComponent>();
     Walk::SetFieldHandler(platform, *channel, GetValueFromXml(root, Processor::tagFieldHandlerName, true));
-    ExtractParameterSetFromXmlDocument(*document, channel->GetObjectID(), channel);
+    ExtractParameterSetFromXmlDocument(opened->document, channel->GetObjectID(), channel);
 
-    return Walk::GuardFilesystem(*this, "ProcessComponentChannel", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         if (auto device = file.Directory(folder / "devicedatapoints");
             device && device->Exists() && !ProcessDeviceDataPoints(*device, channel.get()))
@@ -99,29 +111,17 @@ bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponen
 
 bool EboConfigLib::ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessComponentChannelRef");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    auto opened = OpenComponentChannel(*this, file, report, Processor::tagChannelRef, generic,
+                                       FileName(file) + ": Component channelRef without configuration!");
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagChannelRef);
-    if (!root) {
-        LURN_REPORT(FileName(file) + ": Component channelRef without configuration!");
-        return false;
-    }
-    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
-    if (generic && !enabled) {
-        LURN_LOG(LogLevel::Trace, FileName(file) + ": Ignore disabled generic component channel!");
+    if (!opened->root)
         return true;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": EntityId is empty!");
-        return false;
-    }
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
-        return false;
-    }
+    const auto root = opened->root;
+    const bool enabled = BoolStringToBoolValue(root.child_value(Processor::tagEnabled));
+    const std::string& entityId = opened->entityId;
+    const std::string& logicalName = opened->logicalName;
     const std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false);
     const std::string smartIndex = root.child_value(Processor::tagSmartIndex);
 
@@ -132,22 +132,21 @@ bool EboConfigLib::ProcessComponentChannelRef(const FileIterator& file, AmoCompo
     const auto reference =
         references ? references->AddChannelRef_ptr(logicalName, entityName, smartIndex, AMO_INVALID_ID) : nullptr;
     if (!reference) {
-        LURN_REPORT(FileName(file) + ": Unable to create channel reference  " + logicalName + " for component " +
-                    component->GetName());
+        report.Error(FileName(file) + ": Unable to create channel reference  " + logicalName + " for component " +
+                     component->GetName());
         return false;
     }
-    guidIdMap.insert({entityId, reference->GetObjectID()});
-    parentChildMap.insert({component->GetObjectID(), reference->GetObjectID()});
+    Walk::Record(*this, entityId, reference->GetObjectID(), component->GetObjectID());
     if (!component->channelRefs.Add(*reference)) {
-        LURN_REPORT(FileName(file) + ": Couldn't add channel reference to component!");
+        report.Error(FileName(file) + ": Couldn't add channel reference to component!");
         return false;
     }
     reference->SetEnabled(enabled);
     reference->owningComponentId = component->GetObjectID();
     reference->SetVisible(BoolStringToBoolValue(root.child_value(Processor::tagVisible)));
-    ExtractParameterSetFromXmlDocument(*document, reference->GetObjectID(), reference);
+    ExtractParameterSetFromXmlDocument(opened->document, reference->GetObjectID(), reference);
 
-    return Walk::GuardFilesystem(*this, "ProcessComponentChannelRef", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path()) / "channels";
         if (boost::filesystem::exists(folder))
             if (auto channels = file.Directory(folder))

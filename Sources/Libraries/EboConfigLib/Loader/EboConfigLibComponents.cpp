@@ -4,6 +4,7 @@
 // deletion at the next commissioning.
 
 #include "Loader/ComponentWalk.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 
@@ -23,21 +24,21 @@ std::optional<std::string> EboConfigLib::GetLogicalNameFromFile(const FileIterat
 
 bool EboConfigLib::ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool subComponent)
 {
-    return Walk::GuardFilesystem(*this, "ProcessComponents", [&] {
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
         if (componentDepth >= MAX_COMPONENT_DEPTH) {
-            LURN_REPORT_AS(folder.Path().string() + ": Components are nested more than " +
-                               std::to_string(MAX_COMPONENT_DEPTH) + " levels deep!",
-                           "ProcessComponents");
+            report.Error(folder.Path().string() + ": Components are nested more than " +
+                         std::to_string(MAX_COMPONENT_DEPTH) + " levels deep!");
             return false;
         }
-        if (!Walk::FirstVisit(*this, folder, "ProcessComponents"))
+        if (!Walk::FirstVisit(*this, folder, report))
             return true;
         ++componentDepth;
         struct Leave {
             unsigned& depth;
             ~Leave() { --depth; }
         } leave{componentDepth};
-        return Walk::ReadFilesByLogicalName(*this, folder, "ProcessComponents", [&](const FileIterator& file) {
+        return Walk::ReadFilesByLogicalName(folder, report, [&](const FileIterator& file) {
             return ProcessComponent(file, parent, generic, subComponent);
         });
     });
@@ -45,42 +46,27 @@ bool EboConfigLib::ProcessComponents(const IXmlFileLoader& folder, AmoObject* pa
 
 bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessComponent");
-    if (!document)
-        return false;
+    const Reporter report(__func__, errorContainer);
     const char* rootName = !generic        ? Processor::tagComponent
                            : !subComponent ? Processor::tagGenericComponent
                                            : Processor::tagGenericSubComponent;
-    const auto root = document->child(rootName);
-    if (!root) {
-        LURN_REPORT(FileName(file) + " has an empty configuration!");
+    auto opening = Walk::ConfigurationOpening(rootName, FileName(file));
+    opening.noLogicalName->severity = SyslogSeverity::Warning;
+    const auto opened = Walk::Open(*this, file, report, opening);
+    if (!opened)
         return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": EntityID is empty!");
+    const auto root = opened->root;
+    const std::string& logicalName = opened->logicalName;
+    const auto typeUrn =
+        Walk::Require(root, Processor::tagTypeUrn, FileName(file) + ": TypeUrn is empty!", report, Walk::Read::Logged);
+    if (!typeUrn)
         return false;
-    }
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        const std::string text = FileName(file) + ": LogicalName is empty!";
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, true);
-        return false;
-    }
-    const std::string typeUrn = GetValueFromXml(root, Processor::tagTypeUrn, false);
-    if (typeUrn.empty()) {
-        LURN_REPORT(FileName(file) + ": TypeUrn is empty!");
-        return false;
-    }
 
     std::shared_ptr<AmoComponent> component;
     if (!generic) {
         component = domAccess->GetUnusedComponent_ptr();
     } else if (!parent) {
-        const std::string text = FileName(file) + ": Parent object not found!";
-        LURN_LOG(LogLevel::Error, text);
-        AddMessageToContainer(text, true);
+        report.Report(LogLevel::Error, FileName(file) + ": Parent object not found!", SyslogSeverity::Warning);
         return false;
     } else if (!subComponent) {
         component = domAccess->CreateGenericComponent_ptr(logicalName, AMO_INVALID_ID, parent->GetObjectID());
@@ -89,18 +75,17 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
                                                              AMO_INVALID_ID);
     }
     if (!component) {
-        LURN_REPORT(std::string("[EboConfigLib::ProcessComponent] ") +
-                    (generic ? "Failed to create component '" + logicalName + "'" : "No unused component found."));
+        report.Error(std::string("[EboConfigLib::") + report.Method() + "] " +
+                     (generic ? "Failed to create component '" + logicalName + "'" : "No unused component found."));
         return false;
     }
 
-    guidIdMap.insert({entityId, component->GetObjectID()});
     std::uint32_t parentId = 0;
     if (generic)
         parentId = parent->GetObjectID();
     else if (const auto owner = component->parent.lock())
         parentId = owner->GetObjectID();
-    parentChildMap.insert({parentId, component->GetObjectID()});
+    Walk::Record(*this, opened->entityId, component->GetObjectID(), parentId);
 
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         component->entityName = std::move(entityName);
@@ -126,15 +111,15 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
             component->changeTracking = std::move(record);
     }
 
-    ExtractParameterSetFromXmlDocument(*document, component->GetObjectID(), component);
+    ExtractParameterSetFromXmlDocument(opened->document, component->GetObjectID(), component);
     component->SetVisible(true);
     component->SetEnabled(true);
-    component->typeUrn = typeUrn;
+    component->typeUrn = *typeUrn;
     component->SetName(logicalName);
     if (generic)
         component->SetMetaData("DeleteOnEboCommisioning", "true");
 
-    const bool done = Walk::GuardFilesystem(*this, "ProcessComponent", [&] {
+    const bool done = Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         if (auto channels = file.Directory(folder / "channels");
             channels && !ProcessComponentChannels(*channels, component.get(), false, generic))

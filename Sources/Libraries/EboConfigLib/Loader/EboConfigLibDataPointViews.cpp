@@ -3,7 +3,7 @@
 // channel definitions.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -14,7 +14,8 @@ namespace Lurn {
 bool EboConfigLib::ProcessDataPointViews(const IXmlFileLoader& folder, IChannelDef* library,
                                          IAmoChannelViewBase& owner, const std::string& channelUrn)
 {
-    return Walk::ReadFiles(*this, folder, "ProcessDataPointViews", [&](const FileIterator& file) {
+    const Reporter report(__func__, errorContainer);
+    return Walk::ReadFiles(report, folder, [&](const FileIterator& file) {
         return ProcessDataPointView(file, library, owner, channelUrn);
     });
 }
@@ -22,24 +23,20 @@ bool EboConfigLib::ProcessDataPointViews(const IXmlFileLoader& folder, IChannelD
 bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
                                         const std::string& channelUrn)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessDataPointView");
-    if (!document)
-        return false;
+    const Reporter report(__func__, errorContainer);
     const std::string fileName = Walk::FileName(file);
-    const auto node = document->child(Processor::tagDataPointView);
-    if (!node) {
-        LURN_REPORT("Data point view is empty! File: " + fileName);
+    const auto opened = Walk::Open(
+        *this, file, report,
+        Walk::OneTextOpening(Processor::tagDataPointView, "Data point view is empty! File: " + fileName,
+                             "Entity ID, entity name, logical name and type must not be empty. File: " + fileName,
+                             {Processor::tagEntityName, Processor::tagDataPointTypeUrn}));
+    if (!opened)
         return false;
-    }
-    const std::string entityId = node.child_value(Processor::tagEntityId);
+    const auto node = opened->root;
+    const std::string& logicalName = opened->logicalName;
     const std::string entityName = node.child_value(Processor::tagEntityName);
-    const std::string logicalName = node.child_value(Processor::tagLogicalName);
     const std::string dataPointTypeUrn = node.child_value(Processor::tagDataPointTypeUrn);
     std::string urn = node.child_value(Processor::tagDataPointUrn);
-    if (entityId.empty() || entityName.empty() || logicalName.empty() || dataPointTypeUrn.empty()) {
-        LURN_REPORT("Entity ID, entity name, logical name and type must not be empty. File: " + fileName);
-        return false;
-    }
     if (urn.empty() && channelUrn.rfind("urn:vak:chn:", 0) == 0)
         urn = "urn:vak:dp:" + channelUrn.substr(12) + ":" + logicalName;
 
@@ -48,9 +45,8 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
     if (!urn.empty()) {
         dataPoint = platform->GetObjectByUrn_ptr(urn);
         if (!dataPoint || dataPoint->GetObjectID() == 0xFFFFFFFF) {
-            const std::string text = "Failed to get ID from URN '" + urn + "'. File: " + fileName;
-            LURN_LOG(LogLevel::Error, text);
-            AddMessageToContainer(text, true);
+            report.Report(LogLevel::Error, "Failed to get ID from URN '" + urn + "'. File: " + fileName,
+                          SyslogSeverity::Warning);
             return false;
         }
         dataPointId = dataPoint->GetObjectID();
@@ -59,14 +55,14 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
     const std::string& typeUrn = owner.GetChannelTypeUrn();
     const int index = library->GetDataPointIndex(typeUrn.c_str(), logicalName.c_str());
     if (index < 0) {
-        LURN_REPORT("Failed to get data point index from name '" + logicalName + "'. File: " + fileName);
+        report.Error("Failed to get data point index from name '" + logicalName + "'. File: " + fileName);
         return false;
     }
 
     if (const auto reference = std::dynamic_pointer_cast<AmoObjectRef>(dataPoint)) {
         const std::uint8_t operations = library->GetOperations(typeUrn, static_cast<std::uint16_t>(index));
         if (operations > 7) {
-            LURN_REPORT("Failed to get data point operations from name '" + logicalName + "'. File: " + fileName);
+            report.Error("Failed to get data point operations from name '" + logicalName + "'. File: " + fileName);
             return false;
         }
         reference->SetOperations(operations);
@@ -98,11 +94,10 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
     const auto view = owner.DPViews().AddDPView_ptr(logicalName, dataPointId, index, dataPointTypeUrn, -1, entityName,
                                                     0xFFFFFFFF);
     if (!view) {
-        LURN_REPORT("Failed to create data point view. File: " + fileName);
+        report.Error("Failed to create data point view. File: " + fileName);
         return false;
     }
-    guidIdMap.insert({entityId, view->GetObjectID()});
-    parentChildMap.insert({owner.GetObjectID(), view->GetObjectID()});
+    Walk::Record(*this, opened->entityId, view->GetObjectID(), owner.GetObjectID());
     return true;
 }
 

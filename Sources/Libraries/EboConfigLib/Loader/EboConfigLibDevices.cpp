@@ -1,6 +1,6 @@
 // Devices of the project parts and the own device's sub-devices.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 #include "DeviceConfig.h"
@@ -15,9 +15,10 @@ using Walk::FileName;
 
 bool EboConfigLib::ProcessDevices(const IXmlFileLoader& folder)
 {
-    return Walk::GuardFilesystem(*this, "ProcessDevices", [&] {
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
         bool ownDeviceHandled = false;
-        Walk::ForEachFile(folder, "ProcessDevices", [&](const FileIterator& file) {
+        Walk::ForEachFile(folder, report, [&](const FileIterator& file) {
             if (ProcessDevice(file, ownDeviceHandled))
                 ownDeviceHandled = true;
             return true;
@@ -28,24 +29,14 @@ bool EboConfigLib::ProcessDevices(const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessDevice");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened =
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagDevice, FileName(file)));
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagDevice);
-    if (!root) {
-        LURN_REPORT(FileName(file) + " has an empty configuration!");
-        return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": EntityID is empty!");
-        return false;
-    }
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
-        return false;
-    }
+    const auto root = opened->root;
+    const std::string& entityId = opened->entityId;
+    const std::string& logicalName = opened->logicalName;
     const std::string deviceType = GetValueFromXml(root, Processor::tagDeviceType, false);
     const std::string firmwareVersion = GetValueFromXml(root, Processor::tagFirmwareVersion, false);
     LURN_LOG(LogLevel::Info, "Adding device '" + logicalName + "' with type '" + deviceType +
@@ -62,7 +53,7 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     devicePath = folder.lexically_relative(download->GetActiveDirectory()).string();
 
-    return Walk::GuardFilesystem(*this, "ProcessDevice", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         auto subDevices = file.Directory(folder / "subdevices");
         if (!subDevices)
             return true;
@@ -76,35 +67,28 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
 
 bool EboConfigLib::ProcessSubDevices(const IXmlFileLoader& folder)
 {
-    return Walk::ReadFiles(*this, folder, "ProcessSubDevices",
-                           [&](const FileIterator& file) { return ProcessSubDevice(file); });
+    const Reporter report(__func__, errorContainer);
+    return Walk::ReadFiles(report, folder, [&](const FileIterator& file) { return ProcessSubDevice(file); });
 }
 
 bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessSubDevice");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::Open(*this, file, report,
+                                   {.root = Processor::tagDevice,
+                                    .noRoot = FileName(file) + ": Sub-device configuration is empty!",
+                                    .noEntityId = FileName(file) + ": ID is empty!",
+                                    .noLogicalName = FileName(file) + ": LogicalName is empty!"});
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagDevice);
-    if (!root) {
-        LURN_REPORT(FileName(file) + ": Sub-device configuration is empty!");
-        return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(FileName(file) + ": ID is empty!");
-        return false;
-    }
-    const std::string logicalName = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (logicalName.empty()) {
-        LURN_REPORT(FileName(file) + ": LogicalName is empty!");
-        return false;
-    }
+    const auto root = opened->root;
+    const std::string& logicalName = opened->logicalName;
     auto devices = domAccess ? domAccess->GetRootDevices() : nullptr;
     auto subDevice = devices ? std::dynamic_pointer_cast<AmoDevice>(devices->GetObjectByName_ptr(logicalName, AmoType::Device))
                              : nullptr;
     if (!subDevice) {
-        LURN_REPORT("Device stack does not contain sub device! " + logicalName + " which shall be configured via EBO.");
+        report.Error("Device stack does not contain sub device! " + logicalName +
+                     " which shall be configured via EBO.");
         return false;
     }
 
@@ -119,12 +103,12 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
     if (const auto useKnx = root.child(Processor::tagUseKnx))
         knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
 
-    guidIdMap.insert({entityId, subDevice->GetObjectID()});
+    Walk::Record(*this, opened->entityId, subDevice->GetObjectID());
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     subDevicePath = folder.lexically_relative(download->GetActiveDirectory() / devicePath).string();
-    ExtractParameterSetFromXmlDocument(*document, subDevice->GetObjectID(), subDevice);
+    ExtractParameterSetFromXmlDocument(opened->document, subDevice->GetObjectID(), subDevice);
 
-    return Walk::GuardFilesystem(*this, "ProcessSubDevice", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         if (auto channels = file.Directory(folder / "channels"); channels && !ProcessChannels(*channels, *subDevice))
             return false;
         if (auto components = file.Directory(folder / "components");

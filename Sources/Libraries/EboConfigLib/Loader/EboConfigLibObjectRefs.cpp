@@ -2,7 +2,7 @@
 // that the project names by URN; one with KNX integration enters its
 // datapoint type and group addresses into the KNX address map.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "DataPoints/DataPointProcessor.h"
 #include "NumberScan.h"
@@ -27,33 +27,28 @@ bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRef
 {
     const std::string path = file.Path().string();
     LURN_LOG(LogLevel::Trace, "XML file found: \"" + path + "\"");
-    const auto document = file.Load();
+    auto document = file.Load();
     if (!document) {
         AddLoadFromXmlError(Walk::FileName(file));
         return false;
     }
-    const auto root = document->child(Processor::tagObjectRef);
-    if (!root) {
-        LURN_REPORT(path + ": XML root ObjectRef not found!");
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::OpenDocument(std::move(*document), report,
+                                           {.root = Processor::tagObjectRef,
+                                            .noRoot = path + ": XML root ObjectRef not found!",
+                                            .noEntityId = path + ": EntityId is empty!",
+                                            .noLogicalName = path + ": LogicalName is empty!",
+                                            .logicalName = Walk::Read::Plain});
+    if (!opened)
         return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(path + ": EntityId is empty!");
-        return false;
-    }
-    const std::string logicalName = root.child_value(Processor::tagLogicalName);
-    if (logicalName.empty()) {
-        LURN_REPORT(path + ": LogicalName is empty!");
-        return false;
-    }
+    const auto root = opened->root;
+    const std::string& logicalName = opened->logicalName;
     const auto reference = platform ? platform->GetObjectByUrn_ptr(logicalName) : nullptr;
     if (!reference || !reference->IsTypeOf(AmoType::ObjectRef)) {
-        LURN_REPORT(path + ": Failed to create object reference!");
+        report.Error(path + ": Failed to create object reference!");
         return false;
     }
-    guidIdMap.insert({entityId, reference->GetObjectID()});
-    parentChildMap.insert({refs.GetObjectID(), reference->GetObjectID()});
+    Walk::Record(*this, opened->entityId, reference->GetObjectID(), refs.GetObjectID());
 
     if (!boost::algorithm::iequals(std::string_view(root.child_value(Processor::tagKnxIntegration)), "true"))
         return true;
@@ -64,9 +59,7 @@ bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRef
     }
     KNXADR address;
     if (!DataPointProcessor::ParseDpt(dpt, address.dpt)) {
-        const std::string text = "Invalid KNX DPT '" + dpt + "' configured for object ref " + logicalName;
-        AddMessageToContainer(text, false);
-        LURN_LOG(LogLevel::Error, text);
+        report.Error("Invalid KNX DPT '" + dpt + "' configured for object ref " + logicalName);
         return false;
     }
     // A size of decimal digits replaces the type's size (its low 8 bits);

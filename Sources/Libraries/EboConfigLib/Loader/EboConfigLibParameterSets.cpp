@@ -22,10 +22,10 @@ bool HasText(const pugi::xml_node& element)
 }
 
 void WriteParameter(HasParameterSet& parameters, const std::string& set, const std::string& key, std::string value,
-                    const char* function)
+                    const Reporter& report)
 {
     if (!parameters.SetParameter(set, key, std::move(value)))
-        LURN_LOG_AS(LogLevel::Error, "Failed to write parameter " + set + "/" + key + " to object.", function);
+        report.Log(LogLevel::Error, "Failed to write parameter " + set + "/" + key + " to object.");
 }
 
 } // namespace
@@ -43,6 +43,7 @@ void EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document& 
 {
     if (!parameters)
         return;
+    const Reporter report(__func__);
     const auto root = document.first_child();
     for (const auto child : root.children())
         ExtractParameterSetFromChilds(child, std::string_view(child.name()) != Processor::tagParameters, objectId,
@@ -61,8 +62,7 @@ void EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document& 
             const auto value = parameter.attribute("Value");
             if (!value)
                 continue;
-            WriteParameter(*parameters, setName.value(), key.value(), value.value(),
-                           "ExtractParameterSetFromXmlDocument");
+            WriteParameter(*parameters, setName.value(), key.value(), value.value(), report);
         }
     }
 }
@@ -83,22 +83,22 @@ void EboConfigLib::ExtractParameterSetFromChilds(const pugi::xml_node& element, 
         if (const auto dom = domAccess ? domAccess->GetDom() : nullptr)
             viewChannel = std::dynamic_pointer_cast<AmoChannel>(dom->GetObjectMap().GetObject_ptr(channelView->channelId));
 
+    const Reporter report(__func__);
     const auto parameterStep = [&](const pugi::xml_node& node, const std::string& set) {
         const std::string key = RemoveNamespaceFromString(node.name());
         if (ExtractParameterSetParameterReference(node, set, key, objectId))
             return;
         if (std::string value = node.text().get(); !value.empty())
-            WriteParameter(*parameters, set, key, std::move(value), "operator()");
+            WriteParameter(*parameters, set, key, std::move(value), report);
         if (channelView && viewChannel && node.attribute("copyToChannel").as_bool(false)) {
             const auto viewId = channelView->GetObjectID();
             const std::weak_ptr<AmoParameterSet> viewParameters = std::shared_ptr<AmoParameterSet>(parameters);
             if (!viewChannel->CreateReferencedParameter(set, key, viewId, viewParameters, set, key,
                                                         AmoParameterSet::ReferenceCreationMode{0}))
-                LURN_LOG_AS(LogLevel::Error,
-                            "Failed to create reference " + set + "/" + key + " on channel id " +
-                                std::to_string(viewChannel->GetObjectID()) + " to parameter " + set + "/" + key +
-                                " at channelview id " + std::to_string(viewId),
-                            "operator()");
+                report.Log(LogLevel::Error,
+                           "Failed to create reference " + set + "/" + key + " on channel id " +
+                               std::to_string(viewChannel->GetObjectID()) + " to parameter " + set + "/" + key +
+                               " at channelview id " + std::to_string(viewId));
         }
     };
 

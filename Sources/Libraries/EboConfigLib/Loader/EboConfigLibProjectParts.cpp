@@ -1,7 +1,7 @@
 // Project parts: one object-model part per file, its system type's
 // settings as metadata, its devices, and the KNX stack switch.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 
@@ -13,16 +13,16 @@ using Walk::FileName;
 
 bool EboConfigLib::ProcessProjectParts(const IXmlFileLoader& folder)
 {
-    return Walk::GuardFilesystem(*this, "ProcessProjectParts", [&] {
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
         // Every part is read; only the own device decides the result.
-        Walk::ForEachFile(folder, "ProcessProjectParts", [&](const FileIterator& file) {
+        Walk::ForEachFile(folder, report, [&](const FileIterator& file) {
             ProcessProjectPart(file);
             return true;
         });
         if (!ownDeviceFound) {
-            const std::string text = "Can't find related device \"" + relatedDeviceId + "\" in the project.";
-            LURN_LOG(LogLevel::Warning, text);
-            AddMessageToContainer(text, false);
+            report.Report(LogLevel::Warning, "Can't find related device \"" + relatedDeviceId + "\" in the project.",
+                          SyslogSeverity::Error);
             return false;
         }
         return !ownDeviceFailed;
@@ -67,24 +67,20 @@ void SetMetaDataFromTags(pugi::xml_node root, AmoObject& part, const std::initia
 
 bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessProjectPart");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::Open(*this, file, report,
+                                   {.root = Processor::tagProjectPart,
+                                    .noRoot = "Project part is empty! File: " + FileName(file),
+                                    .noEntityId = "ID is empty! File: " + FileName(file),
+                                    .rootNeedsChildren = true});
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagProjectPart);
-    if (!root.first_child()) {
-        LURN_REPORT("Project part is empty! File: " + FileName(file));
+    const auto root = opened->root;
+    const auto found =
+        Walk::Require(root, Processor::tagSystemType, "SystemType is empty! File: " + FileName(file), report);
+    if (!found)
         return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT("ID is empty! File: " + FileName(file));
-        return false;
-    }
-    const std::string systemType = root.child_value(Processor::tagSystemType);
-    if (systemType.empty()) {
-        LURN_REPORT("SystemType is empty! File: " + FileName(file));
-        return false;
-    }
+    const std::string& systemType = *found;
 
     auto domRoot = domAccess ? domAccess->GetDomRoot() : nullptr;
     auto parts = domRoot ? domRoot->GetProjectParts_ptr() : nullptr;
@@ -94,11 +90,10 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
             SetMetaDataFromTags(root, *part, *settings);
         else
             LURN_LOG(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
-        guidIdMap.insert({entityId, part->GetObjectID()});
-        parentChildMap.insert({parts->GetObjectID(), part->GetObjectID()});
+        Walk::Record(*this, opened->entityId, part->GetObjectID(), parts->GetObjectID());
     }
 
-    return Walk::GuardFilesystem(*this, "ProcessProjectPart", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         auto devices = file.Directory(GetAppropriateDirectoryPath(file.Path()) / "devices");
         if (!devices)
             return true;
@@ -112,8 +107,9 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
                 return true;
             knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
         }
-        LURN_LOG(LogLevel::Info, std::string("Setting KnxStack enabled state to ") +
-                                     (knxStackState == KnxStackEnabled ? "true" : "false"));
+        report.Log(LogLevel::Info,
+                   std::string("Setting KnxStack enabled state to ") +
+                       (knxStackState == KnxStackEnabled ? "true" : "false"));
         SetKnxStackEnabledState(knxStackState == KnxStackEnabled);
         return true;
     });

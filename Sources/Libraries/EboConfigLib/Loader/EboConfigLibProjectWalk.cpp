@@ -1,7 +1,7 @@
 // The project walk: picks the related project among the project files,
 // writes its device settings and walks its folders in a fixed order.
 
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "NumberScan.h"
 #include "ScopeExit.h"
@@ -20,8 +20,9 @@ using Walk::FileName;
 
 bool EboConfigLib::ProcessProjects(const IXmlFileLoader& projects)
 {
-    return Walk::GuardFilesystem(*this, "ProcessProjects", [&] {
-        LURN_LOG(LogLevel::Trace, "Directory '" + projects.Path().string() + "'");
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
+        report.Log(LogLevel::Trace, "Directory '" + projects.Path().string() + "'");
         projectFound = false;
         ownDeviceFound = false;
         ownDeviceFailed = false;
@@ -37,9 +38,8 @@ bool EboConfigLib::ProcessProjects(const IXmlFileLoader& projects)
         if (loaded)
             return true;
         if (!projectFound) {
-            const std::string text = "Related project " + relatedProjectId + " not found in EBO Download.";
-            LURN_LOG(LogLevel::Warning, text);
-            AddMessageToContainer(text, false);
+            report.Report(LogLevel::Warning, "Related project " + relatedProjectId + " not found in EBO Download.",
+                          SyslogSeverity::Error);
         }
         return false;
     });
@@ -62,9 +62,10 @@ std::string PortalUser(std::string text)
 }
 
 // A folder reader of the configuration object as a plain function, so that
-// the table of the project's folders holds every reader in one form.
+// the table of the project's folders holds every reader in one form. The
+// readers report under their own names.
 template <bool (EboConfigLib::*read)(const IXmlFileLoader&)>
-bool ReadFolder(EboConfigLib& config, const IXmlFileLoader& folder)
+bool ReadFolder(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter&)
 {
     return (config.*read)(folder);
 }
@@ -73,21 +74,19 @@ bool ReadFolder(EboConfigLib& config, const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessProject(const FileIterator& file)
 {
-    auto document = Walk::LoadFile(*this, file, "ProcessProject");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened = Walk::Open(
+        *this, file, report, {.root = Processor::tagProject, .noRoot = "Empty project XML file: " + FileName(file)});
+    if (!opened)
         return false;
-    const auto root = document->child(Processor::tagProject);
-    if (!root) {
-        LURN_REPORT("Empty project XML file: " + FileName(file));
-        return false;
-    }
+    const auto root = opened->root;
     if (!root.child(Processor::tagEntityId) || !root.child(Processor::tagEntityName)) {
-        LURN_REPORT("ID or name is empty! File: " + FileName(file));
+        report.Error("ID or name is empty! File: " + FileName(file));
         return false;
     }
     projectId = root.child_value(Processor::tagEntityId);
     if (projectId.empty()) {
-        LURN_REPORT("ID is empty! File:" + FileName(file));
+        report.Error("ID is empty! File:" + FileName(file));
         return false;
     }
     if (relatedProjectId != projectId && relatedProjectId != root.child_value(Processor::tagLogicalName))
@@ -99,14 +98,14 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
 
     const std::string versionText = GetValueFromXml(root, Processor::tagDataModelVersion, false);
     if (versionText.empty()) {
-        LURN_REPORT(FileName(file) + ": DataModelVersion is empty!");
+        report.Error(FileName(file) + ": DataModelVersion is empty!");
         return false;
     }
     // A version that is not a number fails the project like an empty one,
     // so that the load cleans up after itself.
     const auto dataModelVersion = ScanNumber<unsigned long>(versionText);
     if (!dataModelVersion) {
-        LURN_REPORT(FileName(file) + ": DataModelVersion is invalid!");
+        report.Error(FileName(file) + ": DataModelVersion is invalid!");
         return false;
     }
 
@@ -130,7 +129,7 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
     AddIfNotEmpty(portal, "password", password);
     AddIfNotEmpty(portal, "interval", GetValueFromXml(root, Processor::tagUpdateInterval, true));
     if (BoolStringToBoolValue(portalEnabled) && (server.empty() || password.empty())) {
-        LURN_REPORT("Lurn Portal is enabled but server or password is empty.");
+        report.Error("Lurn Portal is enabled but server or password is empty.");
         return false;
     }
     portal["user"] = PortalUser(deviceConfig.portalUserSource);
@@ -153,7 +152,7 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
     struct Folder {
         const char* name;
         Stage stage;
-        bool (*read)(EboConfigLib& config, const IXmlFileLoader& folder);
+        bool (*read)(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report);
     };
     static constexpr Folder folders[] = {
         {"projectparts", Stage::parts, &ReadFolder<&EboConfigLib::ProcessProjectParts>},
@@ -165,20 +164,20 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
         {"channelmappings", Stage::views, &ReadFolder<&EboConfigLib::ProcessChannelMappings>},
         {"channelconnectors", Stage::views, &ReadFolder<&EboConfigLib::ProcessChannelConnectors>},
         {"typedelements", Stage::typedElements,
-         [](EboConfigLib& config, const IXmlFileLoader& elements) {
+         [](EboConfigLib& config, const IXmlFileLoader& elements, const Reporter& report) {
              // The project's typed elements go under the root typed element.
              if (!config.domAccess) {
-                 LURN_LOG(LogLevel::Error, "DOM access pointer must not be NULL.");
+                 report.Log(LogLevel::Error, "DOM access pointer must not be NULL.");
                  return false;
              }
              auto domRoot = config.domAccess->GetDomRoot();
              if (!domRoot) {
-                 LURN_LOG(LogLevel::Error, "DOM root pointer must not be NULL.");
+                 report.Log(LogLevel::Error, "DOM root pointer must not be NULL.");
                  return false;
              }
              auto rootElement = domRoot->GetTypedElementRoot_ptr();
              if (!rootElement) {
-                 LURN_LOG(LogLevel::Error, "Root typed element pointer must not be NULL.");
+                 report.Log(LogLevel::Error, "Root typed element pointer must not be NULL.");
                  return false;
              }
              // Every channel view exists by now: they are looked up by name
@@ -190,12 +189,12 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
          }},
     };
 
-    return Walk::GuardFilesystem(*this, "ProcessProject", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         const auto readStage = [&](Stage stage) {
             for (const auto& row : folders)
                 if (row.stage == stage)
-                    if (auto loader = file.Directory(folder / row.name); loader && !row.read(*this, *loader))
+                    if (auto loader = file.Directory(folder / row.name); loader && !row.read(*this, *loader, report))
                         return false;
             return true;
         };
@@ -209,12 +208,12 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
         const bool visualisation = RavolinkInfo::CheckApplication("Visu");
         bool typedElements = visualisation;
         if (visualisation) {
-            LURN_LOG(LogLevel::Info,
-                     "Project: " + relatedProjectId + ": Visualization device, processing channel views and typed elements.");
+            report.Log(LogLevel::Info, "Project: " + relatedProjectId +
+                                           ": Visualization device, processing channel views and typed elements.");
             if (!readStage(Stage::views))
                 return false;
         } else if (RavolinkInfo::CheckApplication("TypedElements")) {
-            LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + ": device supports typed elements.");
+            report.Log(LogLevel::Info, "Project: " + relatedProjectId + ": device supports typed elements.");
             typedElements = true;
         }
         if (typedElements) {

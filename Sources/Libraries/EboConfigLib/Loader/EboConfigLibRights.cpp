@@ -2,7 +2,7 @@
 // user groups are checked; nothing reaches the object model.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -12,23 +12,20 @@ namespace {
 
 // What differs between a right's user and group associations.
 struct HolderKind {
-    const char* method;
     const char* cat;
     const char* wrongKind;
     const char* missing;
 };
 
-constexpr HolderKind USER_HOLDER{"AddRightsToUser", "user", "User-Right association not found in ",
-                                 "User not found with ID "};
-constexpr HolderKind GROUP_HOLDER{"AddRightsToGroup", "usergroup", "Group-Right association not found in ",
-                                  "Group not found with ID "};
+constexpr HolderKind USER_HOLDER{"user", "User-Right association not found in ", "User not found with ID "};
+constexpr HolderKind GROUP_HOLDER{"usergroup", "Group-Right association not found in ", "Group not found with ID "};
 
 template <class Records>
-bool CheckRightHolders(EboConfigLib& config, const IXmlFileLoader& folder, const HolderKind& kind,
-                       const Records& records)
+bool CheckRightHolders(EboConfigLib& config, const Reporter& report, const IXmlFileLoader& folder,
+                       const HolderKind& kind, const Records& records)
 {
-    return Walk::GuardFilesystem(config, kind.method, [&] {
-        return Walk::ForEachAssociation(config, folder, kind.method, [&](const auto& file, const auto& ends) {
+    return Walk::GuardFilesystem(report, [&] {
+        return Walk::ForEachAssociation(config, folder, report, [&](const auto& file, const auto& ends) {
             const EboConfigLib::AssociationEntry* holder = nullptr;
             if (ends[0].cat == kind.cat && ends[1].cat == "right")
                 holder = &ends[0];
@@ -41,8 +38,7 @@ bool CheckRightHolders(EboConfigLib& config, const IXmlFileLoader& folder, const
                 problem = kind.missing + holder->uid;
             if (problem.empty())
                 return true;
-            LURN_LOG_AS(LogLevel::Error, problem, kind.method);
-            config.AddMessageToContainer(problem, false);
+            report.Error(problem);
             return false;
         });
     });
@@ -52,34 +48,19 @@ bool CheckRightHolders(EboConfigLib& config, const IXmlFileLoader& folder, const
 
 bool EboConfigLib::ProcessRights(const IXmlFileLoader& folder)
 {
+    const Reporter report(__func__, errorContainer);
     return Walk::GuardFilesystem(
-        *this, "ProcessRights",
-        [&] {
-            return Walk::ForEachFile(folder, "ProcessRights", [&](const FileIterator& file) { return ProcessRight(file); });
-        },
+        report,
+        [&] { return Walk::ForEachFile(folder, report, [&](const FileIterator& file) { return ProcessRight(file); }); },
         true);
 }
 
 bool EboConfigLib::ProcessRight(const FileIterator& file)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessRight");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    if (!Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagRight, Walk::FileName(file))))
         return false;
-    const std::string fileName = Walk::FileName(file);
-    const auto root = document->child(Processor::tagRight);
-    if (!root) {
-        LURN_REPORT(fileName + " has an empty configuration!");
-        return false;
-    }
-    if (std::string_view(root.child_value(Processor::tagEntityId)).empty()) {
-        LURN_REPORT(fileName + ": EntityID is empty!");
-        return false;
-    }
-    if (GetValueFromXml(root, Processor::tagLogicalName, false).empty()) {
-        LURN_REPORT(fileName + ": LogicalName is empty!");
-        return false;
-    }
-    return Walk::GuardFilesystem(*this, "ProcessRight", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         if (!boost::filesystem::exists(folder))
             return true;
@@ -93,12 +74,12 @@ bool EboConfigLib::ProcessRight(const FileIterator& file)
 
 bool EboConfigLib::AddRightsToUser(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, folder, USER_HOLDER, eboUsers);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, USER_HOLDER, eboUsers);
 }
 
 bool EboConfigLib::AddRightsToGroup(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, folder, GROUP_HOLDER, eboGroups);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, GROUP_HOLDER, eboGroups);
 }
 
 } // namespace Lurn

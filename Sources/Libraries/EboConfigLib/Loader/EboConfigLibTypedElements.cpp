@@ -3,7 +3,7 @@
 // associations of locations.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "NumberScan.h"
 #include "Loader/ProjectHref.h"
@@ -26,30 +26,28 @@ bool IsUserProfile(const AmoTypedElement& element)
 
 bool EboConfigLib::ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent)
 {
-    return Walk::ReadFiles(*this, folder, "ProcessTypedElements",
-                           [&](const FileIterator& file) { return ProcessTypedElement(file, parent); });
+    const Reporter report(__func__, errorContainer);
+    return Walk::ReadFiles(report, folder, [&](const FileIterator& file) { return ProcessTypedElement(file, parent); });
 }
 
 bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessTypedElement");
-    if (!document)
-        return false;
+    const Reporter report(__func__, errorContainer);
     const std::string fileName = Walk::FileName(file);
-    const auto node = document->child(Processor::tagTypedElement);
-    if (!node) {
-        LURN_REPORT("Typed element is empty! File: " + fileName);
+    const auto opened = Walk::Open(
+        *this, file, report,
+        Walk::OneTextOpening(
+            Processor::tagTypedElement, "Typed element is empty! File: " + fileName,
+            "Entity ID, entity name, logical name, type and sub-type must not be empty. File: " + fileName,
+            {Processor::tagEntityName, Processor::tagType, Processor::tagSubtype}));
+    if (!opened)
         return false;
-    }
-    const std::string entityId = node.child_value(Processor::tagEntityId);
+    const auto node = opened->root;
+    const std::string& entityId = opened->entityId;
+    const std::string& logicalName = opened->logicalName;
     const std::string entityName = node.child_value(Processor::tagEntityName);
-    const std::string logicalName = node.child_value(Processor::tagLogicalName);
     const std::string type = node.child_value(Processor::tagType);
     const std::string subtype = node.child_value(Processor::tagSubtype);
-    if (entityId.empty() || entityName.empty() || logicalName.empty() || type.empty() || subtype.empty()) {
-        LURN_REPORT("Entity ID, entity name, logical name, type and sub-type must not be empty. File: " + fileName);
-        return false;
-    }
     if (type == "Zone")
         return true;
 
@@ -57,12 +55,12 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
     const auto element = parent.AddTypedElement_ptr(logicalName, type, subtype, icon, entityName,
                                                     node.child_value(Processor::tagSmartIndex), 0xFFFFFFFF);
     if (!element) {
-        LURN_REPORT("Failed to create typed element. File: " + fileName);
+        report.Error("Failed to create typed element. File: " + fileName);
         return false;
     }
-    guidIdMap.insert({entityId, element->GetObjectID()});
-    parentChildMap.insert({parent.GetObjectID(), element->GetObjectID()});
-    ExtractParameterSetFromXmlDocument(*document, element->GetObjectID(), std::shared_ptr<HasParameterSet>(element));
+    Walk::Record(*this, entityId, element->GetObjectID(), parent.GetObjectID());
+    ExtractParameterSetFromXmlDocument(opened->document, element->GetObjectID(),
+                                       std::shared_ptr<HasParameterSet>(element));
     if (boost::algorithm::iequals(std::string_view(node.child_value(Processor::tagVisible)), "false"))
         element->SetVisible(false);
 
@@ -72,13 +70,13 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
         const auto users = root ? root->GetUsers_ptr() : nullptr;
         const auto user = users ? users->GetObjectByName_ptr<AmoUser>(logicalName) : nullptr;
         if (!user) {
-            LURN_REPORT("Failed to find user. Username: " + logicalName);
+            report.Error("Failed to find user. Username: " + logicalName);
             return false;
         }
         user->SetProfileID(element->GetObjectID());
     }
 
-    return Walk::GuardFilesystem(*this, "ProcessTypedElement", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         if (auto children = file.Directory(folder / "typedelements"); children && !ProcessTypedElements(*children, *element))
             return false;
@@ -102,9 +100,10 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
 {
     const auto root = domAccess->GetDomRoot();
     const auto views = root ? root->GetChannelViews_ptr() : nullptr;
-    return Walk::GuardFilesystem(*this, "ProcessTypedElementChannelViews", [&] {
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
         return Walk::ForEachAssociation(
-            *this, folder, "ProcessTypedElementChannelViews", [&](const FileIterator& file, const auto& ends) {
+            *this, folder, report, [&](const FileIterator& file, const auto& ends) {
                 const AssociationEntry* end =
                     ends[0].cat == "channelview" ? &ends[0] : ends[1].cat == "channelview" ? &ends[1] : nullptr;
                 if (!end || !views)
@@ -119,10 +118,10 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
                 const std::string logicalName = node.child_value(Processor::tagLogicalName);
                 if (std::string_view(node.child_value(Processor::tagEntityId)).empty() ||
                     std::string_view(node.child_value(Processor::tagEntityName)).empty() || logicalName.empty()) {
-                    const std::string text = "Entity ID, entity name and logical name must not be empty. File: " +
-                                             Walk::FileName(file);
-                    LURN_LOG_AS(LogLevel::Error, text, "ProcessTypedElementChannelViews");
-                    AddMessageToContainer(text, true);
+                    report.Report(LogLevel::Error,
+                                  "Entity ID, entity name and logical name must not be empty. File: " +
+                                      Walk::FileName(file),
+                                  SyslogSeverity::Warning);
                 }
                 const auto view = std::dynamic_pointer_cast<AmoChannelView>(
                     Walk::FindByName(*views, channelViewsByName, logicalName, AmoType::ChannelView));
@@ -139,12 +138,13 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
 void EboConfigLib::ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
                                                const std::string& locationEntityId)
 {
+    const Reporter report(__func__, errorContainer);
     std::vector<std::string> uids;
     for (const char* name : {"components", "devices", "genericcomponents"}) {
         auto folder = locationFolder.Directory(locationFolder.Path() / name);
         if (!folder)
             continue;
-        Walk::ForEachAssociation(*this, *folder, "ProcessLocationAssociations", [&](const FileIterator&, const auto& ends) {
+        Walk::ForEachAssociation(*this, *folder, report, [&](const FileIterator&, const auto& ends) {
             const std::string& uid = ends[0].uid == locationEntityId ? ends[1].uid : ends[0].uid;
             // An End without a uid names nothing.
             if (!uid.empty())

@@ -16,27 +16,28 @@ namespace Lurn {
 
 namespace {
 
-void WriteWarning(EboConfigLib& config, const std::string& text, bool toContainer)
+void WriteWarning(const Reporter& report, const std::string& text, bool toContainer)
 {
-    LURN_LOG_AS(LogLevel::Warning, text, "ProcessEboUsers");
     if (toContainer)
-        config.AddMessageToContainer(text, true);
+        report.Warning(text);
+    else
+        report.Log(LogLevel::Warning, text);
 }
 
 // The project's hashes into the store. An empty hash means "not given": the
 // stored one stays, so that no account ends up with an empty password or PIN.
-void WriteHashes(EboConfigLib& config, Auth::User& user, const EboConfigLib::EboUser& record)
+void WriteHashes(const Reporter& report, Auth::User& user, const EboConfigLib::EboUser& record)
 {
     const std::string& name = record.logicalName;
     if (record.password.empty()) {
-        WriteWarning(config, "User \"" + name + "\" has no password in the project; the stored one is kept.", true);
+        WriteWarning(report, "User \"" + name + "\" has no password in the project; the stored one is kept.", true);
     } else {
         const bool flag = !record.resetPassword || user.CheckPasswordAsHash(record.password, Auth::PasswordHash);
         user.SetPasswordAsHash(record.password, Auth::Password, flag);
         user.SetPasswordAsHash(record.password, Auth::PasswordHash, flag);
     }
     if (record.pinCode.empty()) {
-        WriteWarning(config, "User \"" + name + "\" has no PIN in the project; the stored one is kept.", false);
+        WriteWarning(report, "User \"" + name + "\" has no PIN in the project; the stored one is kept.", false);
     } else if (!record.resetPinCode) {
         if (!user.CheckPasswordAsHash(record.pinCode, Auth::PinHash)) {
             user.SetPasswordAsHash(record.pinCode, Auth::Pin, true);
@@ -53,10 +54,11 @@ void WriteHashes(EboConfigLib& config, Auth::User& user, const EboConfigLib::Ebo
 
 bool EboConfigLib::ProcessEboUsers()
 {
+    const Reporter report(__func__, errorContainer);
     const bool deleteMissingUsers = !usersWalkIncomplete;
     usersWalkIncomplete = false;
     if (!platform || !domAccess) {
-        LURN_REPORT("Platform interface pointer must not be NULL.");
+        report.Error("Platform interface pointer must not be NULL.");
         return false;
     }
     auto& userManager = platform->GetUserManager();
@@ -75,7 +77,7 @@ bool EboConfigLib::ProcessEboUsers()
     for (const auto* record : records)
         for (const auto& group : record->groups)
             if (eboGroups.find(group) == eboGroups.end()) {
-                LURN_REPORT("Can't find group with ID " + group);
+                report.Error("Can't find group with ID " + group);
                 return false;
             }
 
@@ -96,8 +98,9 @@ bool EboConfigLib::ProcessEboUsers()
             // A local or system account of the device that the planning tool
             // does not own: the project may not take it over.
             if (!userRights.CheckEbo(user)) {
-                WriteWarning(*this,
-                             "User \"" + name + "\" is an account of the device that the project does not manage; skipped.",
+                WriteWarning(report,
+                             "User \"" + name +
+                                 "\" is an account of the device that the project does not manage; skipped.",
                              true);
                 continue;
             }
@@ -115,9 +118,9 @@ bool EboConfigLib::ProcessEboUsers()
             amoUsers ? std::dynamic_pointer_cast<AmoUser>(amoUsers->GetObjectByName_ptr(name, AmoType::User)) : nullptr;
 
         if (systemUser) {
-            WriteWarning(*this, "The credentials of system user \"" + name + "\" are kept.", true);
+            WriteWarning(report, "The credentials of system user \"" + name + "\" are kept.", true);
         } else {
-            WriteHashes(*this, user, *record);
+            WriteHashes(report, user, *record);
             if (user.GetPasswordNeedsChangeByUser() != record->passwordNeedsChangeByUser)
                 user.WritePasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
             // The object model is built anew by every load, so its flag is set

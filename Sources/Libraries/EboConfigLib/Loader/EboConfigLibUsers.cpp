@@ -2,7 +2,7 @@
 // and their objects in the object model.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/WalkSupport.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -12,33 +12,25 @@
 
 namespace Lurn {
 
-namespace {
-
-// Entity id and logical name of a user or group file; empty after the
-// file's message.
-struct Identity {
-    std::string entityId;
-    std::string logicalName;
-};
-
-} // namespace
-
 bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
 {
     usersWalkIncomplete = false;
     userGroupFolders.clear();
     bool finished = false;
+    const Reporter report(__func__, errorContainer);
+    // The groups step belongs to the user's reader and reports under its name.
+    const Reporter groupsStep("ProcessUser", errorContainer);
     const bool result = Walk::GuardFilesystem(
-        *this, "ProcessUsers",
+        report,
         [&] {
-            if (!Walk::ForEachFile(folder, "ProcessUsers", [&](const FileIterator& file) { return ProcessUser(file); }))
+            if (!Walk::ForEachFile(folder, report, [&](const FileIterator& file) { return ProcessUser(file); }))
                 return false;
             finished = true;
             // Memberships are bound once every user has its record, so that
             // the outcome does not depend on the order of the listing.
             std::sort(userGroupFolders.begin(), userGroupFolders.end());
             for (const auto& groups : userGroupFolders) {
-                const bool added = Walk::GuardFilesystem(*this, "ProcessUser", [&] {
+                const bool added = Walk::GuardFilesystem(groupsStep, [&] {
                     auto loader = folder.Directory(groups);
                     return !loader || AddGroupsToUser(*loader);
                 });
@@ -58,27 +50,16 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessUser(const FileIterator& file)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessUser");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened =
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUser, Walk::FileName(file)));
+    if (!opened)
         return false;
-    const std::string fileName = Walk::FileName(file);
-    const auto root = document->child(Processor::tagUser);
-    if (!root) {
-        LURN_REPORT(fileName + " has an empty configuration!");
-        return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(fileName + ": EntityID is empty!");
-        return false;
-    }
-    const std::string name = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (name.empty()) {
-        LURN_REPORT(fileName + ": LogicalName is empty!");
-        return false;
-    }
+    const auto root = opened->root;
+    const std::string& entityId = opened->entityId;
+    const std::string& name = opened->logicalName;
     if (std::find(FORBIDDEN_USER_NAMES.begin(), FORBIDDEN_USER_NAMES.end(), name) != FORBIDDEN_USER_NAMES.end()) {
-        LURN_REPORT("User has forbidden name: " + name);
+        report.Error("User has forbidden name: " + name);
         return false;
     }
 
@@ -93,7 +74,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     // The password is reset only for a user associated with this device.
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     if (auto devices = file.Directory(folder / "applychangedpassword")) {
-        Walk::ForEachAssociation(*this, *devices, "ProcessUser", [&](const FileIterator&, const auto& ends) {
+        Walk::ForEachAssociation(*this, *devices, report, [&](const FileIterator&, const auto& ends) {
             const auto& device = ends[0].cat == "device" ? ends[0] : ends[1];
             {
                 std::shared_lock lock(deviceMapMutex);
@@ -101,8 +82,8 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
                 if (it == deviceMap.end() || it->second.logicalName != relatedDeviceId)
                     return true;
             }
-            LURN_LOG(LogLevel::Info,
-                     "User to device association exists for user '" + name + "', parsing resetPassword element.");
+            report.Log(LogLevel::Info,
+                       "User to device association exists for user '" + name + "', parsing resetPassword element.");
             record.resetPassword = Walk::AsBool(root.child(Processor::tagResetPassword));
             return false;
         });
@@ -119,13 +100,12 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             user->SetDisplayName(GetValueFromXml(root, Processor::tagEntityName, false));
             user->removable = Walk::AsBool(root.child(Processor::tagRemovable));
             user->builtInType = root.child_value(Processor::tagBuiltInType);
-            ExtractParameterSetFromXmlDocument(*document, user->GetObjectID(), user);
-            guidIdMap.insert({entityId, user->GetObjectID()});
-            parentChildMap.insert({users->GetObjectID(), user->GetObjectID()});
+            ExtractParameterSetFromXmlDocument(opened->document, user->GetObjectID(), user);
+            Walk::Record(*this, entityId, user->GetObjectID(), users->GetObjectID());
         }
     }
 
-    return Walk::GuardFilesystem(*this, "ProcessUser", [&] {
+    return Walk::GuardFilesystem(report, [&] {
         if (file.Directory(folder))
             if (auto groups = file.Directory(folder / "groups"))
                 userGroupFolders.push_back(groups->Path());
@@ -135,8 +115,9 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
 
 bool EboConfigLib::AddGroupsToUser(const IXmlFileLoader& folder)
 {
-    return Walk::GuardFilesystem(*this, "AddGroupsToUser", [&] {
-        return Walk::ForEachAssociation(*this, folder, "AddGroupsToUser", [&](const FileIterator& file, const auto& ends) {
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
+        return Walk::ForEachAssociation(*this, folder, report, [&](const FileIterator& file, const auto& ends) {
             const AssociationEntry* user = nullptr;
             const AssociationEntry* group = nullptr;
             if (ends[0].cat == "user" && ends[1].cat == "usergroup") {
@@ -146,12 +127,12 @@ bool EboConfigLib::AddGroupsToUser(const IXmlFileLoader& folder)
                 user = &ends[1];
                 group = &ends[0];
             } else {
-                LURN_REPORT_AS("User-Usergroup association not found in " + file.Path().string(), "AddGroupsToUser");
+                report.Error("User-Usergroup association not found in " + file.Path().string());
                 return false;
             }
             const auto record = eboUsers.find(user->uid);
             if (record == eboUsers.end()) {
-                LURN_REPORT_AS("User not found with ID " + user->uid, "AddGroupsToUser");
+                report.Error("User not found with ID " + user->uid);
                 return false;
             }
             // A group named twice is kept once.
@@ -165,39 +146,27 @@ bool EboConfigLib::AddGroupsToUser(const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessUserGroups(const IXmlFileLoader& folder)
 {
+    const Reporter report(__func__, errorContainer);
     return Walk::GuardFilesystem(
-        *this, "ProcessUserGroups",
+        report,
         [&] {
-            return Walk::ForEachFile(folder, "ProcessUserGroups",
-                                     [&](const FileIterator& file) { return ProcessUserGroup(file); });
+            return Walk::ForEachFile(folder, report, [&](const FileIterator& file) { return ProcessUserGroup(file); });
         },
         true);
 }
 
 bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
 {
-    const auto document = Walk::LoadFile(*this, file, "ProcessUserGroup");
-    if (!document)
+    const Reporter report(__func__, errorContainer);
+    const auto opened =
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUserGroup, Walk::FileName(file)));
+    if (!opened)
         return false;
-    const std::string fileName = Walk::FileName(file);
-    const auto root = document->child(Processor::tagUserGroup);
-    if (!root) {
-        LURN_REPORT(fileName + " has an empty configuration!");
-        return false;
-    }
-    const std::string entityId = root.child_value(Processor::tagEntityId);
-    if (entityId.empty()) {
-        LURN_REPORT(fileName + ": EntityID is empty!");
-        return false;
-    }
-    const std::string name = GetValueFromXml(root, Processor::tagLogicalName, false);
-    if (name.empty()) {
-        LURN_REPORT(fileName + ": LogicalName is empty!");
-        return false;
-    }
+    const std::string& entityId = opened->entityId;
+    const std::string& name = opened->logicalName;
     if (!eboGroups.emplace(entityId, EboGroup{name}).second) {
         // The load fails here, so the answer must say why.
-        LURN_REPORT("error adding to ebo groups");
+        report.Error("error adding to ebo groups");
         return false;
     }
 
@@ -213,8 +182,7 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
         LURN_LOG(LogLevel::Error, "could not create group");
         return true;
     }
-    guidIdMap.insert({entityId, group->GetObjectID()});
-    parentChildMap.insert({groups->GetObjectID(), group->GetObjectID()});
+    Walk::Record(*this, entityId, group->GetObjectID(), groups->GetObjectID());
     return true;
 }
 

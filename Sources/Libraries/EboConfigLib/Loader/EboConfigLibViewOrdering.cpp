@@ -39,7 +39,7 @@ bool EboConfigLib::SortChannelViewsByLocation()
     const auto root = domAccess->GetDomRoot();
     const auto locations = root ? Collection(*root, "LocationCollection") : nullptr;
     if (!locations) {
-        LURN_REPORT("LocationCollection not found in DOM.");
+        Reporter(__func__, errorContainer).Error("LocationCollection not found in DOM.");
         return true;
     }
     std::map<std::uint32_t, std::string> map;
@@ -55,7 +55,7 @@ bool EboConfigLib::SortTradeChannelViews()
     const auto trades = root ? Collection(*root, "TradeCollection") : nullptr;
     const auto views = root ? root->GetChannelViews_ptr() : nullptr;
     if (!trades || !views) {
-        LURN_REPORT("TradeCollection not found in DOM.");
+        Reporter(__func__, errorContainer).Error("TradeCollection not found in DOM.");
         return true;
     }
     for (std::size_t i = 0; i < trades->GetSize(); ++i) {

@@ -20,9 +20,7 @@ void Processor::AddMessageToContainer(const std::string& text, bool warning)
 
 void Processor::AddLoadFromXmlError(const std::string& fileName)
 {
-    const std::string text = "Failed to load XML file: " + fileName;
-    LURN_LOG(LogLevel::Error, text);
-    messages.Add(text, SyslogSeverity::Error);
+    Reporter(__func__, &messages).Error("Failed to load XML file: " + fileName);
 }
 
 } // namespace Lurn

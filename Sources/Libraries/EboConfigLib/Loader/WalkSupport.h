@@ -1,6 +1,6 @@
 #pragma once
-// What every reader of the project walk shares: reporting a problem, the
-// guard against filesystem errors and the loop over a folder's files.
+// What every reader of the project walk shares: the loops over a folder's
+// files, the loading of a file and its name for messages.
 
 #include "Lifecycle/EboConfigLib.h"
 
@@ -16,49 +16,37 @@
 #include <boost/filesystem/exception.hpp>
 #include <optional>
 #include <unordered_map>
+#include <functional>
 #include <vector>
 
 
 namespace Lurn::Walk {
 
-// Runs the body; a filesystem error is reported as
-// "[EboConfigLib::<method>] Exception occurred: <text>" and gives `onError`.
-template <class Body>
-bool GuardFilesystem(EboConfigLib& config, const char* method, Body&& body, bool onError = false)
-{
-    try {
-        return body();
-    } catch (const boost::filesystem::filesystem_error& e) {
-        const std::string text = std::string("[EboConfigLib::") + method + "] Exception occurred: " + e.what();
-        LURN_LOG_AS(LogLevel::Error, text, method);
-        config.AddMessageToContainer(text, false);
-        return onError;
-    }
-}
+using ::Lurn::GuardFilesystem;
 
 // Logs the folder and hands every regular ".xml" file to the visitor in the
 // listing's order; the visitor returns false to stop. False when stopped.
 template <class Visitor>
-bool ForEachFile(const IXmlFileLoader& folder, const char* method, Visitor&& visit)
+bool ForEachFile(const IXmlFileLoader& folder, const Reporter& report, Visitor&& visit)
 {
-    LURN_LOG_AS(LogLevel::Trace, "Directory '" + folder.Path().string() + "'", method);
+    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
     return ForEachXmlFile(folder, visit);
 }
 
 // The usual folder loop: the first false ends it with false.
 template <class Reader>
-bool ReadFiles(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Reader&& read)
+bool ReadFiles(const Reporter& report, const IXmlFileLoader& folder, Reader&& read)
 {
-    return GuardFilesystem(config, method, [&] { return ForEachFile(folder, method, read); });
+    return GuardFilesystem(report, [&] { return ForEachFile(folder, report, read); });
 }
 
 // Logs the folder and hands the two Ends of every regular ".assoc" file that
 // reads to the visitor, in the listing's order; a file that does not read is
 // skipped. The visitor returns false to stop. False when stopped.
 template <class Visitor>
-bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Visitor&& visit)
+bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report, Visitor&& visit)
 {
-    LURN_LOG_AS(LogLevel::Trace, "Directory '" + folder.Path().string() + "'", method);
+    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
     auto it = folder.begin();
     auto last = folder.end();
     for (; *it != *last; ++*it) {
@@ -81,9 +69,9 @@ inline std::string FileName(const EboConfigLib::FileIterator& file)
 
 // The loaded document, or nothing after "Failed to load XML file: <name>".
 inline std::optional<pugi::xml_document> LoadFile(EboConfigLib& config, const EboConfigLib::FileIterator& file,
-                                                   const char* method)
+                                                  const Reporter& report)
 {
-    LURN_LOG_AS(LogLevel::Trace, "File '" + file.Path().string() + "'", method);
+    report.Log(LogLevel::Trace, "File '" + file.Path().string() + "'");
     auto document = file.Load();
     if (!document)
         config.AddLoadFromXmlError(FileName(file));
@@ -136,29 +124,38 @@ inline std::shared_ptr<AmoObject> FindByName(
 // definitions of the project's firmware archives (or the object model's own
 // library) for the whole folder, and the files in the order of their names,
 // because a file without a device of its own uses the device selected for
-// the file before it. The reader gets the file and the library.
-template <class Reader>
-bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& folder, const char* method, Reader&& read)
+// the file before it. The reader, a member of the configuration, gets the
+// file, the library and the container that `take` gives of the object
+// model's root.
+template <class Take, class Reader>
+bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report, Take take,
+                                Reader read)
 {
-    LURN_LOG_AS(LogLevel::Trace, "Directory '" + folder.Path().string() + "'", method);
+    const auto root = config.GetDomAccess() ? config.GetDomAccess()->GetDomRoot() : nullptr;
+    const auto container = root ? std::invoke(take, *root) : nullptr;
+    if (config.GetDomAccess() && !container) {
+        report.Log(LogLevel::Error, "DOM root pointer must not be NULL.");
+        return false;
+    }
+    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
     if (!config.GetDomAccess()) {
-        LURN_LOG_AS(LogLevel::Error, "DOM access pointer must not be NULL.", method);
+        report.Log(LogLevel::Error, "DOM access pointer must not be NULL.");
         return false;
     }
     const auto dom = config.GetDomAccess()->GetDom();
     if (!dom) {
-        LURN_LOG_AS(LogLevel::Error, "DOM pointer must not be NULL.", method);
+        report.Log(LogLevel::Error, "DOM pointer must not be NULL.");
         return false;
     }
-    return GuardFilesystem(config, method, [&] {
+    return GuardFilesystem(report, [&] {
         const auto parser = GetEBOChannelDefinitionParser(folder.Path());
         IChannelDef* library = parser ? static_cast<IChannelDef*>(parser.get()) : dom->GetChannelDef();
         if (!library) {
-            LURN_LOG_AS(LogLevel::Error, "Channel definition library pointer must not be NULL.", method);
+            report.Log(LogLevel::Error, "Channel definition library pointer must not be NULL.");
             return false;
         }
         for (const auto& path : SortedXmlFiles(folder))
-            if (!read(*folder.File(path), library))
+            if (!std::invoke(read, config, *folder.File(path), library, *container))
                 return false;
         return true;
     });

@@ -1,0 +1,154 @@
+#pragma once
+// The opening that the readers of object files share: the file is loaded,
+// its root element taken, the entity id and the logical name required, each
+// problem reported with the reader's own text; and the recording of the
+// object it made under the entity id and below its parent.
+
+#include "Loader/WalkSupport.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Lurn::Walk {
+
+// A problem of the opening: the reader's text and the severity it enters
+// the messages with (the record is at level 3 either way).
+struct Problem {
+    Problem(std::string text, SyslogSeverity severity = SyslogSeverity::Error)
+        : text(std::move(text)), severity(severity)
+    {
+    }
+    Problem(const char* text) : Problem(std::string(text)) {}
+
+    std::string text;
+    SyslogSeverity severity;
+};
+
+// How a required element is read: plainly, or through GetValueFromXml,
+// which also logs a missing tag or value.
+enum class Read { Plain, Logged };
+
+// A reader's opening: its root element and its texts.
+struct Opening {
+    const char* root;
+    Problem noRoot;
+    // Without a text the entity id (and the logical name) are left to the
+    // reader, for RequireIds after its own first steps.
+    std::optional<Problem> noEntityId = std::nullopt;
+    // Without a text the logical name is left to the reader.
+    std::optional<Problem> noLogicalName = std::nullopt;
+    Read logicalName = Read::Logged;
+    // A root element without children counts as missing.
+    bool rootNeedsChildren = false;
+    // Further elements that must not be empty, read plainly after the ids;
+    // an empty one gets the entity id's text.
+    std::vector<const char*> required = {};
+};
+
+// The texts of the readers of devices, components, users, user groups and
+// rights: "<file> has an empty configuration!" and the like.
+inline Opening ConfigurationOpening(const char* root, const std::string& fileName)
+{
+    return {.root = root,
+            .noRoot = fileName + " has an empty configuration!",
+            .noEntityId = fileName + ": EntityID is empty!",
+            .noLogicalName = fileName + ": LogicalName is empty!"};
+}
+
+// The texts of the readers that give one text for any required element
+// that is empty: the entity id, the logical name (read plainly) and the
+// listed ones.
+inline Opening OneTextOpening(const char* root, std::string noRoot, const std::string& incomplete,
+                              std::vector<const char*> required)
+{
+    return {.root = root,
+            .noRoot = std::move(noRoot),
+            .noEntityId = incomplete,
+            .noLogicalName = incomplete,
+            .logicalName = Read::Plain,
+            .required = std::move(required)};
+}
+
+// An object file after its opening.
+struct ObjectFile {
+    pugi::xml_document document;
+    pugi::xml_node root;
+    std::string entityId;
+    std::string logicalName;
+};
+
+// The text of the root's element, or nothing after the problem when it is empty.
+inline std::optional<std::string> Require(pugi::xml_node root, const char* tag, const Problem& empty,
+                                          const Reporter& report, Read how = Read::Plain)
+{
+    std::string value =
+        how == Read::Logged ? EboConfigLib::GetValueFromXml(root, tag, false) : std::string(root.child_value(tag));
+    if (value.empty()) {
+        report.Report(LogLevel::Error, empty.text, empty.severity);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Requires the entity id and, given its text, the logical name of the
+// opened file; false after the first problem.
+inline bool RequireIds(ObjectFile& opened, const Reporter& report, const Problem& noEntityId,
+                       const std::optional<Problem>& noLogicalName, Read logicalName = Read::Logged)
+{
+    auto entityId = Require(opened.root, Processor::tagEntityId, noEntityId, report);
+    if (!entityId)
+        return false;
+    opened.entityId = std::move(*entityId);
+    if (!noLogicalName)
+        return true;
+    auto name = Require(opened.root, Processor::tagLogicalName, *noLogicalName, report, logicalName);
+    if (!name)
+        return false;
+    opened.logicalName = std::move(*name);
+    return true;
+}
+
+// Takes the root element of the loaded document and requires the ids the
+// opening has texts for; nothing after the first problem.
+inline std::optional<ObjectFile> OpenDocument(pugi::xml_document document, const Reporter& report,
+                                              const Opening& opening)
+{
+    std::optional<ObjectFile> opened{ObjectFile{std::move(document), {}, {}, {}}};
+    opened->root = opened->document.child(opening.root);
+    if (opening.rootNeedsChildren ? !opened->root.first_child() : !opened->root) {
+        report.Report(LogLevel::Error, opening.noRoot.text, opening.noRoot.severity);
+        return std::nullopt;
+    }
+    if (!opening.noEntityId)
+        return opened;
+    if (!RequireIds(*opened, report, *opening.noEntityId, opening.noLogicalName, opening.logicalName))
+        return std::nullopt;
+    for (const char* tag : opening.required)
+        if (!Require(opened->root, tag, *opening.noEntityId, report))
+            return std::nullopt;
+    return opened;
+}
+
+// Loads the file ("Failed to load XML file: <name>" when it does not read)
+// and opens the document.
+inline std::optional<ObjectFile> Open(EboConfigLib& config, const EboConfigLib::FileIterator& file,
+                                      const Reporter& report, const Opening& opening)
+{
+    auto document = LoadFile(config, file, report);
+    if (!document)
+        return std::nullopt;
+    return OpenDocument(std::move(*document), report, opening);
+}
+
+// Records the object under its entity id and as a child of its parent.
+inline void Record(EboConfigLib& config, const std::string& entityId, std::uint32_t object,
+                   std::optional<std::uint32_t> parent = std::nullopt)
+{
+    config.GetGuidIdMap().insert({entityId, object});
+    if (parent)
+        config.GetParentChildMap().insert({*parent, object});
+}
+
+} // namespace Lurn::Walk

@@ -207,6 +207,35 @@ TEST_F(ProjectWalk, ChannelCases)
     EXPECT_TRUE(HasMessage(messages, "$c5.xml: LogicalName is empty!"));
 }
 
+TEST_F(ProjectWalk, RecordsFromTheWalksLambdasNameTheirMethod)
+{
+    WriteComplete();
+    ASSERT_TRUE(Load()) << messages.ToString();
+    skeleton.WriteDevices("Somebody");
+    EXPECT_FALSE(Load());
+    Lurn::DeviceConfig::GetInstance().relatedProjectId = "p9";
+    EXPECT_FALSE(Load());
+
+    // Each is written from inside a lambda of its method.
+    const struct {
+        std::string text;
+        const char* method;
+    } cases[] = {
+        {"Directory '" + skeleton.Projects().string() + "'", "ProcessProjects"},
+        {"Setting KnxStack enabled state to false", "ProcessProjectPart"},
+        {"Can't find related device \"Own\" in the project.", "ProcessProjectParts"},
+        {"Related project p9 not found in EBO Download.", "ProcessProjects"},
+    };
+    const auto& sink = StandIn::LogSink::Instance();
+    for (const auto& c : cases) {
+        const auto found = sink.Find(c.text);
+        ASSERT_FALSE(found.empty()) << c.text;
+        EXPECT_EQ(found.front().function, c.method) << c.text;
+    }
+    for (const auto& record : sink.Records())
+        EXPECT_NE(record.function, "operator()") << record.message;
+}
+
 TEST_F(ProjectWalk, TheShippedSampleLoads)
 {
     const fs::path sample = fs::path(EBO_SOURCE_DIR) / "Samples";

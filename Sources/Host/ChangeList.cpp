@@ -207,6 +207,127 @@ std::optional<Step> CheckShownField(const std::string& action, const json& entry
     return std::nullopt;
 }
 
+// A group address as a number of the KNX address space.
+std::uint16_t GroupAddress(const json& value, const std::string& field)
+{
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
+        throw Failure("field \"" + field + "\" must be a group address from 0 to 65535");
+    const auto number = value.get<std::uint64_t>();
+    if (number > 0xFFFF)
+        throw Failure("group address " + std::to_string(number) + " in field \"" + field + "\" is out of range (0 to 65535)");
+    return static_cast<std::uint16_t>(number);
+}
+
+// The KNX fields of a "knx" entry applied to a copy of the data point's
+// address record, so that nothing changes before the whole list is checked.
+KNXADR KnxChange(const json& knx, KNXADR address, const AmoDP& dataPoint, Lurn::BasePlatform& platform)
+{
+    for (const auto& [key, value] : knx.items()) {
+        if (key == "readGroupAddress") {
+            address.read = GroupAddress(value, key);
+        } else if (key == "writeGroupAddress") {
+            address.write = GroupAddress(value, key);
+        } else if (key == "listenerGroupAddresses") {
+            if (!value.is_array())
+                throw Failure("field \"listenerGroupAddresses\" must be a list of group addresses");
+            address.listeners.clear();
+            for (const auto& listener : value)
+                address.listeners.push_back(GroupAddress(listener, key));
+        } else if (key == "sizeInBit") {
+            const auto size = Field(knx, "sizeInBit", json::value_t::number_integer).get<std::int64_t>();
+            if (size < 0 || size > 255)
+                throw Failure("size in bits " + std::to_string(size) + " is out of range (0 to 255)");
+            address.dpt.size = static_cast<std::uint8_t>(size);
+        } else if (key == "dataType") {
+            const std::string text = Text(knx, "dataType");
+            const auto type = KNXDPT::parse(text);
+            if (!type || type->main == 0)
+                throw Failure("datapoint type \"" + text + "\" is not a KNX datapoint type with a main number");
+            const auto entry = platform.GetKnxValueConverter().GetEntry(*type);
+            if (dataPoint.GetType() == AmoType::KnxDP && entry.primary != dataPoint.GetValueType() &&
+                entry.alternative != dataPoint.GetValueType())
+                throw Failure("datapoint type \"" + text + "\" does not fit the data point's value type");
+            address.dpt.main = type->main;
+            address.dpt.sub = type->sub;
+        } else {
+            throw Failure("unknown KNX field \"" + key + "\"");
+        }
+    }
+    return address;
+}
+
+// Changes that only data points and components take; empty for another action.
+Step DataPointOrComponentChange(const std::string& action, const json& entry, AmoObject* o, const std::string& name,
+                                Lurn::BasePlatform& platform, const std::function<void()>& saveObject)
+{
+    auto* dataPoint = dynamic_cast<AmoDP*>(o);
+    if (action == "changeTracking") {
+        auto* component = dynamic_cast<AmoComponent*>(o);
+        if (!component)
+            throw Failure("object \"" + name + "\" is no component");
+        const json& t = Field(entry, "changeTracking", json::value_t::object);
+        auto record = std::make_shared<AmoComponent::ConfigurationChangeTracking>();
+        for (const auto& [key, value] : t.items()) {
+            std::string* field = key == "changeId"                 ? &record->changeId
+                                 : key == "state"                  ? &record->state
+                                 : key == "timestamp"              ? &record->timestamp
+                                 : key == "successConfigurationId" ? &record->successConfigurationId
+                                                                   : nullptr;
+            if (!field)
+                throw Failure("unknown change-tracking field \"" + key + "\"");
+            *field = Text(t, key.c_str());
+        }
+        // An empty object drops the record.
+        if (t.empty())
+            record.reset();
+        return [component, record, saveObject] { component->changeTracking = record, saveObject(); };
+    }
+    if (!dataPoint)
+        throw Failure("object \"" + name + "\" is no data point");
+    if (action == "operations") {
+        const json& ops = Field(entry, "operations", json::value_t::object);
+        std::uint8_t operations = dataPoint->GetOperations();
+        for (const auto& [key, value] : ops.items()) {
+            const std::uint8_t bit = key == "read" ? 1 : key == "write" ? 2 : key == "event" ? 4 : 0;
+            if (!bit)
+                throw Failure("unknown operation \"" + key + "\"");
+            const bool set = Field(ops, key.c_str(), json::value_t::boolean).get<bool>();
+            operations = static_cast<std::uint8_t>(set ? operations | bit : operations & ~bit);
+        }
+        return [dataPoint, operations, saveObject] { dataPoint->SetOperations(operations), saveObject(); };
+    }
+    if (action == "value") {
+        const std::string text = Text(entry, "value");
+        AMOVALUE value(dataPoint->GetValueType());
+        if (!value.Assign(AMOVALUE(text)))
+            throw Failure("value \"" + text + "\" does not convert to the data point's type " +
+                          AMOVALUE::GetNameFromValueType(dataPoint->GetValueType()));
+        return [dataPoint, value, saveObject] { dataPoint->SetValue(value, true, true, "eboconfig-host"), saveObject(); };
+    }
+    if (action == "saveValue") {
+        const bool save = Field(entry, "saveValue", json::value_t::boolean).get<bool>();
+        return [dataPoint, save, saveObject] { dataPoint->SaveValue(save), saveObject(); };
+    }
+    // "knx": a KNX data point's own addresses, or a device data point's KNX
+    // integration as the object model's address handler keeps it.
+    const json& knx = Field(entry, "knx", json::value_t::object);
+    if (auto* knxDataPoint = dynamic_cast<AmoKnxDP*>(o)) {
+        const KNXADR address = KnxChange(knx, knxDataPoint->address, *dataPoint, platform);
+        return [knxDataPoint, address, saveObject] { knxDataPoint->address = address, saveObject(); };
+    }
+    if (o->GetType() != AmoType::DeviceDP)
+        throw Failure("object \"" + name + "\" has no KNX addresses");
+    auto& handler = platform.GetDom()->GetDataPointKnxAddressHandler();
+    const KNXADR address =
+        KnxChange(knx, handler.GetKnxAddressInformation(o->GetObjectID()).value_or(KNXADR{}), *dataPoint, platform);
+    return [&handler, o, address, saveObject] {
+        auto map = handler.Map();
+        map[o->GetObjectID()] = address;
+        handler.SetDataPointKnxAddressMap(std::move(map));
+        saveObject();
+    };
+}
+
 Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
 {
     if (!entry.is_object())
@@ -214,11 +335,12 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     static const std::set<std::string> actions{"rename",    "enabled",   "visible", "parameter", "metadata",
                                                "associate", "dissociate", "delete",  "device",
                                                "entityName", "icon", "restricted", "sortIndex", "passwordChange"};
+    static const std::set<std::string> dataPointActions{"changeTracking", "operations", "value", "saveValue", "knx"};
     std::string action;
     for (const auto& [key, value] : entry.items()) {
         if (key == "object")
             continue;
-        if (!actions.count(key))
+        if (!actions.count(key) && !dataPointActions.count(key))
             throw Failure("unknown field \"" + key + "\"");
         if (!action.empty())
             throw Failure("one change per entry (\"" + action + "\" and \"" + key + "\")");
@@ -264,6 +386,8 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
 
     if (auto step = CheckShownField(action, entry, o, name, platform, saveObject))
         return *step;
+    if (dataPointActions.count(action))
+        return DataPointOrComponentChange(action, entry, o, name, platform, saveObject);
     if (action == "rename") {
         const std::string text = Text(entry, "rename");
         return [o, text, saveObject] { o->SetName(text), saveObject(); };

@@ -51,11 +51,31 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
     return children;
 }
 
+// A group address in the three-level form (main/middle/sub); empty for none.
+std::string GroupAddressText(std::uint16_t address)
+{
+    if (address == 0)
+        return {};
+    return std::to_string(address >> 11) + "/" + std::to_string((address >> 8) & 7) + "/" + std::to_string(address & 0xFF);
+}
+
+nlohmann::json KnxAddress(const KNXADR& address)
+{
+    return {{"read", address.read},
+            {"write", address.write},
+            {"readGroupAddress", GroupAddressText(address.read)},
+            {"writeGroupAddress", GroupAddressText(address.write)},
+            {"dpt", std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub)},
+            {"sizeInBit", address.dpt.size},
+            {"listeners", address.listeners}};
+}
+
 // What the project gave an object beyond its name and children: a user's
 // display name, flags and groups (the model holds no credentials), a
 // group's users, the binding of a view or data point view, a typed
 // element's type and the order of its views, a reference's target, a
-// component's or application's type; and the parameter sets of any object
+// component's or application's type, a component's change tracking, a
+// data point's value, operations and KNX members; and the parameter sets of any object
 // but a user (a user's parameters may hold an alarm PIN), secrets masked.
 nlohmann::json ProjectDetails(const AmoObject& object)
 {
@@ -104,8 +124,21 @@ nlohmann::json ProjectDetails(const AmoObject& object)
         details["owningComponentId"] = r->owningComponentId;
         details["channelType"] = r->channelType;
     }
-    if (auto* c = dynamic_cast<const AmoComponent*>(&object))
+    if (auto* c = dynamic_cast<const AmoComponent*>(&object)) {
         details["componentType"] = c->typeUrn;
+        if (const auto& t = c->changeTracking)
+            details["changeTracking"] = {{"changeId", t->changeId},
+                                         {"state", t->state},
+                                         {"timestamp", t->timestamp},
+                                         {"successConfigurationId", t->successConfigurationId}};
+    }
+    if (auto* d = dynamic_cast<const AmoDP*>(&object)) {
+        details["operations"] = d->GetOperations();
+        details["saveValue"] = d->SaveValue();
+        details["value"] = d->GetValue().ToString();
+    }
+    if (auto* k = dynamic_cast<const AmoKnxDP*>(&object))
+        details["knx"] = KnxAddress(k->address);
     if (auto* a = dynamic_cast<const AmoApplication*>(&object)) {
         details["applicationType"] = a->applicationType;
         details["codeWord"] = a->codeWord;
@@ -115,25 +148,6 @@ nlohmann::json ProjectDetails(const AmoObject& object)
             for (const auto& [key, value] : parameters)
                 details["parameterSets"][set][key] = StandIn::Printable(key, value);
     return details;
-}
-
-// A group address in the three-level form (main/middle/sub); empty for none.
-std::string GroupAddressText(std::uint16_t address)
-{
-    if (address == 0)
-        return {};
-    return std::to_string(address >> 11) + "/" + std::to_string((address >> 8) & 7) + "/" + std::to_string(address & 0xFF);
-}
-
-nlohmann::json KnxAddress(const KNXADR& address)
-{
-    return {{"read", address.read},
-            {"write", address.write},
-            {"readGroupAddress", GroupAddressText(address.read)},
-            {"writeGroupAddress", GroupAddressText(address.write)},
-            {"dpt", std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub)},
-            {"sizeInBit", address.dpt.size},
-            {"listeners", address.listeners}};
 }
 
 } // namespace

@@ -34,6 +34,7 @@ const std::string alarmPart = "ed3b94e7-7622-5283-9c6d-b2aa2792650d";
 const std::string location = "2f9a6c3e-8d1b-4e5f-9c7a-3b0e6d9f4c6c";
 const std::string hallView = "c2e8a4f6-1b3d-4e7a-9f5c-6d2b8e0a4c17";
 const std::string otherView = "e9b5d1a3-7c4f-4a2e-8b6d-0f3a9c5e1b28";
+const std::string knxPoint = "7a4d1f6c-3b8e-4c2a-9d5f-2e6b0a8d4c8b";
 
 struct FileState {
     std::string content;
@@ -271,6 +272,136 @@ TEST_F(SampleRoundTrip, AssociationsOnBothSides)
     EXPECT_TRUE(found) << "the reload reads the new association";
 }
 
+// One change on the device per file kind of a generic component and of a
+// channel's data points: the element texts that the save must leave in
+// the file, in file order, and what a reload must read back. Where the
+// sample's file lacks an element that the rewriter never creates, the row
+// first puts it into the file (before the root's end tag) and reloads.
+// The last save of each row, with no change, renews the time stamp only.
+TEST_F(SampleRoundTrip, ComponentAndDataPointFilesFollowTheDevice)
+{
+    const std::string device = "projects/$" + project + "/projectparts/$a7792f35-60d4-5036-b43d-54c576d35e53/devices/"
+                               "$95a8f598-d4c0-590a-a2ce-8948d7db8804/subdevices/";
+    // The saver finds an object under a sub-device only in the folder of the
+    // sub-device read last; the generic component moves there.
+    const std::string component = device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/genericcomponents/"
+                                           "$1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f";
+    fs::rename(active / (device + "$6ca6eb2f-f8d4-568f-9b5a-f5e18ac29101/genericcomponents"),
+               active / (device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/genericcomponents"));
+    Model();
+    const std::string system = device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/channels/";
+    struct Row {
+        const char* name;
+        std::string file;
+        std::string added; // elements put into the file first, or ""
+        std::string changes;
+        std::vector<std::string> texts; // in this order in the rewritten file
+        std::vector<std::string> absent;
+        std::vector<std::string> model; // in the reloaded model's JSON; "re:" for a pattern
+    };
+    const Row rows[] = {
+        {"component parameters: sets kept in file order, own set by element name, unknown child removed",
+         component + ".xml",
+         "<conf:Parameters><conf:Gone>1</conf:Gone><conf:Mode ParameterSet=\"Component\">a</conf:Mode></conf:Parameters>",
+         R"([{"object": "1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f", "parameter": {"set": "Zone", "key": "Level", "value": "3"}},
+             {"object": "1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f", "parameter": {"set": "Alpha", "key": "K", "value": "x&y"}},
+             {"object": "1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f", "parameter": {"set": "Component", "key": "Mode", "value": "b"}}])",
+         {"<conf:TypeUrn>", "<conf:Mode ParameterSet=\"Component\">b</conf:Mode>", "<conf:ParameterSets>",
+          "<conf:ParameterSet Set=\"Zone\">", "<conf:Parameter Key=\"Level\" Value=\"3\"/>",
+          "<conf:ParameterSet Set=\"Alpha\">", "<conf:Parameter Key=\"K\" Value=\"x&amp;y\"/>"},
+         {"Gone", "<conf:ParameterSet Set=\"Component\""},
+         {R"("parameterSets":{"Alpha":{"K":"x&y"},"Component":{"Mode":"b"},"Zone":{"Level":"3"}})"}},
+        {"component change tracking",
+         component + ".xml",
+         "<conf:ConfigurationChangeTracking><conf:EboChangeId>old</conf:EboChangeId><conf:ConfigurationResult>"
+         "<conf:State>Pending</conf:State><conf:Timestamp/><conf:SuccessConfigurationId/></conf:ConfigurationResult>"
+         "</conf:ConfigurationChangeTracking>",
+         R"([{"object": "1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f", "changeTracking":
+              {"changeId": "c-7", "state": "Success", "timestamp": "2026-01-02T03:04:05Z", "successConfigurationId": "s-1"}}])",
+         {"<conf:EboChangeId>c-7</conf:EboChangeId>", "<conf:State>Success</conf:State>",
+          "<conf:Timestamp>2026-01-02T03:04:05Z</conf:Timestamp>", "<conf:SuccessConfigurationId>s-1</conf:SuccessConfigurationId>"},
+         {},
+         {R"("changeTracking":{"changeId":"c-7","state":"Success","successConfigurationId":"s-1","timestamp":"2026-01-02T03:04:05Z"})"}},
+        {"channel reference: flags, and the parameter elements created in their places",
+         component + "/channelrefs/$9d6f3b8e-5a1c-4e4d-8b7a-3f9c1e6a5d9c.xml",
+         "",
+         R"([{"object": "9d6f3b8e-5a1c-4e4d-8b7a-3f9c1e6a5d9c", "visible": false},
+             {"object": "9d6f3b8e-5a1c-4e4d-8b7a-3f9c1e6a5d9c", "parameter": {"set": "Visu", "key": "Icon", "value": "12"}}])",
+         {"<conf:EntityId>", "<conf:LogicalName>", "<conf:Enabled>true</conf:Enabled>",
+          "<conf:Visible>false</conf:Visible>", "<conf:Parameters/>", "<conf:ParameterSets>",
+          "<conf:ParameterSet Set=\"Visu\">", "<conf:Parameter Key=\"Icon\" Value=\"12\"/>"},
+         {"<conf:ParameterSet Set=\"Channel\""},
+         {R"("parameterSets":{"Visu":{"Icon":"12"}})", R"(re:"name":"Garden Light".*?"visible":false)"}},
+        {"KNX data point: operations, group addresses and a listener list refilled",
+         component + "/channels/$4e1b8d3a-9c5f-4a7e-b2d6-0c3f8a5e1b7a/knxdatapoints/$7a4d1f6c-3b8e-4c2a-9d5f-2e6b0a8d4c8b.xml",
+         "<conf:ListenerGroupAddresses><conf:GroupAddress>5</conf:GroupAddress></conf:ListenerGroupAddresses>"
+         "<conf:SizeInBit>1</conf:SizeInBit>",
+         R"([{"object": "7a4d1f6c-3b8e-4c2a-9d5f-2e6b0a8d4c8b", "operations": {"write": false}},
+             {"object": "7a4d1f6c-3b8e-4c2a-9d5f-2e6b0a8d4c8b", "knx": {"readGroupAddress": 2562, "writeGroupAddress": 65535,
+               "dataType": "1.002", "listenerGroupAddresses": [10, 20, 30]}}])",
+         {"<conf:ReadOperation>true</conf:ReadOperation>", "<conf:WriteOperation>false</conf:WriteOperation>",
+          "<conf:EventOperation>true</conf:EventOperation>", "<conf:SizeInBit>1</conf:SizeInBit>",
+          "<conf:ReadGroupAddress>2562</conf:ReadGroupAddress>", "<conf:WriteGroupAddress>65535</conf:WriteGroupAddress>",
+          "<conf:DataTypeKnx>1.002</conf:DataTypeKnx>", "<conf:GroupAddress>10</conf:GroupAddress>",
+          "<conf:GroupAddress>20</conf:GroupAddress>", "<conf:GroupAddress>30</conf:GroupAddress>"},
+         {">5<", "1/2/1"},
+         {R"("knx":{"dpt":"1.2","listeners":[10,20,30],"read":2562,"readGroupAddress":"1/2/2","sizeInBit":1,"write":65535)",
+          R"("writeGroupAddress":"31/7/255"},"operations":5)"}},
+        {"device data point: saved value and KNX integration without listeners",
+         system + "$bef624ab-fbd5-57b3-8db7-e8ba3943d7de/devicedatapoints/$37ee1d2e-3866-5f8c-99d3-069443a4b3ee.xml",
+         "<conf:KnxIntegration>false</conf:KnxIntegration><conf:ReadGroupAddress/><conf:DataTypeKnx/>"
+         "<conf:DataTypeKnxString>keep</conf:DataTypeKnxString><conf:Enabled>true</conf:Enabled>",
+         R"([{"object": "37ee1d2e-3866-5f8c-99d3-069443a4b3ee", "knx": {"readGroupAddress": 10, "dataType": "5.001"}},
+             {"object": "37ee1d2e-3866-5f8c-99d3-069443a4b3ee", "value": "65"},
+             {"object": "37ee1d2e-3866-5f8c-99d3-069443a4b3ee", "enabled": false}])",
+         {"<conf:Enabled>false</conf:Enabled>", "<conf:Value>65</conf:Value>", "<conf:SaveValue>true</conf:SaveValue>",
+          "<conf:KnxIntegration>true</conf:KnxIntegration>", "<conf:ReadGroupAddress>10</conf:ReadGroupAddress>",
+          "<conf:DataTypeKnx>5.001</conf:DataTypeKnx>", "<conf:DataTypeKnxString>keep</conf:DataTypeKnxString>",
+          "<conf:ListenerGroupAddresses/>"},
+         {"<conf:Value>80</conf:Value>"},
+         {R"("dpt":"5.1","listeners":[],"read":10)", R"("saveValue":true,"value":"65")"}},
+        {"internal data point: the current value, saved or not",
+         system + "$2776813a-2142-592a-9d14-ac02bd4cc0b7/internaldatapoints/$15526a51-0e4a-5b49-aeca-cfdac0d2fdbf.xml",
+         "<conf:Value>false</conf:Value>",
+         R"([{"object": "15526a51-0e4a-5b49-aeca-cfdac0d2fdbf", "value": "true"}])",
+         {"<conf:ValueTypeUrn>", "<conf:Value>true</conf:Value>"},
+         {"<conf:Value>false"},
+         {R"("saveValue":false,"value":"true")"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = active / row.file;
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const std::string original = TestSupport::ReadFile(file);
+        if (!row.added.empty()) {
+            std::string text = original;
+            text.insert(text.rfind("</conf:"), row.added);
+            TestSupport::WriteFile(file, text);
+            Model();
+        }
+        ASSERT_EQ(Change(json::parse(row.changes)), 0) << err.str();
+        EXPECT_NE(out.str().find("changed " + row.file), std::string::npos) << out.str();
+        const std::string text = TestSupport::ReadFile(file);
+        std::size_t at = 0;
+        for (const std::string& expected : row.texts) {
+            const std::size_t found = text.find(expected, at);
+            EXPECT_NE(found, std::string::npos) << expected << " (in this order)\n" << text;
+            if (found != std::string::npos)
+                at = found + expected.size();
+        }
+        for (const std::string& gone : row.absent)
+            EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+        const std::string model = Model();
+        for (const std::string& expected : row.model)
+            EXPECT_TRUE(expected.rfind("re:", 0) == 0 ? std::regex_search(model, std::regex(expected.substr(3)))
+                                                      : model.find(expected) != std::string::npos)
+                << expected;
+        ASSERT_EQ(Save(file.string()), 0) << err.str();
+        EXPECT_EQ(std::regex_replace(TestSupport::ReadFile(file), std::regex("<conf:LastModified>[^<]*"), ""),
+                  std::regex_replace(text, std::regex("<conf:LastModified>[^<]*"), ""));
+    }
+}
+
 TEST_F(SampleRoundTrip, DeletingAnObjectRemovesItsFilesOnly)
 {
     const auto files = Files();
@@ -312,6 +443,23 @@ TEST_F(SampleRoundTrip, BadListChangesNothing)
         {R"([{"object": "3c6f1d2e-7a4b-4e59-8b1c-2d9e5f0a7b61", "parameter": {"set": "Alarm", "key": "Colour", "value": "1"}}])",
          "has no parameter \"Colour\" in the set \"Alarm\""},
         {R"([{"object": ")" + hallView + R"(", "passwordChange": true}])", "has no password"},
+        {R"([{"object": ")" + knxPoint + R"(", "value": "true"},
+             {"object": ")" + knxPoint + R"(", "knx": {"writeGroupAddress": 65536}}])",
+         "Change 2: group address 65536 in field \"writeGroupAddress\" is out of range (0 to 65535)"},
+        {R"([{"object": ")" + knxPoint + R"(", "knx": {"listenerGroupAddresses": [1, -2]}}])",
+         "Change 1: field \"listenerGroupAddresses\" must be a group address from 0 to 65535"},
+        {R"([{"object": ")" + knxPoint + R"(", "value": "maybe"}])",
+         "Change 1: value \"maybe\" does not convert to the data point's type Boolean"},
+        {R"([{"object": ")" + knxPoint + R"(", "knx": {"dataType": "9.001"}}])",
+         "Change 1: datapoint type \"9.001\" does not fit the data point's value type"},
+        {R"([{"object": ")" + knxPoint + R"(", "knx": {"dataType": "0.000"}}])",
+         "Change 1: datapoint type \"0.000\" is not a KNX datapoint type with a main number"},
+        {R"([{"object": ")" + knxPoint + R"(", "knx": {"sizeInBit": 256}}])",
+         "Change 1: size in bits 256 is out of range (0 to 255)"},
+        {R"([{"object": ")" + alarmPart + R"(", "operations": {"read": true}}])",
+         "Change 1: object \"" + alarmPart + "\" is no data point"},
+        {R"([{"object": ")" + knxPoint + R"(", "changeTracking": {"state": "x"}}])",
+         "Change 1: object \"" + knxPoint + "\" is no component"},
     };
     for (const auto& [list, message] : cases) {
         EXPECT_EQ(Change(json::parse(list)), 1) << list;

@@ -56,11 +56,19 @@ TEST(TableStructure, EachKindHasItsRowsHandlersPositionsAndCounts)
         {"ProjectParts", {"conf:ProjectPart", 20, 13, 1, 19, 0}},
         {"TypedElements", {"conf:TypedElement", 30, 9, 2, 27, 2}},
         {"Users", {"conf:User", 30, 19, 1, 29, 12}},
+        {"GenericComponents", {"conf:GenericComponent", 23, 13, 5, 14, 4}},
+        {"GenericSubComponents", {"conf:GenericSubComponent", 16, 8, 4, 12, 4}},
+        {"ChannelRef", {"conf:ChannelRef", 19, 10, 4, 15, 4}},
+        {"KnxDatapoints", {"conf:KnxDataPoint", 40, 13, 2, 38, 1}},
+        {"DeviceDataPoints", {"conf:DeviceDataPoint", 38, 14, 2, 36, 2}},
+        {"InternalDatapoints", {"conf:InternalDataPoint", 31, 4, 1, 30, 0}},
     };
+    std::set<std::string> seen;
     for (const RewriteDescription* d : Lurn::Ebo::RewriteDescriptions()) {
         const auto expected = kinds.find(d->kind);
         if (expected == kinds.end())
             continue;
+        seen.insert(d->kind);
         SCOPED_TRACE(d->kind);
         std::size_t enter = 0, leave = 0;
         for (const auto& [from, to] : d->transitions) {
@@ -74,6 +82,7 @@ TEST(TableStructure, EachKindHasItsRowsHandlersPositionsAndCounts)
         EXPECT_EQ(d->orderRows.size(), expected->second.positions);
         EXPECT_EQ(d->countRows.size(), expected->second.counts);
     }
+    EXPECT_EQ(seen.size(), kinds.size()) << "a kind of the list has no rewriter";
 }
 
 TEST(TableStructure, ProjectTreeRows)

@@ -182,8 +182,7 @@ void KnxAddressText::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::Writa
     else if (tag.name == "conf:SizeInBit")
         tag.text = number([](const KNXADR& a) { return unsigned(a.dpt.size); });
     else if (tag.name == "conf:DataTypeKnx")
-        tag.text = record && record->dpt.main != 0 ? fmt::format("{:d}.{:03d}", record->dpt.main, record->dpt.sub)
-                                                   : std::string();
+        tag.text = record ? DataTypeText(record->dpt) : std::string();
     else if (tag.name == "conf:DataTypeKnxString" && !record)
         tag.text.clear();
 }
@@ -204,12 +203,26 @@ void ListenerAddresses::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::Wr
 void ListenerAddress::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
 {
     auto& record = stack.Get<std::optional<KNXADR>>(3);
-    if (!record || record->listeners.empty()) {
+    if (!record) {
         tag.Remove();
         return;
     }
-    tag.text = std::to_string(record->listeners.back());
-    record->listeners.pop_back();
+    NextListenerAddress(record->listeners, tag);
+}
+
+std::string DataTypeText(const KNXDPT& type)
+{
+    return type.main != 0 ? fmt::format("{:d}.{:03d}", type.main, type.sub) : std::string();
+}
+
+void NextListenerAddress(std::vector<std::uint16_t>& reversed, XmlWriter::WritableTag& tag)
+{
+    if (reversed.empty()) {
+        tag.Remove();
+        return;
+    }
+    tag.text = std::to_string(reversed.back());
+    reversed.pop_back();
 }
 
 } // namespace Lurn::Ebo

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Lurn::Ebo {
 
@@ -170,6 +171,12 @@ struct EntityIdWithKnx {
                 rewriter.Dom().dom->GetDataPointKnxAddressHandler().GetKnxAddressInformation(object->GetObjectID());
     }
 };
+// "main.sub" with the sub number in three digits (9.001); empty for main number 0.
+std::string DataTypeText(const KNXDPT& type);
+// Fills a conf:GroupAddress from the back of a reversed listener list (the
+// entry then leaves the list), or removes it when the list is empty.
+void NextListenerAddress(std::vector<std::uint16_t>& reversed, XmlWriter::WritableTag& tag);
+
 // The address elements, children of that root.
 struct KnxAddressText {
     using Variables = Vars<>;

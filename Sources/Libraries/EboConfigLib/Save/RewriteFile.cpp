@@ -55,6 +55,12 @@ const RewriteDescription* DescriptionOf(RewriterKind kind)
     case RewriterKind::ChannelViews: return &ChannelViewsDescription();
     case RewriterKind::TypedElements: return &TypedElementsDescription();
     case RewriterKind::Users: return &UsersDescription();
+    case RewriterKind::GenericComponents: return &GenericComponentsDescription();
+    case RewriterKind::GenericSubComponents: return &GenericSubComponentsDescription();
+    case RewriterKind::ChannelRef: return &ChannelRefDescription();
+    case RewriterKind::KnxDatapoints: return &KnxDatapointsDescription();
+    case RewriterKind::DeviceDataPoints: return &DeviceDataPointsDescription();
+    case RewriterKind::InternalDatapoints: return &InternalDatapointsDescription();
     default: return nullptr;
     }
 }

@@ -33,5 +33,11 @@ const RewriteDescription& ObjectRefsDescription();
 const RewriteDescription& ChannelViewsDescription();
 const RewriteDescription& TypedElementsDescription();
 const RewriteDescription& UsersDescription();
+const RewriteDescription& GenericComponentsDescription();
+const RewriteDescription& GenericSubComponentsDescription();
+const RewriteDescription& ChannelRefDescription();
+const RewriteDescription& KnxDatapointsDescription();
+const RewriteDescription& DeviceDataPointsDescription();
+const RewriteDescription& InternalDatapointsDescription();
 
 } // namespace Lurn::Ebo

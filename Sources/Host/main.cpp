@@ -112,7 +112,14 @@ Commands:
                             "ntpActive": true, "ntpServer": "pool.example"}},
                 {"object": "GUID", "associate": {"kind": "loc2chv", "with": "GUID", "sortIndex": "3"}},
                 {"object": "GUID", "dissociate": {"kind": "chv2usr", "with": "GUID"}},
-                {"object": "GUID", "delete": true} ]
+                {"object": "GUID", "delete": true},
+                {"object": "GUID", "changeTracking": {"changeId": "c-7", "state": "Success"}},
+                {"object": "GUID", "operations": {"read": true, "write": false, "event": true}},
+                {"object": "GUID", "value": "21.5"},
+                {"object": "GUID", "saveValue": true},
+                {"object": "GUID", "knx": {"readGroupAddress": 2561, "writeGroupAddress": 0,
+                                           "listenerGroupAddresses": [10, 20], "sizeInBit": 1,
+                                           "dataType": "1.001"}} ]
             association kinds: "loc2chv" and "prf2chv" (location or profile
             with a channel view), "chv2usr" (channel view with a user),
             "chv2chn" (channel view with its channel), "usr2grp" (user with
@@ -123,6 +130,10 @@ Commands:
             user's must-change-password flag. A typed element takes "Visu"
             parameters whose keys are element names, a user the "Alarm" and
             "WEX" parameters of its file.
+            A data point's value must convert to its type; group
+            addresses are numbers from 0 to 65535; a datapoint type needs a
+            main number other than 0 (and on a KNX data point one that fits
+            its value type).
 )";
 
 struct Options {

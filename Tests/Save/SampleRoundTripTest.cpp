@@ -127,9 +127,16 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     EXPECT_NE(config.GetProjectSettings().GetCommissioningGuid(), guid);
     EXPECT_EQ(Model(), before);
     // A second whole save changes nothing but what the first one rewrote.
-    const std::vector<std::string> rewritten{"eboproject.vak", "projects/$" + project + ".xml",
-                                             Part("a7792f35-60d4-5036-b43d-54c576d35e53"), Part(alarmPart)};
+    std::vector<std::string> rewritten{"eboproject.vak", "projects/$" + project + ".xml",
+                                       Part("a7792f35-60d4-5036-b43d-54c576d35e53"), Part(alarmPart)};
     const auto files = Files();
+    // The files of components, channel references and data points are
+    // rewritten too (replaced, with the same bytes).
+    for (const auto& [path, state] : files)
+        for (const char* folder : {"genericcomponents", "genericsubcomponents", "channelrefs", "knxdatapoints",
+                                   "devicedatapoints", "internaldatapoints"})
+            if (path.extension() == ".xml" && path.parent_path().filename() == folder)
+                rewritten.push_back(path.string());
     ASSERT_EQ(Save(), 0) << err.str();
     for (const auto& path : Changed(files, Files(), rewritten))
         EXPECT_NE(std::find(rewritten.begin(), rewritten.end(), path), rewritten.end()) << path;

@@ -61,6 +61,7 @@ const RewriteDescription* DescriptionOf(RewriterKind kind)
     case RewriterKind::KnxDatapoints: return &KnxDatapointsDescription();
     case RewriterKind::DeviceDataPoints: return &DeviceDataPointsDescription();
     case RewriterKind::InternalDatapoints: return &InternalDatapointsDescription();
+    case RewriterKind::Channel: return &ChannelDescription();
     default: return nullptr;
     }
 }

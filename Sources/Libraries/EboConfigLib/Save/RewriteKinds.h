@@ -39,5 +39,6 @@ const RewriteDescription& ChannelRefDescription();
 const RewriteDescription& KnxDatapointsDescription();
 const RewriteDescription& DeviceDataPointsDescription();
 const RewriteDescription& InternalDatapointsDescription();
+const RewriteDescription& ChannelDescription();
 
 } // namespace Lurn::Ebo

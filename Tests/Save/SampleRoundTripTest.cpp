@@ -125,16 +125,22 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     const std::string guid = config.GetProjectSettings().GetCommissioningGuid();
     ASSERT_EQ(Save(), 0) << err.str();
     EXPECT_NE(config.GetProjectSettings().GetCommissioningGuid(), guid);
-    EXPECT_EQ(Model(), before);
+    const std::string after = Model();
+    // The masked texts made JSON again, to show what differs.
+    const auto parse = [](const std::string& text) {
+        return json::parse(std::regex_replace(std::regex_replace(text, std::regex("#"), "0"), std::regex("members"),
+                                              "\"project\":0"));
+    };
+    EXPECT_EQ(after, before) << json::diff(parse(before), parse(after)).dump(1);
     // A second whole save changes nothing but what the first one rewrote.
     std::vector<std::string> rewritten{"eboproject.vak", "projects/$" + project + ".xml",
                                        Part("a7792f35-60d4-5036-b43d-54c576d35e53"), Part(alarmPart)};
     const auto files = Files();
-    // The files of components, channel references and data points are
+    // The files of components, channel references, data points and channels are
     // rewritten too (replaced, with the same bytes).
     for (const auto& [path, state] : files)
         for (const char* folder : {"genericcomponents", "genericsubcomponents", "channelrefs", "knxdatapoints",
-                                   "devicedatapoints", "internaldatapoints"})
+                                   "devicedatapoints", "internaldatapoints", "channels"})
             if (path.extension() == ".xml" && path.parent_path().filename() == folder)
                 rewritten.push_back(path.string());
     ASSERT_EQ(Save(), 0) << err.str();

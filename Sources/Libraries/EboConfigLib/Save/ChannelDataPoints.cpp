@@ -23,12 +23,25 @@ bool IsCalendarSource(const AmoMapDP& link, std::size_t index)
     return std::dynamic_pointer_cast<AmoCalendarDP>(link.sources.GetObjectAt_ptr(index, 0)) != nullptr;
 }
 
+// The load gives a channel a link data point when its file has these
+// elements, so a channel without one does not get them.
+bool RemovedWithoutLink(const AmoChannel* channel, const AmoMapDP* link, XmlWriter::WritableTag& tag)
+{
+    if (!channel || link)
+        return false;
+    tag.Remove();
+    return true;
+}
+
 } // namespace
 
 // Stack: link (1), source count (2), next source index (3), object slot (4).
-void InputDataPoints::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag&)
+void InputDataPoints::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
 {
-    const AmoMapDP* link = LinkOf(ChannelAt(stack, 4));
+    const AmoChannel* channel = ChannelAt(stack, 4);
+    const AmoMapDP* link = LinkOf(channel);
+    if (RemovedWithoutLink(channel, link, tag))
+        return;
     stack.Get<const AmoMapDP*>(1) = link;
     unsigned count = 0;
     if (link)
@@ -57,12 +70,12 @@ void InputDataPoint::Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWrit
 }
 
 // Stack: link (1), controller id (2), destination count (3), next index (4), object slot (5).
-void OutputDataPoints::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag&)
+void OutputDataPoints::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
 {
     const AmoChannel* channel = ChannelAt(stack, 5);
-    if (!channel)
-        return;
     const AmoMapDP* link = LinkOf(channel);
+    if (!channel || RemovedWithoutLink(channel, link, tag))
+        return;
     stack.Get<const AmoMapDP*>(1) = link;
     const AmoMapDP* controller = SceneControllerOf(*channel);
     stack.Get<unsigned>(2) = controller ? controller->GetObjectID() : 0;

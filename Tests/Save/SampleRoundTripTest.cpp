@@ -10,12 +10,16 @@
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
+#include "AmoCondition.h"
+#include "AmoSequences.h"
+#include "AmoTimer.h"
 #include "BasePlatform.h"
 #include "DeviceConfig.h"
 #include "DeviceStack.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <pugixml.hpp>
 #include <random>
@@ -106,6 +110,15 @@ protected:
             std::regex_replace(Host::DomToJson(*platform.GetDom()).dump(), std::regex("\\b1[0-9]{6}\\b"), "#");
         return std::regex_replace(text, std::regex("\"project\":\\{\"users\":\\[[^\\]]*\\]\\}"), "members");
     }
+    // What differs between two masked models, as a JSON patch.
+    static std::string Difference(const std::string& from, const std::string& to)
+    {
+        const auto parse = [](const std::string& text) {
+            return json::parse(std::regex_replace(std::regex_replace(text, std::regex("#"), "0"),
+                                                  std::regex("members"), "\"project\":0"));
+        };
+        return json::diff(parse(from), parse(to)).dump(1);
+    }
     std::string Part(const std::string& guid) const
     {
         return "projects/$" + project + "/projectparts/$" + guid + ".xml";
@@ -126,12 +139,7 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     ASSERT_EQ(Save(), 0) << err.str();
     EXPECT_NE(config.GetProjectSettings().GetCommissioningGuid(), guid);
     const std::string after = Model();
-    // The masked texts made JSON again, to show what differs.
-    const auto parse = [](const std::string& text) {
-        return json::parse(std::regex_replace(std::regex_replace(text, std::regex("#"), "0"), std::regex("members"),
-                                              "\"project\":0"));
-    };
-    EXPECT_EQ(after, before) << json::diff(parse(before), parse(after)).dump(1);
+    EXPECT_EQ(after, before) << Difference(before, after);
     // A second whole save changes nothing but what the first one rewrote.
     std::vector<std::string> rewritten{"eboproject.vak", "projects/$" + project + ".xml",
                                        Part("a7792f35-60d4-5036-b43d-54c576d35e53"), Part(alarmPart)};
@@ -146,6 +154,93 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     ASSERT_EQ(Save(), 0) << err.str();
     for (const auto& path : Changed(files, Files(), rewritten))
         EXPECT_NE(std::find(rewritten.begin(), rewritten.end(), path), rewritten.end()) << path;
+}
+
+// The function channels of the sample changed on the device, as its user
+// interface does, then saved whole and reloaded: the reload holds the change.
+TEST_F(SampleRoundTrip, FunctionChannelChangesSurviveSaveAndReload)
+{
+    Model();
+    const auto channel = [&](const std::string& name) -> AmoChannel& {
+        for (const auto& object : platform.GetDom()->GetObjectMap().All())
+            if (auto* found = dynamic_cast<AmoChannel*>(object.get()); found && found->GetName() == name)
+                return *found;
+        throw std::runtime_error("no channel " + name);
+    };
+    const auto controller = [](AmoChannel& c) {
+        for (std::size_t i = 0; i < c.DataPoints().GetCount(); ++i)
+            if (auto map = c.DataPoints().GetObjectAt_ptr<AmoMapDP>(i); map && map->mapType == 4)
+                return map;
+        return std::shared_ptr<AmoMapDP>();
+    };
+    const auto firstScene = [](AmoMapDP& sceneController) {
+        return sceneController.destinations.GetObjectAt_ptr<AmoMapDP>(0);
+    };
+    const struct {
+        const char* channel;
+        std::function<void(AmoChannel&)> change;
+    } cases[] = {
+        {"Garden Timer",
+         [](AmoChannel& c) {
+             auto calendar = c.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
+             auto timers = calendar->GetTimerSettings();
+             auto settings = timers.at(0).settings;
+             settings.offset = -600;
+             settings.atLatest.reset();
+             settings.enabled = false;
+             ASSERT_TRUE(calendar->SetTimerSettings(timers[0].index, settings));
+         }},
+        {"Bath Switch Time",
+         [](AmoChannel& c) {
+             auto calendar = c.DataPoints().GetObjectAt_ptr<AmoCalendarDP>(0);
+             auto timers = calendar->GetTimerSettings();
+             auto settings = timers.at(0).settings;
+             settings.rangeDuration = 7200;
+             settings.weekDays = WeekdayMask(WeekdayMask::Saturday);
+             settings.occurrences = 3;
+             settings.beginDate = AMO::Time::ParseDate("2026-06-01");
+             ASSERT_TRUE(calendar->SetTimerSettings(timers[0].index, settings));
+         }},
+        {"Living Scenes",
+         [&](AmoChannel& c) {
+             auto scene = firstScene(*controller(c));
+             const std::uint32_t id = scene->destinations.GetObjectIDAt(0);
+             scene->FindDestination(id)->delay = 12;
+             AMOVALUE exit = scene->FindDestination(id)->value;
+             ASSERT_TRUE(scene->SetDestinationOppositeValue(id, exit));
+             scene->FindOpposite(id)->delay = 3;
+             scene->FindOpposite(id)->enabled = true;
+         }},
+        {"Evening Switch Times",
+         [&](AmoChannel& c) {
+             auto sceneController = controller(c);
+             // The group's operator, as each of its conditions holds it too.
+             AmoCondition& group = *sceneController->GetCondition();
+             group.SetOperator(AmoSingleCondition::OR);
+             for (std::size_t i = 0; i < group.GetSingleConditionCount(); ++i)
+                 group.GetSingleCondition(i)->op = AmoSingleCondition::OR;
+             auto scene = firstScene(*sceneController);
+             scene->FindDestination(scene->destinations.GetObjectIDAt(0))->enabled = false;
+         }},
+        {"Window Sequence",
+         [](AmoChannel& c) {
+             auto program = c.DataPoints().GetObjectAt_ptr<AmoDOMPrg>(0);
+             program->restart = !program->restart;
+             auto& actions = program->sequence.value().ifStatement.value().actions;
+             actions.at(0).delay = 45;
+         }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.channel);
+        entry.change(channel(entry.channel));
+        const std::string changed =
+            std::regex_replace(Host::DomToJson(*platform.GetDom()).dump(), std::regex("\\b1[0-9]{6}\\b"), "#");
+        ASSERT_EQ(Save(), 0) << err.str();
+        const std::string reloaded = Model();
+        const std::string expected =
+            std::regex_replace(changed, std::regex("\"project\":\\{\"users\":\\[[^\\]]*\\]\\}"), "members");
+        EXPECT_EQ(reloaded, expected) << Difference(expected, reloaded);
+    }
 }
 
 TEST_F(SampleRoundTrip, OneChangeTouchesOnlyItsFiles)

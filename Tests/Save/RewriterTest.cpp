@@ -103,13 +103,6 @@ TEST_F(Rewriters, PathsOutsideOrOffTheLayout)
     WriteFile(ProjectFolder() / "channels" / "x.xml", "<x/>");
     EXPECT_FALSE(saver.SaveFile(ProjectFolder() / "channels" / "x.xml"));
     EXPECT_TRUE(Logged("Failed to save file \"projects/$" + projectId + "/channels/x.xml\""));
-    // A file kind whose rewriter is not built keeps its bytes.
-    const fs::path channel = ProjectFolder() / "projectparts" / ("$" + Guid(4)) / "devices" / ("$" + Guid(5)) /
-                             "subdevices" / ("$" + Guid(6)) / "channels" / ("$" + Guid(7) + ".xml");
-    WriteFile(channel, "<conf:Channel/>");
-    EXPECT_TRUE(saver.SaveFile(channel));
-    EXPECT_EQ(ReadFile(channel), "<conf:Channel/>");
-    EXPECT_TRUE(Logged("Rewriting Channel files is not built yet; nothing done."));
 }
 
 TEST_F(Rewriters, WholeTreeSaveRenewsTheGuidWhenTheProjectFileWasRewritten)

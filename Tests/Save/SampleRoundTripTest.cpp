@@ -144,11 +144,12 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     std::vector<std::string> rewritten{"eboproject.vak", "projects/$" + project + ".xml",
                                        Part("a7792f35-60d4-5036-b43d-54c576d35e53"), Part(alarmPart)};
     const auto files = Files();
-    // The files of components, channel references, data points and channels are
-    // rewritten too (replaced, with the same bytes).
+    // The files of every other rewritten kind are replaced too, with the
+    // same bytes (their time stamps may move on to the next second).
     for (const auto& [path, state] : files)
         for (const char* folder : {"genericcomponents", "genericsubcomponents", "channelrefs", "knxdatapoints",
-                                   "devicedatapoints", "internaldatapoints", "channels"})
+                                   "devicedatapoints", "internaldatapoints", "channels", "users", "typedelements",
+                                   "channelviews", "objectrefs"})
             if (path.extension() == ".xml" && path.parent_path().filename() == folder)
                 rewritten.push_back(path.string());
     ASSERT_EQ(Save(), 0) << err.str();

@@ -1,8 +1,6 @@
 #include "Save/ProjectTree.h"
 
-#include "Lifecycle/NotBuiltYet.h"
-
-#include <atomic>
+#include <stdexcept>
 
 namespace fs = boost::filesystem;
 
@@ -15,14 +13,8 @@ bool TreeFileHandler(DirRecurser& walker, ArgumentStack&, const fs::path& path)
 {
     auto& parser = static_cast<EboProjectParser&>(walker);
     const RewriteDescription* description = DescriptionOf(Kind);
-    if (!description) {
-        // The file keeps its bytes until its kind's rewriter exists.
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true))
-            LURN_LOG(LogLevel::Warning,
-                     std::string("Rewriting ") + KindName(Kind) + " files is not built yet; nothing done.");
-        return true;
-    }
+    if (!description)
+        throw std::logic_error(std::string("BUG: no rewriter for ") + KindName(Kind) + " files!");
     if (!RewriteFile(*description, path, parser.dom))
         return false;
     parser.rewritten.push_back(path);

@@ -14,6 +14,7 @@
 #include "DeviceConfig.h"
 #include "DevicePath.h"
 #include "DeviceStack.h"
+#include "JsonText.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <cstdlib>
@@ -229,7 +230,7 @@ int ApiCommand(Lurn::BasePlatform& platform, const std::vector<std::string>& com
     }
     nlohmann::json answer = nlohmann::json::object();
     const bool result = platform.GetApiCommandRegistry().Invoke(command[1], params, answer, caller);
-    std::cout << answer.dump(2) << '\n';
+    std::cout << StandIn::JsonText(answer, 2) << '\n';
     return result ? 0 : 1;
 }
 
@@ -386,11 +387,11 @@ int Run(const Options& options)
     int status = 0;
     const std::string& command = options.command.front();
     if (command == "show") {
-        std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';
+        std::cout << StandIn::JsonText(Host::DomToJson(*platform.GetDom()), 2) << '\n';
         status = created ? 0 : 1;
     } else if (command == "refresh") {
         const bool refreshed = project->Refresh(&platform);
-        std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';
+        std::cout << StandIn::JsonText(Host::DomToJson(*platform.GetDom()), 2) << '\n';
         status = refreshed ? 0 : 1;
     } else if (command == "import" || command == "export") {
         status = Transfer(platform, options.command);
@@ -400,7 +401,7 @@ int Run(const Options& options)
         status = SaveOrChange(platform, *project, options);
     } else if (command == "clear") {
         const bool cleared = project->Clear(&platform);
-        std::cout << Host::DomToJson(*platform.GetDom()).dump(2) << '\n';
+        std::cout << StandIn::JsonText(Host::DomToJson(*platform.GetDom()), 2) << '\n';
         status = cleared ? 0 : 1;
     } else {
         std::cerr << "Unknown command " << command << ". See --help.\n";

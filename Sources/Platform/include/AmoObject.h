@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -91,6 +92,9 @@ public:
 
     std::shared_ptr<AmoObject> GetObject_ptr(std::uint32_t id) const;
     bool Insert(std::shared_ptr<AmoObject> object);
+    // Takes the object out of the model and unlinks it from the objects that
+    // list it: the members of containers, the users of groups and the
+    // groups of users.
     bool Remove(std::uint32_t id);
     std::size_t Count() const { return objects.size(); }
     std::vector<std::shared_ptr<AmoObject>> All() const;
@@ -100,6 +104,8 @@ public:
 
 private:
     std::map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
+    // The objects that list others by id: containers, groups and users.
+    std::set<std::uint32_t> listers;
     std::uint32_t nextId = 1000000;
 };
 

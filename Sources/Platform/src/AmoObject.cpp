@@ -112,12 +112,31 @@ bool AmoObjectMap::Insert(std::shared_ptr<AmoObject> object)
     const auto id = object->GetObjectID();
     if (id >= nextId && id != AMO_INVALID_ID)
         nextId = id + 1;
-    return objects.emplace(id, std::move(object)).second;
+    const AmoObject* added = object.get();
+    if (!objects.emplace(id, std::move(object)).second)
+        return false;
+    if (dynamic_cast<const AmoEnum*>(added) || dynamic_cast<const AmoGroup*>(added) ||
+        dynamic_cast<const AmoUser*>(added))
+        listers.insert(id);
+    return true;
 }
 
 bool AmoObjectMap::Remove(std::uint32_t id)
 {
-    return objects.erase(id) != 0;
+    if (objects.erase(id) == 0)
+        return false;
+    listers.erase(id);
+    // No list keeps the id of an object that is gone.
+    for (const auto listerId : listers) {
+        AmoObject* lister = objects.at(listerId).get();
+        if (auto* members = dynamic_cast<AmoEnum*>(lister))
+            members->Remove(id);
+        else if (auto* group = dynamic_cast<AmoGroup*>(lister))
+            group->DelUser(id);
+        else if (auto* user = dynamic_cast<AmoUser*>(lister))
+            user->DelGroup(id);
+    }
+    return true;
 }
 
 std::vector<std::shared_ptr<AmoObject>> AmoObjectMap::All() const

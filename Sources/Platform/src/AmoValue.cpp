@@ -1,5 +1,7 @@
 #include "AmoValue.h"
 
+#include "Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -232,27 +234,7 @@ void AMOVALUE::EnsureUTF8(std::string& text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t min = 0;
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            length = 2, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4, min = 0x10000;
-        bool valid = length != 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            valid = (n & 0xC0) == 0x80;
-            code = (code << 6) | (n & 0x3Fu);
-        }
-        if (valid && length > 1)
-            valid = code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
+        if (const std::size_t length = Lurn::Utf8SequenceLength(text, i)) {
             out.append(text, i, length);
             i += length;
         } else {

@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Journal.h"
+#include "JsonText.h"
 #include "Secrets.h"
 #include "TempFile.h"
 
@@ -102,7 +103,7 @@ bool DeviceConfig::Save() const
     // the file empty.
     boost::system::error_code ec;
     boost::filesystem::create_directories(StoragePath().parent_path(), ec);
-    return ReplaceFileContent(StoragePath(), json.dump(2) + '\n', 0644);
+    return ReplaceFileContent(StoragePath(), StandIn::JsonText(json, 2) + '\n', 0644);
 }
 
 namespace {

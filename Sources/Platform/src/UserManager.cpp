@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Journal.h"
+#include "JsonText.h"
 #include "TempFile.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -170,7 +171,7 @@ void UserManager::Persist() const
     const auto file = StoreFile();
     boost::system::error_code ec;
     boost::filesystem::create_directories(file.parent_path(), ec);
-    Lurn::ReplaceFileContent(file, json.dump(2), 0600);
+    Lurn::ReplaceFileContent(file, StandIn::JsonText(json, 2), 0600);
 }
 
 std::map<std::string, User> UserManager::GetUsers(NamingScheme) const

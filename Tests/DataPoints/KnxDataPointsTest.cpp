@@ -150,6 +150,19 @@ TEST_F(KnxDataPoints, WithoutMapsNothingIsRecorded)
     EXPECT_EQ(Applied().size(), 1u);
 }
 
+// With the load's file record, a GUID that a second file gives to another
+// data point stops the channel.
+TEST_F(KnxDataPoints, AGuidGivenToTwoDataPointsFailsTheChannel)
+{
+    Lurn::GuidFiles files;
+    KnxDataPointProcessor processor(messages, &converter, &guids, &parents, &files);
+    EXPECT_FALSE(processor.ProcessKnxDataPoints(
+        ScriptedLoader({{"1.xml", KnxFile("A", "g1")}, {"2.xml", KnxFile("B", "g1")}}), *channel, false));
+    EXPECT_EQ(Applied(), std::vector<std::string>{AppliedTo(a, "g1")});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"1.xml and 2.xml have the same EntityId g1."});
+    EXPECT_TRUE(files.Conflicted());
+}
+
 TEST_F(KnxDataPoints, FileSystemErrorFailsTheChannel)
 {
     EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"THROW", std::nullopt}}, false));

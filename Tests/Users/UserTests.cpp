@@ -6,6 +6,7 @@
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
+#include "Save/IEboSave.h"
 
 #include <algorithm>
 
@@ -302,6 +303,14 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
                        Association("usergroup", "gS", "right", "r1"));
          },
          "User-Right association not found in " + (Project() / "rights" / "$r1" / "users" / "$a.assoc").string()},
+        {"user name not UTF-8", [&] { WriteUser("u9", "b\xC3\x28rbel"); }, "$u9.xml: LogicalName is not valid UTF-8."},
+        {"display name not UTF-8",
+         [&] {
+             WriteFile(UserFolder("u9").string() + ".xml",
+                       Element("User", Child("EntityId", "u9") + Child("LogicalName", "bea") + Child("EntityName", "\xFF")));
+         },
+         "$u9.xml: EntityName is not valid UTF-8."},
+        {"group name not UTF-8", [&] { WriteGroup("g9", "Staff\xED\xA0\x80"); }, "$g9.xml: LogicalName is not valid UTF-8."},
         {"right naming an unknown group",
          [&] {
              WriteFile((Project() / "rights" / "$r1" / "groups" / "$a.assoc").string(),
@@ -345,6 +354,101 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
     EXPECT_TRUE(store.GetUserByName("earlier").CheckPasswordAsHash("hash-earlier", Auth::PasswordHash));
     EXPECT_TRUE(store.GetUserByName("service").IsInGroup("/System"));
     EXPECT_FALSE(store.GetUserByName("alice").IsValid());
+}
+
+// A saver that names every user's file and fails to rewrite it.
+class FailingSaver : public Lurn::Ebo::IEboSave {
+public:
+    explicit FailingSaver(const Lurn::Ebo::EboDom& dom) : dom(dom) {}
+    const Lurn::Ebo::EboDom& GetEboDom() const override { return dom; }
+    bool SaveFile(const fs::path&) override { return false; }
+    void SaveCurrentProjectFile() override {}
+    bool UpdateAssociations(const std::vector<Lurn::IProjectSaver::AssociationData>&) override { return false; }
+    fs::path GetObjectPath(const AmoObject* object) const override { return "/p/$" + object->GetName() + ".xml"; }
+    bool DeleteObjectData(const AmoObject*) override { return false; }
+
+private:
+    Lurn::Ebo::EboDom dom;
+};
+
+// A whole load of a project whose user is to get a new password: the user's
+// save does not fail the load while nothing rewrites project files, and a
+// failed save names the user.
+TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
+{
+    WriteUser("u1", "alice", Child("Password", "pw") + Child("ResetPassword", "true"));
+    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u1", "device", "d1"));
+    WriteUser("u2", "bob", Child("PinCode", "pin") + Child("ResetPinCode", "true"));
+
+    ASSERT_TRUE(Load()) << messages.ToString();
+    for (const auto& e : messages.Entries())
+        EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
+
+    config.SetSaver(std::make_unique<FailingSaver>(config.GetSaver()->GetEboDom()));
+    EXPECT_FALSE(Load());
+    EXPECT_TRUE(HasMessage(messages, "Failed to save user alice whose password or PIN is to be reset.")) << messages.ToString();
+    EXPECT_TRUE(HasMessage(messages, "Failed to save user bob whose password or PIN is to be reset.")) << messages.ToString();
+}
+
+// A reload deletes the planning-tool users and makes them anew: no group
+// keeps the id of a user object that is gone.
+TEST_F(Users, NoGroupListsADeletedUser)
+{
+    WriteGroup("gS", "Staff");
+    WriteUser("uA", "alice");
+    WriteMembership("uA", "gS");
+    const auto staff = [&] {
+        return std::dynamic_pointer_cast<AmoGroup>(
+            platform.GetDomRoot()->GetGroups_ptr()->GetObjectByName_ptr("Staff", AmoType::Group));
+    };
+    const auto alice = [&] { return platform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("alice"); };
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(Load()) << messages.ToString();
+        ASSERT_TRUE(staff() && alice());
+        EXPECT_EQ(staff()->Users(), std::vector<std::uint32_t>{alice()->GetObjectID()});
+    }
+    fs::remove_all(UserFolder("uA"));
+    fs::remove(UserFolder("uA").string() + ".xml");
+    ASSERT_TRUE(Load()) << messages.ToString();
+    EXPECT_FALSE(alice());
+    EXPECT_TRUE(staff()->Users().empty());
+}
+
+// Deleting an object from the object model unlinks it from every list that
+// names it: containers that link it, groups, users.
+TEST(ObjectModel, DeletingAnObjectUnlinksItEverywhere)
+{
+    AmoDOM dom;
+    auto root = dom.GetRoot_ptr();
+    auto user = root->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "u");
+    auto group = root->GetGroups_ptr()->AddGroup_ptr(AMO_INVALID_ID, "g");
+    group->AddUser(user->GetObjectID());
+    user->AddGroup(group->GetObjectID());
+    auto location = root->GetTypedElementRoot_ptr();
+    location->AddSorted(user.get(), "1");
+    location->AddSorted(group.get(), "2");
+
+    EXPECT_TRUE(root->GetUsers_ptr()->Delete(user->GetObjectID()));
+    EXPECT_TRUE(group->Users().empty());
+    EXPECT_FALSE(location->Contains(user->GetObjectID()));
+    EXPECT_TRUE(location->Contains(group->GetObjectID()));
+
+    auto other = root->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "v");
+    other->AddGroup(group->GetObjectID());
+    EXPECT_TRUE(dom.GetObjectMap().Remove(group->GetObjectID()));
+    EXPECT_TRUE(other->Groups().empty());
+    EXPECT_FALSE(root->GetGroups_ptr()->Contains(group->GetObjectID()));
+    EXPECT_FALSE(location->Contains(group->GetObjectID()));
+}
+
+// A name that is not UTF-8 never makes the user store's writer raise; it
+// is stored with U+FFFD in place of the bad byte.
+TEST_F(Users, TheStoreWritesAnyName)
+{
+    auto& store = platform.GetUserManager();
+    EXPECT_NO_THROW(store.AddUser("b\xFFrbel", Auth::Project));
+    const auto stored = nlohmann::json::parse(ReadFile(Auth::UserManager::StoreFile()));
+    EXPECT_TRUE(stored.contains("b\xEF\xBF\xBDrbel")) << stored.dump();
 }
 
 // A filesystem error inside the users folder skips the rest of it; nobody is

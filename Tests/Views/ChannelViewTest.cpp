@@ -10,6 +10,8 @@
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
 #include "XmlFileLoader.h"
 
+#include <functional>
+
 using Lurn::EboConfigLib;
 using TestSupport::WriteFile;
 namespace fs = boost::filesystem;
@@ -195,6 +197,67 @@ TEST_F(ChannelViews, BrokenViewsFailTheWalk)
         EXPECT_FALSE(Run());
         EXPECT_TRUE(HasMessage(messages, c.message, c.severity)) << messages.ToString();
     }
+}
+
+// With the project's own channel definitions, a view or mapping selects the
+// device of its "devices" association; a broken association file is
+// reported by the reader and skipped.
+TEST_F(ChannelViews, TheDevicesAssociationSelectsTheDefinitions)
+{
+    const fs::path project = Active() / "projects" / "$p1";
+    const struct Kind {
+        const char* name;
+        fs::path folder;
+        const char* root;
+        std::function<bool()> run;
+    } kinds[] = {
+        {"view", Views(), "ChannelView", [&] { return Run(); }},
+        {"mapping", project / "channelmappings", "ChannelMapping",
+         [&] { return config.ProcessChannelMappings(Lurn::XmlFileLoader(project / "channelmappings")); }},
+    };
+    const struct Case {
+        const char* what;
+        const char* name;
+        std::string content;
+        bool result;
+        std::string message; // empty: none
+    } cases[] = {
+        {"no association file", "notes.txt", "x", false,
+         "Failed to find device association file to channel view. File: $x9.xml"},
+        {"no device end", "$a.assoc", Association("user", "u/$uA", "uA", "channelview", "x9"), false,
+         "Failed to find device association to channel view. File: $x9.xml"},
+        {"a device outside the project", "$a.assoc", Association("channelview", "v/$x9", "x9", "device", "d9"), false,
+         "Failed to find device with id d9 associated to channel view. File: $x9.xml"},
+        {"the own device", "$a.assoc", Association("device", "d/$d1", "d1", "channelview", "x9"), true, ""},
+        {"not XML", "$a.assoc", "<Association", true, "Failed to load XML file: $a.assoc"},
+        {"no association", "$a.assoc", "<association/>", true, "$a.assoc is not a valid association!"},
+        {"three ends", "$a.assoc",
+         R"(<Association><End href="a" cat="device" uid="d1"/><End href="b" cat="c" uid="u"/>)"
+         R"(<End href="c" cat="c" uid="w"/></Association>)",
+         true, "More then two End elements within association file $a.assoc"},
+        {"an end without uid", "$a.assoc", R"(<Association><End href="a" cat="device" uid=""/></Association>)", true,
+         "Invalid association $a.assoc: missing attributes."},
+    };
+    // A firmwares folder gives the project's own definitions.
+    fs::create_directories(project / "firmwares");
+    for (const auto& kind : kinds)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.what);
+            fs::remove_all(kind.folder);
+            messages.Clear();
+            StandIn::LogSink::Instance().Clear();
+            WriteFile(kind.folder / "$x9.xml",
+                      Element(kind.root, Child("EntityId", std::string(kind.name) + "9") + Child("EntityName", "x9 entity") +
+                                             Child("LogicalName", "x9") + Child("Urn", "urn:x9") +
+                                             Child("ChannelTypeUrn", "Lamp")));
+            WriteFile(kind.folder / "$x9" / "devices" / c.name, c.content);
+            EXPECT_EQ(kind.run(), c.result) << messages.ToString();
+            if (c.message.empty())
+                EXPECT_TRUE(messages.Entries().empty()) << messages.ToString();
+            else
+                EXPECT_TRUE(HasMessage(messages, c.message)) << messages.ToString();
+            EXPECT_EQ(Logged("Device for channelview 'x9': Server/2.0"), c.message.empty());
+        }
 }
 
 // A timer association whose href leaves the project is not followed.

@@ -10,6 +10,9 @@
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 
+#include <functional>
+#include <map>
+
 using Lurn::EboConfigLib;
 using Lurn::ErrorMessageContainer;
 using TestSupport::StandInTest;
@@ -53,6 +56,30 @@ protected:
     {
         messages.Clear();
         return config.LoadConfigurationFromDirectory(base / "0", messages);
+    }
+    // A message that holds every one of the texts.
+    bool HasMessageWith(const std::vector<std::string>& parts) const
+    {
+        for (const auto& e : messages.Entries()) {
+            bool all = true;
+            for (const auto& part : parts)
+                all = all && e.text.find(part) != std::string::npos;
+            if (all)
+                return true;
+        }
+        return false;
+    }
+    // Replaces the path by a link to itself: every look at it fails with a
+    // filesystem error.
+    static void MakeLoop(const fs::path& path)
+    {
+        fs::remove_all(path);
+        fs::create_directories(path.parent_path());
+        fs::create_symlink(path.filename(), path);
+    }
+    void WritePart(const std::string& children)
+    {
+        WriteFile(skeleton.Part().string() + ".xml", Element("ProjectPart", Child("EntityId", "pp1") + children));
     }
     std::shared_ptr<AmoDevice> Sub()
     {
@@ -184,6 +211,165 @@ TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
     EXPECT_TRUE(config.GetGuidIdMap().empty()); // the failed load cleared what it had filed
 }
 
+// A filesystem error anywhere in the own device, its channels or the object
+// references fails the load, and the failed load cleans up after itself.
+TEST_F(ProjectWalk, FilesystemErrorsFailTheLoad)
+{
+    const fs::path own = skeleton.Part() / "devices" / "$d1";
+    const struct Case {
+        const char* what;
+        fs::path loop;
+        const char* guard;
+    } cases[] = {
+        {"the own device's sub-device folder", own / "subdevices", "ProcessDevice"},
+        {"an entry of the sub-device folder", own / "subdevices" / "$x.xml", "ProcessSubDevices"},
+        {"a sub-device's channel folder", skeleton.SubDevice() / "channels", "ProcessSubDevice"},
+        {"an entry of a channel folder", skeleton.SubDevice() / "channels" / "$x.xml", "ProcessChannels"},
+        {"a channel's data point folder", skeleton.SubDevice() / "channels" / "$c1" / "knxdatapoints", "ProcessChannel"},
+        {"an entry of the object references", base / "0" / "objectrefs" / "$x.xml", "ProcessObjectRefs"},
+        {"the object reference folder", base / "0" / "objectrefs", "LoadConfigurationFromDirectory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base / "0");
+        WriteComplete();
+        MakeLoop(c.loop);
+        EXPECT_FALSE(Load());
+        EXPECT_TRUE(HasMessageWith({std::string("[EboConfigLib::") + c.guard + "] Exception occurred: "}))
+            << messages.ToString();
+        EXPECT_TRUE(config.GetGuidIdMap().empty());
+        EXPECT_FALSE(Lurn::DeviceConfig::GetInstance().EboConfig().loaded);
+    }
+}
+
+// Two object files that give one GUID to two objects fail the load with a
+// message naming both files; the same object met twice is no conflict.
+TEST_F(ProjectWalk, AGuidGivenToTwoObjectsFailsTheLoad)
+{
+    const fs::path channels = skeleton.SubDevice() / "channels";
+    const struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::string> message; // empty: the project loads
+    } cases[] = {
+        {"two channels",
+         [&] {
+             WriteFile(channels / "$c9.xml", Element("Channel", Child("EntityId", "c1") +
+                                                                    Child("ChannelTypeUrn", "de.lurn.schema.channels.Switch") +
+                                                                    Child("LogicalName", "Clock")));
+         },
+         {"$c1.xml", "$c9.xml", " have the same EntityId c1."}},
+        {"a project part and a channel",
+         [&] {
+             WriteFile(channels / "$c9.xml", Element("Channel", Child("EntityId", "pp1") +
+                                                                    Child("ChannelTypeUrn", "de.lurn.schema.channels.Switch") +
+                                                                    Child("LogicalName", "Clock")));
+         },
+         {"$pp1.xml and $pp1/devices/$d1/subdevices/$s1/channels/$c9.xml have the same EntityId pp1."}},
+        // The walk goes on after a failed part; the load fails all the same.
+        {"two project parts",
+         [&] { WriteFile(skeleton.Part().parent_path() / "$pp2.xml", Element("ProjectPart", Child("EntityId", "pp1") + Child("SystemType", "WEX"))); },
+         {"$pp1.xml", "$pp2.xml", " have the same EntityId pp1."}},
+        // A device that two parts list has its files in both, with the same GUIDs.
+        {"the own device in two parts",
+         [&] {
+             const fs::path second = skeleton.Part().parent_path() / "$pp2";
+             fs::copy(skeleton.Part(), second, fs::copy_options::recursive);
+             WriteFile(second.string() + ".xml", Element("ProjectPart", Child("EntityId", "pp2") + Child("SystemType", "KNX")));
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base / "0");
+        WriteComplete();
+        c.write();
+        EXPECT_EQ(Load(), c.message.empty()) << messages.ToString();
+        if (!c.message.empty()) {
+            EXPECT_TRUE(HasMessageWith(c.message)) << messages.ToString();
+            EXPECT_TRUE(config.GetGuidIdMap().empty());
+        }
+    }
+}
+
+// The metadata a project part gets for its system type.
+TEST_F(ProjectWalk, ProjectPartMetadataBySystemType)
+{
+    using Meta = std::map<std::string, std::string, std::less<>>;
+    const struct Case {
+        const char* systemType;
+        std::string children;
+        Meta metadata;
+    } cases[] = {
+        {"Alarm", Child("VdsConformity", "true") + Child("SecurityGuard", "") + Child("UseKnx", "false") +
+                      Child("GroupAddressStyle", "ThreeLevel"),
+         {{"SecurityGuard", ""}, {"UseKnx", "false"}, {"VdsConformity", "true"}}},
+        {"TKVIP", Child("IsMassObjectsProject", "1") + Child("UseKnx", "true"), {{"IsMassObjectsProject", "1"}}},
+        {"TKV", Child("UseKnx", "true"), {{"UseKnx", "true"}}},
+        {"KNX", Child("GroupAddressStyle", "TwoLevel"), {{"GroupAddressStyle", "TwoLevel"}}},
+        // a missing element leaves its key out
+        {"KNX", Child("Enabled", "true"), {}},
+        {"WEX",
+         Child("IsWexActive", "true") + Child("WexAuthorizationKey", "k") + Child("WexAuthorizationKeyName", "n") +
+             Child("WexAutoConnect", "false") + Child("WexDeviceName", "d") + Child("WexShortConnectorId", "7"),
+         {{"IsWexActive", "true"}, {"WexAuthorizationKey", "k"}, {"WexAuthorizationKeyName", "n"},
+          {"WexAutoConnect", "false"}, {"WexDeviceName", "d"}, {"WexShortConnectorId", "7"}}},
+        // the system type is compared exactly
+        {"knx", Child("GroupAddressStyle", "TwoLevel"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.systemType) + c.children);
+        fs::remove_all(base / "0");
+        StandIn::LogSink::Instance().Clear();
+        WriteComplete();
+        WritePart(Child("SystemType", c.systemType) + c.children);
+        ASSERT_TRUE(Load()) << messages.ToString();
+        auto parts = platform.GetDomRoot()->GetProjectParts_ptr();
+        ASSERT_EQ(parts->GetSize(), 1u);
+        EXPECT_EQ(parts->GetObjectAt_ptr(0)->GetName(), c.systemType);
+        EXPECT_EQ(parts->GetObjectAt_ptr(0)->MetaData(), c.metadata);
+        EXPECT_EQ(Logged(std::string("Parameters for system type ") + c.systemType + " not supported."),
+                  std::string(c.systemType) == "knx");
+    }
+}
+
+// The own sub-device's UseKnx decides first; the part's counts only when
+// nothing decided, and an empty one decides nothing.
+TEST_F(ProjectWalk, KnxSwitchOfThePartHoldingTheOwnDevice)
+{
+    const struct Case {
+        const char* what;
+        std::string subDevice;
+        std::string part;
+        EboConfigLib::KnxStackState state;
+        const char* log; // nullptr: the stack is left alone
+    } cases[] = {
+        {"part true", "", Child("UseKnx", "true"), EboConfigLib::KnxStackEnabled, "Setting KnxStack enabled state to true"},
+        {"part false", "", Child("UseKnx", "false"), EboConfigLib::KnxStackDisabled,
+         "Setting KnxStack enabled state to false"},
+        {"part empty", "", Child("UseKnx", ""), EboConfigLib::KnxStackNotGiven, nullptr},
+        {"part without", "", "", EboConfigLib::KnxStackNotGiven, nullptr},
+        {"sub-device first", Child("UseKnx", "yes"), Child("UseKnx", "false"), EboConfigLib::KnxStackEnabled,
+         "Setting KnxStack enabled state to true"},
+        {"empty sub-device", Child("UseKnx", ""), Child("UseKnx", "true"), EboConfigLib::KnxStackDisabled,
+         "Setting KnxStack enabled state to false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base / "0");
+        StandIn::LogSink::Instance().Clear();
+        WriteComplete();
+        skeleton.WriteSubDevice("Sub", c.subDevice);
+        WritePart(Child("SystemType", "TKV") + c.part);
+        ASSERT_TRUE(Load()) << messages.ToString();
+        EXPECT_EQ(config.GetKnxStackState(), c.state);
+        EXPECT_EQ(Logged("Setting KnxStack enabled state to "), c.log != nullptr);
+        if (c.log) {
+            EXPECT_TRUE(Logged(c.log));
+        }
+    }
+}
+
 TEST_F(ProjectWalk, ChannelCases)
 {
     WriteComplete();
@@ -205,6 +391,12 @@ TEST_F(ProjectWalk, ChannelCases)
     skeleton.WriteChannel("c5", "", "de.lurn.schema.channels.Timer");
     EXPECT_FALSE(Load());
     EXPECT_TRUE(HasMessage(messages, "$c5.xml: LogicalName is empty!"));
+
+    // Names must be valid UTF-8: they reach the object model's JSON.
+    fs::remove(skeleton.SubDevice() / "channels" / "$c5.xml");
+    skeleton.WriteChannel("c6", "Light\xC3", "de.lurn.schema.channels.Switch");
+    EXPECT_FALSE(Load());
+    EXPECT_TRUE(HasMessage(messages, "$c6.xml: LogicalName is not valid UTF-8.")) << messages.ToString();
 }
 
 TEST_F(ProjectWalk, RecordsFromTheWalksLambdasNameTheirMethod)

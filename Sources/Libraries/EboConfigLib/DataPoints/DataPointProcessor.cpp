@@ -296,6 +296,22 @@ bool DataPointProcessor::ReadDataPointFile(const IXmlFileLoader::IIterator& file
     return true;
 }
 
+bool DataPointProcessor::RecordDataPoint(const IXmlFileLoader::IIterator& file, const std::string& guid,
+                                         std::uint32_t dataPoint, std::uint32_t channel, GuidIdBimap* ids,
+                                         ParentChildBimap* parents, GuidFiles* files, const Reporter& report)
+{
+    if (ids && !files)
+        ids->insert(GuidIdBimap::value_type(guid, dataPoint));
+    if (ids && files)
+        if (const auto text = files->Enter(*ids, guid, dataPoint, file.Path())) {
+            report.Error(*text);
+            return false;
+        }
+    if (parents)
+        parents->insert(ParentChildBimap::value_type(channel, dataPoint));
+    return true;
+}
+
 void DataPointProcessor::AddInvalidValueErrorMessage(std::string_view element, std::string_view text)
 {
     const Reporter report(__func__, &messages);

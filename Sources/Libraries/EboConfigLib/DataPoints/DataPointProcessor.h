@@ -3,6 +3,7 @@
 // conf:InternalDataPoint) into the platform's data point record, and
 // parses KNX datapoint-type texts.
 
+#include "Lifecycle/IdMaps.h"
 #include "Loader/Processor.h"
 #include "XmlFileLoader.h"
 
@@ -38,6 +39,14 @@ protected:
     // message.
     bool ReadDataPointFile(const IXmlFileLoader::IIterator& file, const char* root, const char* emptyText,
                            const char* invalidText, ConfigServiceClient::SrvcDataPoint& record, const Reporter& report);
+
+    // Records the data point of a file: its GUID with the data point's DOM id
+    // in the id map and the data point below its channel, in the maps there
+    // are. With the load's file record, false after the report when another
+    // object file gave the GUID to another object.
+    bool RecordDataPoint(const IXmlFileLoader::IIterator& file, const std::string& guid, std::uint32_t dataPoint,
+                         std::uint32_t channel, GuidIdBimap* ids, ParentChildBimap* parents, GuidFiles* files,
+                         const Reporter& report);
 
 private:
     // The listener group addresses of one conf:ListenerGroupAddresses element.

@@ -9,6 +9,7 @@
 #include "NumberScan.h"
 #include "PathText.h"
 #include "Loader/Processor.h"
+#include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
 
@@ -117,8 +118,8 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
                 report.Error(file.Path().string() + ": EntityId is empty!");
                 return false;
             }
-            guidIdMap.insert(GuidIdBimap::value_type(entityId, dataPoint->GetObjectID()));
-            parentChildMap.insert(ParentChildBimap::value_type(channel->GetObjectID(), dataPoint->GetObjectID()));
+            if (!Walk::Record(*this, file, report, entityId, dataPoint->GetObjectID(), channel->GetObjectID()))
+                return false;
 
             if (const pugi::xml_node saveValue = element.child(Processor::tagSaveValue))
                 dataPoint->SaveValue(saveValue.text().as_bool(false));

@@ -53,10 +53,9 @@ bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader&
                 report.Error("Internal data point with index " + std::to_string(position) + " is NULL.");
                 return false;
             }
-            if (guidIdMap)
-                guidIdMap->insert(GuidIdBimap::value_type(record.entityId, dataPoint->GetObjectID()));
-            if (parentChildMap)
-                parentChildMap->insert(ParentChildBimap::value_type(channel->GetObjectID(), dataPoint->GetObjectID()));
+            if (!RecordDataPoint(file, record.entityId, dataPoint->GetObjectID(), channel->GetObjectID(), guidIdMap,
+                                 parentChildMap, guidFiles, report))
+                return false;
             record.ApplyValuesToInternalDP(*dataPoint);
             if (record.knxIntegration && !AddKnxIntegration(record, *dataPoint, *channel, knxAddressMap, report))
                 return false;

@@ -19,10 +19,11 @@ namespace Lurn {
 
 class InternalDataPointProcessor : public DataPointProcessor {
 public:
-    // The maps may be null; nothing is then recorded in them.
+    // The maps may be null; nothing is then recorded in them. Without the
+    // load's file record GUIDs are not checked for repeats.
     InternalDataPointProcessor(ErrorMessageContainer& messages, GuidIdBimap* guidIdMap,
-                               ParentChildBimap* parentChildMap)
-        : DataPointProcessor(messages), guidIdMap(guidIdMap), parentChildMap(parentChildMap)
+                               ParentChildBimap* parentChildMap, GuidFiles* guidFiles = nullptr)
+        : DataPointProcessor(messages), guidIdMap(guidIdMap), parentChildMap(parentChildMap), guidFiles(guidFiles)
     {
     }
 
@@ -45,6 +46,7 @@ private:
 
     GuidIdBimap* guidIdMap;
     ParentChildBimap* parentChildMap;
+    GuidFiles* guidFiles;
 };
 
 } // namespace Lurn

@@ -12,8 +12,10 @@ namespace Lurn {
 using ConfigServiceClient::SrvcKnxDataPoint;
 
 KnxDataPointProcessor::KnxDataPointProcessor(ErrorMessageContainer& messages, const KnxValueConverter* converter,
-                                             GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap)
-    : DataPointProcessor(messages), converter(converter), guidIdMap(guidIdMap), parentChildMap(parentChildMap)
+                                             GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap,
+                                             GuidFiles* guidFiles)
+    : DataPointProcessor(messages), converter(converter), guidIdMap(guidIdMap), parentChildMap(parentChildMap),
+      guidFiles(guidFiles)
 {
     if (!converter)
         LURN_LOG(LogLevel::Error, "KnxValueConverter is not initialized. Unable to validate DPTs during processing "
@@ -53,10 +55,9 @@ bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, A
                 report.Error(text);
                 return false;
             }
-            if (guidIdMap)
-                guidIdMap->insert(GuidIdBimap::value_type(record.entityId, dataPoint->GetObjectID()));
-            if (parentChildMap)
-                parentChildMap->insert(ParentChildBimap::value_type(channel.GetObjectID(), dataPoint->GetObjectID()));
+            if (!RecordDataPoint(file, record.entityId, dataPoint->GetObjectID(), channel.GetObjectID(), guidIdMap,
+                                 parentChildMap, guidFiles, report))
+                return false;
             record.ApplyValuesToKnxDP(*dataPoint);
             ++position;
             return true;

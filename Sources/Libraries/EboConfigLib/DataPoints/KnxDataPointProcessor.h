@@ -16,9 +16,10 @@ namespace Lurn {
 class KnxDataPointProcessor : public DataPointProcessor {
 public:
     // Every pointer may be null: without a converter datapoint types are not
-    // checked against value types, without a map nothing is recorded in it.
+    // checked against value types, without a map nothing is recorded in it,
+    // without the load's file record GUIDs are not checked for repeats.
     KnxDataPointProcessor(ErrorMessageContainer& messages, const KnxValueConverter* converter,
-                          GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap);
+                          GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap, GuidFiles* guidFiles = nullptr);
 
     // Binds every readable file to a KNX data point of the channel, by its
     // logical name (byName) or else by position, and applies it. False when
@@ -40,6 +41,7 @@ private:
     const KnxValueConverter* converter;
     GuidIdBimap* guidIdMap;
     ParentChildBimap* parentChildMap;
+    GuidFiles* guidFiles;
 };
 
 } // namespace Lurn

@@ -415,6 +415,9 @@ public:
     const GuidIdBimap& GetGuidIdMap() const { return guidIdMap; }
     ParentChildBimap& GetParentChildMap() { return parentChildMap; }
     const ParentChildBimap& GetParentChildMap() const { return parentChildMap; }
+    // The object files of the load in progress by the GUIDs they gave: a
+    // GUID that a second file gives to another object fails the load.
+    GuidFiles& GetGuidFiles() { return guidFiles; }
 
     // Devices of the project: the walk adds each under the exclusive lock
     // (the first entry of an entity id stays); a copy under the shared lock.
@@ -495,6 +498,8 @@ private:
     boost::filesystem::path projectRoot;
     GuidIdBimap guidIdMap;
     ParentChildBimap parentChildMap;
+    // The object files of the load in progress by their GUIDs.
+    GuidFiles guidFiles;
 
     // Devices: every device of the project by entity id, behind its mutex.
     mutable std::shared_mutex deviceMapMutex;

@@ -33,7 +33,7 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
 
 bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, ErrorMessageContainer& messages)
 {
-    const Reporter report(__func__);
+    const Reporter report(__func__, &messages);
     LURN_LOG(LogLevel::Info, "Loading EBO project from " + Quoted(directory));
 
     auto& deviceConfig = DeviceConfig::GetInstance();
@@ -76,7 +76,8 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             ClearMemberVariables(true);
             projectRoot = directory;
             CleanUpDomObjects(false);
-            result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) && [&] {
+            result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
+                     !guidFiles.Conflicted() && [&] {
                 for (const auto& list : functionChannelLists) {
                     const auto& channels = this->*list.channels;
                     if (list.before && !channels.empty())
@@ -85,10 +86,11 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
                         return false;
                 }
                 return true;
-            }() && ResetUserResetFlags() && [&] {
-                const fs::path objectRefs = directory / "objectrefs";
-                return !fs::is_directory(objectRefs) || ProcessObjectRefs(XmlFileLoader(objectRefs));
-            }();
+            }() && ResetUserResetFlags() &&
+                     GuardFilesystem(report, [&] {
+                         const fs::path objectRefs = directory / "objectrefs";
+                         return !fs::is_directory(objectRefs) || ProcessObjectRefs(XmlFileLoader(objectRefs));
+                     });
 
             if (result) {
                 if (!knxAddressMap.empty()) {
@@ -147,6 +149,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         deviceMap.clear();
     }
     sceneSetChannels.clear();
+    guidFiles.Clear();
     walkedComponentFolders.clear();
     timerChannels.clear();
     switchTimeChannels.clear();
@@ -171,6 +174,7 @@ void EboConfigLib::ResetDeviceConfig()
 
 bool EboConfigLib::ResetUserResetFlags()
 {
+    const Reporter report(__func__, errorContainer);
     bool result = true;
     bool saveProjectFile = false;
     std::shared_ptr<AmoUsers> users;
@@ -186,6 +190,8 @@ bool EboConfigLib::ResetUserResetFlags()
             continue;
         IProjectSaver& hooks = *this;
         const auto [saved, projectFile] = hooks.SaveObjectData(amoUser.get());
+        if (!saved)
+            report.Error("Failed to save user " + user.logicalName + " whose password or PIN is to be reset.");
         result = result && saved;
         saveProjectFile = saveProjectFile || projectFile;
     }

@@ -4,8 +4,11 @@
 #include <boost/bimap.hpp>
 #include <boost/bimap/multiset_of.hpp>
 #include <boost/bimap/unordered_set_of.hpp>
+#include <boost/filesystem/path.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 // One-to-one: an object's GUID text and its DOM id. An insertion whose GUID
 // or id is present already leaves the map unchanged.
@@ -16,3 +19,29 @@ using GuidIdBimap =
 // (right, one parent each). An insertion for a present child changes nothing.
 using ParentChildBimap =
     boost::bimap<boost::bimaps::multiset_of<std::uint32_t>, boost::bimaps::unordered_set_of<std::uint32_t>>;
+
+namespace Lurn {
+
+// The object files of the load in progress, by the GUID each gave first. A
+// GUID that a file gives for a second object is refused: the id map would
+// keep the first object and bind the second file's references to it, so
+// the load fails.
+class GuidFiles {
+public:
+    // Enters the GUID with its object's DOM id into the id map and notes the
+    // file. The same object again (a device that two project parts list has
+    // its files twice), the same file again and an empty GUID are no
+    // conflict. Nothing when entered, otherwise the message that names both
+    // files.
+    std::optional<std::string> Enter(GuidIdBimap& ids, const std::string& guid, std::uint32_t id,
+                                     const boost::filesystem::path& file);
+    // A GUID was given twice since the last Clear.
+    bool Conflicted() const { return conflicted; }
+    void Clear();
+
+private:
+    std::unordered_map<std::string, boost::filesystem::path> files;
+    bool conflicted = false;
+};
+
+} // namespace Lurn

@@ -62,7 +62,8 @@ bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileI
     }
     LURN_LOG(LogLevel::Info, "Created application object with type '" + type + "' and name '" + name + "' at ID " +
                                  std::to_string(application->GetObjectID()));
-    Walk::Record(*this, entityId, application->GetObjectID(), applications.GetObjectID());
+    if (!Walk::Record(*this, file, report, entityId, application->GetObjectID(), applications.GetObjectID()))
+        return false;
     application->SetName(name);
     application->SetVisible(true);
     application->SetEnabled(true);

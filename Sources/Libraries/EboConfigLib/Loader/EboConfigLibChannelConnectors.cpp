@@ -44,7 +44,8 @@ bool EboConfigLib::ProcessChannelConnector(const FileIterator& file, AmoChannelC
         return false;
     }
     const std::string connectorId = std::to_string(connector->GetObjectID());
-    Walk::Record(*this, opened->entityId, connector->GetObjectID(), connectors.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, connector->GetObjectID(), connectors.GetObjectID()))
+        return false;
     ExtractParameterSetFromXmlDocument(opened->document, connector->GetObjectID(),
                                        std::shared_ptr<HasParameterSet>(connector));
 

@@ -58,7 +58,8 @@ bool EboConfigLib::ProcessChannelMapping(const FileIterator& file, IChannelDef* 
     }
     if (channel)
         channel->SetMetaData("ChannelMappingId", std::to_string(mapping->GetObjectID()));
-    Walk::Record(*this, opened->entityId, mapping->GetObjectID(), mappings.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, mapping->GetObjectID(), mappings.GetObjectID()))
+        return false;
     ExtractParameterSetFromXmlDocument(opened->document, mapping->GetObjectID(),
                                        std::shared_ptr<HasParameterSet>(mapping));
 

@@ -112,7 +112,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     const std::string channelTypeId = node.child_value(Processor::tagChannelTypeId);
     if (plexaProject && !channelTypeId.empty())
         view->SetMetaData("EboChannelTypeId", channelTypeId);
-    Walk::Record(*this, opened->entityId, view->GetObjectID(), views.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, view->GetObjectID(), views.GetObjectID()))
+        return false;
 
     std::shared_ptr<HasParameterSet> channelParameters = channel;
     auto creator = parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);

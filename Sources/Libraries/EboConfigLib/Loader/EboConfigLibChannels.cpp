@@ -80,7 +80,8 @@ bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice
         channel->SetMetaData("DeleteOnEboCommisioning", "true");
     }
 
-    Walk::Record(*this, opened->entityId, channel->GetObjectID(), subDevice.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, channel->GetObjectID(), subDevice.GetObjectID()))
+        return false;
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         channel->entityName = std::move(entityName);
     if (const std::string handler = GetValueFromXml(root, Processor::tagFieldHandlerName, true); !handler.empty()) {
@@ -118,12 +119,12 @@ bool EboConfigLib::ProcessChannelDataPoints(const FileIterator& file, const boos
     }
     if (knx) {
         KnxDataPointProcessor processor(messages, platform ? &platform->GetKnxValueConverter() : nullptr,
-                                        &guidIdMap, &parentChildMap);
+                                        &guidIdMap, &parentChildMap, &guidFiles);
         if (!processor.ProcessKnxDataPoints(*knx, channel, false))
             return false;
     }
     if (internal) {
-        InternalDataPointProcessor processor(messages, &guidIdMap, &parentChildMap);
+        InternalDataPointProcessor processor(messages, &guidIdMap, &parentChildMap, &guidFiles);
         if (!processor.ProcessInternalDataPoints(*internal, &channel, knxAddressMap))
             return false;
         channel.SetMetaData("InternalDps", "true");

@@ -78,7 +78,8 @@ bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponen
                      component->GetName());
         return false;
     }
-    Walk::Record(*this, opened->entityId, channel->GetObjectID(), component->GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, channel->GetObjectID(), component->GetObjectID()))
+        return false;
     channel->SetName(logicalName);
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         channel->entityName = std::move(entityName);
@@ -101,7 +102,7 @@ bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponen
             ErrorMessageContainer outsideALoad;
             KnxDataPointProcessor processor(errorContainer ? *errorContainer : outsideALoad,
                                             platform ? &platform->GetKnxValueConverter() : nullptr, &guidIdMap,
-                                            &parentChildMap);
+                                            &parentChildMap, &guidFiles);
             if (!processor.ProcessKnxDataPoints(*knxFolder, *channel, true))
                 return false;
         }
@@ -136,7 +137,8 @@ bool EboConfigLib::ProcessComponentChannelRef(const FileIterator& file, AmoCompo
                      component->GetName());
         return false;
     }
-    Walk::Record(*this, entityId, reference->GetObjectID(), component->GetObjectID());
+    if (!Walk::Record(*this, file, report, entityId, reference->GetObjectID(), component->GetObjectID()))
+        return false;
     if (!component->channelRefs.Add(*reference)) {
         report.Error(FileName(file) + ": Couldn't add channel reference to component!");
         return false;

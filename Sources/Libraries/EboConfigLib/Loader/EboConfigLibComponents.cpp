@@ -85,7 +85,8 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
         parentId = parent->GetObjectID();
     else if (const auto owner = component->parent.lock())
         parentId = owner->GetObjectID();
-    Walk::Record(*this, opened->entityId, component->GetObjectID(), parentId);
+    if (!Walk::Record(*this, file, report, opened->entityId, component->GetObjectID(), parentId))
+        return false;
 
     if (std::string entityName = GetValueFromXml(root, Processor::tagEntityName, false); !entityName.empty())
         component->entityName = std::move(entityName);

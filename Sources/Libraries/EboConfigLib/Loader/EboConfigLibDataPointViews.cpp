@@ -97,7 +97,8 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
         report.Error("Failed to create data point view. File: " + fileName);
         return false;
     }
-    Walk::Record(*this, opened->entityId, view->GetObjectID(), owner.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, view->GetObjectID(), owner.GetObjectID()))
+        return false;
     return true;
 }
 

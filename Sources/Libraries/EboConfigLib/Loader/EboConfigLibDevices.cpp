@@ -53,16 +53,15 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     devicePath = folder.lexically_relative(download->GetActiveDirectory()).string();
 
-    return Walk::GuardFilesystem(report, [&] {
+    // A filesystem error here fails the own device like a failed sub-device
+    // walk: the device would otherwise count as found with nothing configured.
+    const bool configured = Walk::GuardFilesystem(report, [&] {
         auto subDevices = file.Directory(folder / "subdevices");
-        if (!subDevices)
-            return true;
-        if (!ProcessSubDevices(*subDevices)) {
-            ownDeviceFailed = true;
-            return false;
-        }
-        return true;
+        return !subDevices || ProcessSubDevices(*subDevices);
     });
+    if (!configured)
+        ownDeviceFailed = true;
+    return configured;
 }
 
 bool EboConfigLib::ProcessSubDevices(const IXmlFileLoader& folder)
@@ -103,7 +102,8 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
     if (const auto useKnx = root.child(Processor::tagUseKnx))
         knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
 
-    Walk::Record(*this, opened->entityId, subDevice->GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, subDevice->GetObjectID()))
+        return false;
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     subDevicePath = folder.lexically_relative(download->GetActiveDirectory() / devicePath).string();
     ExtractParameterSetFromXmlDocument(opened->document, subDevice->GetObjectID(), subDevice);

@@ -20,7 +20,12 @@ bool EboConfigLib::ProcessObjectRefs(const IXmlFileLoader& folder)
     const auto references = dom ? dom->GetRoot_ptr()->GetObjectRefs_ptr() : nullptr;
     if (!references)
         return false;
-    return ForEachXmlFile(folder, [&](const FileIterator& file) { return ProcessObjectRef(file, *references); });
+    // Guarded like the other walks, so that a filesystem error fails the
+    // load and its clean-up runs.
+    const Reporter report(__func__, errorContainer);
+    return Walk::GuardFilesystem(report, [&] {
+        return ForEachXmlFile(folder, [&](const FileIterator& file) { return ProcessObjectRef(file, *references); });
+    });
 }
 
 bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs)
@@ -48,7 +53,8 @@ bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRef
         report.Error(path + ": Failed to create object reference!");
         return false;
     }
-    Walk::Record(*this, opened->entityId, reference->GetObjectID(), refs.GetObjectID());
+    if (!Walk::Record(*this, file, report, opened->entityId, reference->GetObjectID(), refs.GetObjectID()))
+        return false;
 
     if (!boost::algorithm::iequals(std::string_view(root.child_value(Processor::tagKnxIntegration)), "true"))
         return true;

@@ -90,7 +90,8 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
             SetMetaDataFromTags(root, *part, *settings);
         else
             LURN_LOG(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
-        Walk::Record(*this, opened->entityId, part->GetObjectID(), parts->GetObjectID());
+        if (!Walk::Record(*this, file, report, opened->entityId, part->GetObjectID(), parts->GetObjectID()))
+            return false;
     }
 
     return Walk::GuardFilesystem(report, [&] {

@@ -58,7 +58,8 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
         report.Error("Failed to create typed element. File: " + fileName);
         return false;
     }
-    Walk::Record(*this, entityId, element->GetObjectID(), parent.GetObjectID());
+    if (!Walk::Record(*this, file, report, entityId, element->GetObjectID(), parent.GetObjectID()))
+        return false;
     ExtractParameterSetFromXmlDocument(opened->document, element->GetObjectID(),
                                        std::shared_ptr<HasParameterSet>(element));
     if (boost::algorithm::iequals(std::string_view(node.child_value(Processor::tagVisible)), "false"))

@@ -101,7 +101,8 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             user->removable = Walk::AsBool(root.child(Processor::tagRemovable));
             user->builtInType = root.child_value(Processor::tagBuiltInType);
             ExtractParameterSetFromXmlDocument(opened->document, user->GetObjectID(), user);
-            Walk::Record(*this, entityId, user->GetObjectID(), users->GetObjectID());
+            if (!Walk::Record(*this, file, report, entityId, user->GetObjectID(), users->GetObjectID()))
+                return false;
         }
     }
 
@@ -182,7 +183,8 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
         LURN_LOG(LogLevel::Error, "could not create group");
         return true;
     }
-    Walk::Record(*this, entityId, group->GetObjectID(), groups->GetObjectID());
+    if (!Walk::Record(*this, file, report, entityId, group->GetObjectID(), groups->GetObjectID()))
+        return false;
     return true;
 }
 

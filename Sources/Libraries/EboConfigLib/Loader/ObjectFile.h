@@ -1,14 +1,18 @@
 #pragma once
 // The opening that the readers of object files share: the file is loaded,
 // its root element taken, the entity id and the logical name required, each
-// problem reported with the reader's own text; and the recording of the
-// object it made under the entity id and below its parent.
+// problem reported with the reader's own text, names that are not valid
+// UTF-8 refused; and the recording of the object it made under the entity
+// id and below its parent.
 
 #include "Loader/WalkSupport.h"
+
+#include "Utf8.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Lurn::Walk {
@@ -139,16 +143,31 @@ inline std::optional<ObjectFile> Open(EboConfigLib& config, const EboConfigLib::
     auto document = LoadFile(config, file, report);
     if (!document)
         return std::nullopt;
+    // An object's names reach the user store and every JSON answer, so they
+    // must be valid UTF-8.
+    for (const char* tag : {Processor::tagLogicalName, Processor::tagEntityName})
+        if (!IsValidUtf8(document->document_element().child_value(tag))) {
+            report.Error(FileName(file) + ": " + (tag + std::string_view("conf:").size()) + " is not valid UTF-8.");
+            return std::nullopt;
+        }
     return OpenDocument(std::move(*document), report, opening);
 }
 
 // Records the object under its entity id and as a child of its parent.
-inline void Record(EboConfigLib& config, const std::string& entityId, std::uint32_t object,
-                   std::optional<std::uint32_t> parent = std::nullopt)
+// False after the report when another object file of the load gave the
+// entity id to another object: the id map would keep the first object and
+// bind this file's references to it.
+[[nodiscard]] inline bool Record(EboConfigLib& config, const EboConfigLib::FileIterator& file, const Reporter& report,
+                                 const std::string& entityId, std::uint32_t object,
+                                 std::optional<std::uint32_t> parent = std::nullopt)
 {
-    config.GetGuidIdMap().insert({entityId, object});
+    if (const auto text = config.GetGuidFiles().Enter(config.GetGuidIdMap(), entityId, object, file.Path())) {
+        report.Error(*text);
+        return false;
+    }
     if (parent)
         config.GetParentChildMap().insert({*parent, object});
+    return true;
 }
 
 } // namespace Lurn::Walk

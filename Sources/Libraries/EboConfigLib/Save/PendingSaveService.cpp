@@ -28,8 +28,8 @@ bool EboFileCreator::IsSupported(const AmoObject& object)
 std::pair<bool, bool> EboFileCreator::CreateFilesForObject(const AmoObject& object) const
 {
     // An object that the project gave has its file already; it comes here
-    // only because the saver's object paths are not built either. Like every
-    // file until the saver is built, that file stays as it is.
+    // only when the saver names no file for it. There is nothing to create,
+    // and that file stays as it is.
     if (dom->guidIdMap.right.count(object.GetObjectID()) != 0)
         return {true, false};
     LURN_NOT_BUILT_YET("Creating files for new objects");

@@ -33,8 +33,9 @@ TEST(TableStructure, EveryRewriterTableIsATreeWithBindsInScope)
             EXPECT_TRUE(reached.count(state)) << "child order of unknown state " << state;
             std::set<unsigned> positions;
             for (const auto& row : d->orderRows)
-                if (row.state == state)
+                if (row.state == state) {
                     EXPECT_TRUE(positions.insert(row.position).second) << row.element << ": position used twice";
+                }
         }
         for (const auto& row : d->countRows) {
             EXPECT_TRUE(reached.count(row.state)) << row.element << ": count in unknown state";
@@ -101,15 +102,17 @@ TEST(TableStructure, ProjectTreeRows)
         handlers += row.rewriter != Lurn::Ebo::RewriterKind::None;
         EXPECT_NE(row.to, 0u);
         highest = std::max(highest, row.to);
-        if (!row.again)
+        if (!row.again) {
             EXPECT_TRUE(entered.insert(row.to).second) << "state " << row.to << " entered twice";
+        }
         EXPECT_TRUE(row.kind == 'D' || row.rewriter == Lurn::Ebo::RewriterKind::None || row.kind == 'F');
     }
     // Every row starts in a state that some row enters; loops go back to entered states.
     for (const auto& row : rows) {
         EXPECT_TRUE(entered.count(row.from)) << row.from;
-        if (row.again)
+        if (row.again) {
             EXPECT_TRUE(entered.count(row.to)) << row.to;
+        }
     }
     EXPECT_EQ(entered.size(), 159u);
     EXPECT_EQ(highest, 158u);
@@ -118,10 +121,13 @@ TEST(TableStructure, ProjectTreeRows)
     EXPECT_EQ(kinds['F'], 69);
     EXPECT_EQ(handlers, 13);
     // A file row's state is the file's own: nothing starts from it.
-    for (const auto& file : rows)
-        if (file.kind == 'F')
-            for (const auto& row : rows)
-                EXPECT_NE(row.from, file.to);
+    for (const auto& file : rows) {
+        if (file.kind != 'F')
+            continue;
+        for (const auto& row : rows) {
+            EXPECT_NE(row.from, file.to);
+        }
+    }
 }
 
 } // namespace

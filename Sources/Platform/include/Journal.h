@@ -1,9 +1,13 @@
 #pragma once
 // The stand-in's call journal: every platform call that has an effect is
 // recorded with its arguments (secrets masked), so that tests can assert
-// which calls the plug-in made and in which order.
+// which calls the plug-in made and in which order. It keeps the newest
+// entries up to a limit, so that a long-running host does not grow with
+// every load; sequence numbers go on counting across dropped entries.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,10 +35,14 @@ public:
     std::vector<std::string> Texts() const;
     std::size_t Count(std::string_view call) const { return Calls(call).size(); }
     void Clear();
+    // The most entries kept; the oldest go first. At least one.
+    void SetLimit(std::size_t entries);
+    static constexpr std::size_t defaultLimit = 65536;
 
 private:
     mutable std::mutex mutex;
-    std::vector<JournalEntry> entries;
+    std::deque<JournalEntry> entries;
+    std::size_t limit = defaultLimit;
     std::uint64_t next = 0;
 };
 

@@ -384,6 +384,16 @@ TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
     for (const auto& e : messages.Entries())
         EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
 
+    // A user whose GUID gives it a path gets the reset written into its
+    // file, so the next load does not reset it again.
+    const std::string carol = "2b9d4c1e-5f3a-4e7b-8c6d-1a0f9e8d7c6b";
+    WriteUser(carol, "carol", Child("Password", "pw") + Child("ResetPassword", "true"));
+    WriteFile((UserFolder(carol) / "applychangedpassword" / "$c.assoc").string(),
+              Association("user", carol, "device", "d1"));
+    ASSERT_TRUE(Load()) << messages.ToString();
+    EXPECT_NE(ReadFile(UserFolder(carol).string() + ".xml").find("<conf:ResetPassword>false</conf:ResetPassword>"),
+              std::string::npos);
+
     config.SetSaver(std::make_unique<FailingSaver>(config.GetSaver()->GetEboDom()));
     EXPECT_FALSE(Load());
     EXPECT_TRUE(HasMessage(messages, "Failed to save user alice whose password or PIN is to be reset.")) << messages.ToString();

@@ -111,23 +111,20 @@ AssociationWorker::RequiredTargets(const AssociationKind& kind, const IProjectSa
 
 bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData& record)
 {
-    constexpr const char* function = "UpdateAssociations";
+    const Reporter report(__func__);
     const std::string name = record.object ? record.object->GetName() : std::string();
     if (record.object)
-        LURN_LOG_AS(LogLevel::Info,
-                    "Updating associations for " + AmoObject::GetNameFromType(record.object->GetType()) + " '" + name +
-                        "' with data '" + record.data + "'.",
-                    function);
+        report.Log(LogLevel::Info, "Updating associations for " + AmoObject::GetNameFromType(record.object->GetType()) + " '" + name +
+                        "' with data '" + record.data + "'.");
     const AssociationKind kind = GetAssociationKind(record);
     if (kind.kind == 0) {
-        LURN_LOG_AS(LogLevel::Error, "No associations supported for object " + name + " with data '" + record.data + "'",
-                    function);
+        report.Log(LogLevel::Error, "No associations supported for object " + name + " with data '" + record.data + "'");
         return false;
     }
     const AmoObject& object = *record.object;
     const std::string id = std::to_string(object.GetObjectID());
     std::vector<RequiredTarget> required = RequiredTargets(kind, record);
-    LURN_LOG_AS(LogLevel::Trace, "Number of required assocs: " + std::to_string(required.size()), function);
+    report.Log(LogLevel::Trace, "Number of required assocs: " + std::to_string(required.size()));
 
     bool changed = false;
     const std::string path = GetPath(object);
@@ -136,13 +133,13 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
     if (!dir.empty() && fs::is_directory(dir, ec) && !fs::is_empty(dir, ec)) {
         const std::string guid = FindGuidById(object.GetObjectID());
         if (guid.empty()) {
-            LURN_LOG_AS(LogLevel::Error, "GUID not found for object " + name + " (" + id + ").", function);
+            report.Log(LogLevel::Error, "GUID not found for object " + name + " (" + id + ").");
             return false;
         }
-        LURN_LOG_AS(LogLevel::Trace, "Checking for existing assocs, self = " + guid, function);
+        report.Log(LogLevel::Trace, "Checking for existing assocs, self = " + guid);
         for (const fs::path& file : AssociationFilesIn(dir, false)) {
             pugi::xml_document document;
-            if (!LoadAssociationFile(file, document, function)) {
+            if (!LoadAssociationFile(file, document, report)) {
                 fs::remove(file);
                 changed = true;
                 continue;
@@ -159,15 +156,12 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
                 return t.target->GetObjectID() == tid && t.sortIndex == sortIndex;
             });
             if (match != required.end()) {
-                LURN_LOG_AS(LogLevel::Trace, "Assoc from " + id + " to " + std::to_string(tid) + " should be kept.",
-                            function);
+                report.Log(LogLevel::Trace, "Assoc from " + id + " to " + std::to_string(tid) + " should be kept.");
                 required.erase(match);
                 continue;
             }
-            LURN_LOG_AS(LogLevel::Trace,
-                        "Assoc from " + id + " to " + std::to_string(tid) + " with sort index '" + sortIndex +
-                            "' is no longer required, deleting.",
-                        function);
+            report.Log(LogLevel::Trace, "Assoc from " + id + " to " + std::to_string(tid) + " with sort index '" + sortIndex +
+                            "' is no longer required, deleting.");
             fs::remove(file);
             changed = true;
             AmoObjectMap* objects = Objects();
@@ -178,8 +172,7 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
             }
         }
     }
-    LURN_LOG_AS(LogLevel::Trace, "Number of assocs that need to be created: " + std::to_string(required.size()),
-                function);
+    report.Log(LogLevel::Trace, "Number of assocs that need to be created: " + std::to_string(required.size()));
     if (required.empty())
         return changed;
 

@@ -60,11 +60,11 @@ std::vector<fs::path> AssociationFilesIn(const fs::path& dir, bool recursive)
     return files;
 }
 
-bool LoadAssociationFile(const fs::path& path, pugi::xml_document& document, const char* function)
+bool LoadAssociationFile(const fs::path& path, pugi::xml_document& document, const Reporter& report)
 {
     const auto parsed = document.load_file(path.c_str());
     if (!parsed)
-        LURN_LOG_AS(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description(), function);
+        report.Log(LogLevel::Warning, "Failed to parse " + Quoted(path) + ": " + parsed.description());
     return static_cast<bool>(parsed);
 }
 
@@ -162,17 +162,17 @@ std::string AssociationFile::Text() const
 
 bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
 {
+    const Reporter report(__func__);
     const fs::path dir = Inside(fs::path(file.selfurl).parent_path());
     if (dir.empty()) {
-        LURN_LOG_AS(LogLevel::Warning, "Association path outside the project: " + Quoted(file.selfurl),
-                    "WriteAssociationFile");
+        report.Log(LogLevel::Warning, "Association path outside the project: " + Quoted(file.selfurl));
         return false;
     }
     fs::create_directories(dir);
     const fs::path path = dir / ("$" + file.uid + ".assoc");
     // Written whole through a temporary file; the project is its owner's only.
     if (!ReplaceFileContent(path, file.Text(), 0600)) {
-        LURN_LOG_AS(LogLevel::Error, "Failed to write association file " + Quoted(path), "WriteAssociationFile");
+        report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path));
         return false;
     }
     return true;
@@ -196,15 +196,15 @@ bool AssociationWorker::WriteAssociation(const AssociationKind& kind, const AmoO
 
 void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std::string& uid) const
 {
-    constexpr const char* function = "DeleteAssociationByUidAt";
+    const Reporter report(__func__);
     if (!IsNonEmptyDirectory(dir)) {
-        LURN_LOG_AS(LogLevel::Error, "invalid or empty association directory: " + dir.string(), function);
+        report.Log(LogLevel::Error, "invalid or empty association directory: " + dir.string());
         return;
     }
     std::vector<fs::path> marked;
     for (const fs::path& path : AssociationFilesIn(dir, false)) {
         pugi::xml_document document;
-        if (!LoadAssociationFile(path, document, function)) {
+        if (!LoadAssociationFile(path, document, report)) {
             marked.push_back(path);
             continue;
         }
@@ -219,31 +219,30 @@ void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std:
     for (const fs::path& path : marked) {
         boost::system::error_code ec;
         if (!fs::remove(path, ec))
-            LURN_LOG_AS(LogLevel::Error, "error deleting association: " + path.string(), function);
+            report.Log(LogLevel::Error, "error deleting association: " + path.string());
     }
 }
 
 bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
 {
-    constexpr const char* function = "DeleteAllAssociations";
+    const Reporter report(__func__);
     const std::string guid = FindGuidById(object.GetObjectID());
     if (guid.empty()) {
-        LURN_LOG_AS(LogLevel::Info, Describe(object) + " has no associations.", function);
+        report.Log(LogLevel::Info, Describe(object) + " has no associations.");
         return true;
     }
     const fs::path dir = DeletableFolder(object);
     if (dir.empty()) {
-        LURN_LOG_AS(LogLevel::Warning, "No folder of its own for " + Describe(object) + " with GUID " + guid, function);
+        report.Log(LogLevel::Warning, "No folder of its own for " + Describe(object) + " with GUID " + guid);
         return false;
     }
     boost::system::error_code ec;
     if (fs::is_directory(dir, ec)) {
-        LURN_LOG_AS(LogLevel::Info, "Deleting all associations from " + Describe(object) + " with GUID " + guid,
-                    function);
+        report.Log(LogLevel::Info, "Deleting all associations from " + Describe(object) + " with GUID " + guid);
         const std::vector<fs::path> files = AssociationFilesIn(dir, true);
         for (const fs::path& path : files) {
             pugi::xml_document document;
-            if (!LoadAssociationFile(path, document, function))
+            if (!LoadAssociationFile(path, document, report))
                 continue;
             // The file's owner is the object whose folder holds the file's
             // folder: the deleted object itself or one of its children.
@@ -260,10 +259,8 @@ bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
                     if (kind.uaid == uaid)
                         row = &kind;
                 if (!row) {
-                    LURN_LOG_AS(LogLevel::Warning,
-                                "Target association subdirectory not found for object " + uid + " with type " +
-                                    AmoObject::GetNameFromType(object.GetType()) + " and uaid " + uaid,
-                                function);
+                    report.Log(LogLevel::Warning, "Target association subdirectory not found for object " + uid + " with type " +
+                                    AmoObject::GetNameFromType(object.GetType()) + " and uaid " + uaid);
                     continue;
                 }
                 // The twin lies in the kind's other folder; a file in neither
@@ -274,9 +271,7 @@ bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
                 const std::string twinFolder = ownSide ? row->otherFolder : row->folder;
                 const fs::path twinDir = Inside(fs::path(end.attribute("href").value()) / twinFolder);
                 if (twinDir.empty())
-                    LURN_LOG_AS(LogLevel::Warning,
-                                "Association " + Quoted(path) + " names a place outside the project; its twin stays.",
-                                function);
+                    report.Log(LogLevel::Warning, "Association " + Quoted(path) + " names a place outside the project; its twin stays.");
                 else
                     DeleteAssociationByUidAt(twinDir, owner);
                 break;
@@ -289,10 +284,10 @@ bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
     fs::path file = dir;
     file += ".xml";
     if (fs::is_regular_file(file, ec)) {
-        LURN_LOG_AS(LogLevel::Info, Describe(object) + " has no associations.", function);
+        report.Log(LogLevel::Info, Describe(object) + " has no associations.");
         return true;
     }
-    LURN_LOG_AS(LogLevel::Warning, "File not found for " + Describe(object) + " with GUID " + guid, function);
+    report.Log(LogLevel::Warning, "File not found for " + Describe(object) + " with GUID " + guid);
     return false;
 }
 

@@ -38,9 +38,9 @@ AssociationKind GetAssociationKind(const IProjectSaver::AssociationData& record)
 // The association files in a folder (at every depth when recursive),
 // listed before any of them is removed.
 std::vector<boost::filesystem::path> AssociationFilesIn(const boost::filesystem::path& dir, bool recursive);
-// Parses one association file; false, logged under the function's name,
+// Parses one association file; false, reported under the caller's method,
 // when it does not parse.
-bool LoadAssociationFile(const boost::filesystem::path& path, pugi::xml_document& document, const char* function);
+bool LoadAssociationFile(const boost::filesystem::path& path, pugi::xml_document& document, const Reporter& report);
 
 // One end: the object's path without extension, its category, its sort index.
 struct AssociationEnd {

@@ -139,10 +139,9 @@ std::string DomWorker::GetPath(const AmoObject& object) const
     if (guid.empty())
         return {};
     if (!IsGuidText(guid)) {
-        LURN_LOG_AS(LogLevel::Warning,
-                    "GUID '" + guid + "' of object " + std::to_string(object.GetObjectID()) +
-                        " is not a UUID; it gets no path.",
-                    "GetPath");
+        const Reporter report(__func__);
+        report.Log(LogLevel::Warning, "GUID '" + guid + "' of object " + std::to_string(object.GetObjectID()) +
+                        " is not a UUID; it gets no path.");
         return {};
     }
     return path + "/" + folder + "/$" + guid;

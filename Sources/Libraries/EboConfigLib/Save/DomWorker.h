@@ -10,7 +10,7 @@
 #include "Save/IEboSave.h"
 
 #include "AmoModel.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
@@ -76,15 +76,16 @@ protected:
 template <class T>
 std::shared_ptr<const T> DomWorker::GetDomObject(const std::string& guid) const
 {
+    const Reporter report(__func__);
     const std::uint32_t id = FindIdByGuid(guid);
     if (id == 0) {
-        LURN_LOG_AS(LogLevel::Error, "ID not found for GUID = " + guid, "GetDomObject");
+        report.Log(LogLevel::Error, "ID not found for GUID = " + guid);
         return nullptr;
     }
     AmoObjectMap* objects = Objects();
     auto object = objects ? std::dynamic_pointer_cast<const T>(objects->GetObject_ptr(id)) : nullptr;
     if (!object)
-        LURN_LOG_AS(LogLevel::Error, "Object not found with ID = " + std::to_string(id), "GetDomObject");
+        report.Log(LogLevel::Error, "Object not found with ID = " + std::to_string(id));
     return object;
 }
 

@@ -8,21 +8,20 @@ namespace Lurn::Ebo {
 
 bool EboFileDeleter::DeleteAllFilesOf(const AmoObject& object) const
 {
-    constexpr const char* function = "DeleteAllFilesOf";
+    const Reporter report(__func__);
     const std::string described = AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
                                   std::to_string(object.GetObjectID()) + ")";
     const std::string guid = FindGuidById(object.GetObjectID());
     if (guid.empty()) {
-        LURN_LOG_AS(LogLevel::Info, described + " is not part of the EBO project.", function);
+        report.Log(LogLevel::Info, described + " is not part of the EBO project.");
         return true;
     }
     const fs::path folder = DeletableFolder(object);
     if (folder.empty()) {
-        LURN_LOG_AS(LogLevel::Warning, "Files of " + described + " with GUID " + guid + " are not deleted: it has no place of its own in the project.",
-                    function);
+        report.Log(LogLevel::Warning, "Files of " + described + " with GUID " + guid + " are not deleted: it has no place of its own in the project.");
         return false;
     }
-    LURN_LOG_AS(LogLevel::Info, "Deleting all files of " + described + " with GUID " + guid, function);
+    report.Log(LogLevel::Info, "Deleting all files of " + described + " with GUID " + guid);
     boost::system::error_code ec;
     if (fs::is_directory(folder, ec)) {
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -39,7 +38,7 @@ bool EboFileDeleter::DeleteAllFilesOf(const AmoObject& object) const
         fs::remove(file);
         return true;
     }
-    LURN_LOG_AS(LogLevel::Warning, "File not found for " + described + " with GUID " + guid, function);
+    report.Log(LogLevel::Warning, "File not found for " + described + " with GUID " + guid);
     return false;
 }
 

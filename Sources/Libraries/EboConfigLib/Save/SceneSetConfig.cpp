@@ -4,7 +4,7 @@
 #include "Save/ValueText.h"
 
 #include "AmoModel.h"
-#include "Log.h"
+#include "Lifecycle/Report.h"
 
 #include <algorithm>
 
@@ -67,6 +67,7 @@ EboSceneDataPoint SceneDataPointOf(AmoMapDP& scene, std::uint32_t id, std::strin
 
 EboSceneSetConfig GetSceneSetConfig(const DomWorker& worker, const AmoChannel* channel)
 {
+    const Reporter report(__func__);
     EboSceneSetConfig config;
     const AmoMapDP* controller = channel ? SceneControllerOf(*channel) : nullptr;
     if (!controller)
@@ -77,18 +78,16 @@ EboSceneSetConfig GetSceneSetConfig(const DomWorker& worker, const AmoChannel* c
         if (!scene)
             continue;
         if (!scene->IsEnabled()) {
-            LURN_LOG_AS(LogLevel::Trace, "Disabled Scene found. name = \"" + scene->GetName() + "\". So we skip this.",
-                        "GetSceneSetConfig");
+            report.Log(LogLevel::Trace, "Disabled Scene found. name = \"" + scene->GetName() + "\". So we skip this.");
             continue;
         }
-        LURN_LOG_AS(LogLevel::Trace, "Scene found. name = \"" + scene->GetName() + "\".", "GetSceneSetConfig");
+        report.Log(LogLevel::Trace, "Scene found. name = \"" + scene->GetName() + "\".");
         EboScene entry{std::to_string(scene->number), scene->GetName(), "true", {}};
         for (std::size_t p = 0; p < scene->destinations.GetCount(); ++p) {
             const std::uint32_t id = scene->destinations.GetObjectIDAt(p);
             std::string urn = dom ? dom->Urns().GetUrn(id) : std::string();
             if (urn.empty()) {
-                LURN_LOG_AS(LogLevel::Error, "No URN found for data point id = " + std::to_string(id),
-                            "GetSceneSetConfig");
+                report.Log(LogLevel::Error, "No URN found for data point id = " + std::to_string(id));
                 continue;
             }
             entry.dataPoints.push_back(SceneDataPointOf(*scene, id, std::move(urn)));

@@ -36,6 +36,24 @@ TEST_F(DomWorkerTest, ChannelOfTheOwnDeviceLiesInTheSubDeviceFolder)
     EXPECT_EQ(PathOf(*device), devicePath);
 }
 
+// Objects below each sub-device lie in that sub-device's folder, not in the
+// folder of the sub-device read last.
+TEST_F(DomWorkerTest, EverySubDeviceFilesItsOwnObjects)
+{
+    auto first = Make<AmoDevice>("First");
+    Register(*first, Guid(93));
+    auto second = Make<AmoDevice>("Second");
+    Register(*second, Guid(94));
+    subDevicePaths = {{first->GetObjectID(), "subdevices/$" + Guid(93)}, {second->GetObjectID(), "subdevices/$" + Guid(94)}};
+    subDevicePath = subDevicePaths.at(second->GetObjectID());
+    auto a = Make<AmoChannel>("A");
+    Register(*a, Guid(5), first.get());
+    auto b = Make<AmoChannel>("B");
+    Register(*b, Guid(6), second.get());
+    EXPECT_EQ(PathOf(*a), devicePath + "/subdevices/$" + Guid(93) + "/channels/$" + Guid(5));
+    EXPECT_EQ(PathOf(*b), devicePath + "/subdevices/$" + Guid(94) + "/channels/$" + Guid(6));
+}
+
 TEST_F(DomWorkerTest, ObjectsWithoutGuidOrParentHaveNoPath)
 {
     auto orphan = Make<AmoChannel>("Orphan");

@@ -391,13 +391,10 @@ TEST_F(SampleRoundTrip, ComponentAndDataPointFilesFollowTheDevice)
 {
     const std::string device = "projects/$" + project + "/projectparts/$a7792f35-60d4-5036-b43d-54c576d35e53/devices/"
                                "$95a8f598-d4c0-590a-a2ce-8948d7db8804/subdevices/";
-    // The saver finds an object under a sub-device only in the folder of the
-    // sub-device read last; the generic component moves there.
-    const std::string component = device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/genericcomponents/"
+    // The generic component lies in one sub-device, the channels below in
+    // the other: the saver finds each in its own sub-device's folder.
+    const std::string component = device + "$6ca6eb2f-f8d4-568f-9b5a-f5e18ac29101/genericcomponents/"
                                            "$1c7e4a9d-6b2f-4d8c-a5e3-8f0b2d6c9a6f";
-    fs::rename(active / (device + "$6ca6eb2f-f8d4-568f-9b5a-f5e18ac29101/genericcomponents"),
-               active / (device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/genericcomponents"));
-    Model();
     const std::string system = device + "$f115008f-1d70-5d52-be2f-521cdf4af87c/channels/";
     struct Row {
         const char* name;

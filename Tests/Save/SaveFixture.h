@@ -12,6 +12,7 @@
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,8 @@ protected:
     SaveFixture()
         : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
           record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
-                 projectId,   configRoot,                devicePath,              subDevicePath}
+                 projectId,   configRoot,                devicePath,              subDevicePath,
+                 subDevicePaths}
     {
         fs::create_directories(configRoot / "projects");
         settings.Load(configRoot);
@@ -63,6 +65,7 @@ protected:
     std::string projectId;
     std::string devicePath;
     std::string subDevicePath;
+    std::map<std::uint32_t, std::string> subDevicePaths;
     GuidIdBimap guids;
     ParentChildBimap parents;
     Lurn::EboProjectSettings settings;

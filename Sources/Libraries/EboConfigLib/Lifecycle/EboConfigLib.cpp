@@ -83,7 +83,8 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            dom.get(),        guidIdMap,
                            parentChildMap,   projectSettings,
                            projectId,        projectRoot,
-                           devicePath,       subDevicePath};
+                           devicePath,       subDevicePath,
+                           subDevicePaths};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 

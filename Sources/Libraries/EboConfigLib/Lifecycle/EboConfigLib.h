@@ -490,6 +490,9 @@ private:
     std::string projectId;
     std::string devicePath;
     std::string subDevicePath;
+    // The folder of every sub-device read, relative to the device's, by the
+    // sub-device's object id: objects below a sub-device are filed there.
+    std::map<std::uint32_t, std::string> subDevicePaths;
 
     // Id maps: GUID and parent-child pairs of every object the load created.
     // The id maps, the device paths and the project root (the directory of

@@ -145,6 +145,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         parentChildMap.clear();
         devicePath.clear();
         subDevicePath.clear();
+        subDevicePaths.clear();
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }

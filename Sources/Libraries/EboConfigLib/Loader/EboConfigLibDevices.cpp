@@ -106,6 +106,7 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
         return false;
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     subDevicePath = folder.lexically_relative(download->GetActiveDirectory() / devicePath).string();
+    subDevicePaths[subDevice->GetObjectID()] = subDevicePath;
     ExtractParameterSetFromXmlDocument(opened->document, subDevice->GetObjectID(), subDevice);
 
     return Walk::GuardFilesystem(report, [&] {

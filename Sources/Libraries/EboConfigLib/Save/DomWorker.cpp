@@ -130,8 +130,14 @@ std::string DomWorker::GetPath(const AmoObject& object) const
     std::string path = GetPath(*parent);
     if (path.empty())
         return {};
-    if (parent->IsTypeOf(AmoType::Device) && !dom->subDevicePath.empty())
-        path += "/" + dom->subDevicePath;
+    if (parent->IsTypeOf(AmoType::Device)) {
+        // Each sub-device has its own folder; the last one read serves a
+        // device that the load did not record.
+        const auto recorded = dom->subDevicePaths.find(parent->GetObjectID());
+        const std::string& folder = recorded != dom->subDevicePaths.end() ? recorded->second : dom->subDevicePath;
+        if (!folder.empty())
+            path += "/" + folder;
+    }
     const std::string folder = FolderNameOf(object, *parent);
     if (folder.empty())
         return {};

@@ -6,6 +6,8 @@
 #include "Lifecycle/IdMaps.h"
 
 #include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ struct EboDom {
     const boost::filesystem::path& projectRoot;
     const std::string& devicePath;
     const std::string& subDevicePath;
+    const std::map<std::uint32_t, std::string>& subDevicePaths;
 };
 
 class IEboSave {

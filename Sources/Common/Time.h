@@ -97,6 +97,10 @@ Time_Type ParseDate(std::string_view text);
 Time_Type ParseTimeOfDay(std::string_view format, std::string_view text);
 Time_Type ParseTimeOfDay(std::string_view text);
 
+// A duration "H:MM:SS" with any number of hours (at least one digit, at
+// most a million hours), as periods of a day or more are written; none for
+// any other text.
+std::optional<std::int64_t> ParseDuration(std::string_view text);
 // A valid date with a time of day in range ("%Y-%m-%d %H:%M:%S" by default).
 Time_Type ParseLocal(std::string_view format, std::string_view text);
 Time_Type ParseLocal(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include "Time.h"
 
+#include "NumberScan.h"
+
 #include <string>
 
 namespace AMO::Time {
@@ -49,6 +51,20 @@ Time_Type ParseTimeOfDay(std::string_view format, std::string_view text)
 Time_Type ParseTimeOfDay(std::string_view text)
 {
     return ParseTimeOfDay("%H:%M:%S", text);
+}
+
+std::optional<std::int64_t> ParseDuration(std::string_view text)
+{
+    const auto first = text.find(':');
+    const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos || second - first != 3 || text.size() - second != 3)
+        return std::nullopt;
+    const auto hours = Lurn::ScanNumber<std::uint32_t>(text.substr(0, first));
+    const auto minutes = Lurn::ScanNumber<std::uint32_t>(text.substr(first + 1, 2));
+    const auto seconds = Lurn::ScanNumber<std::uint32_t>(text.substr(second + 1, 2));
+    if (!hours || !minutes || !seconds || *minutes > 59 || *seconds > 59 || *hours > 1000000)
+        return std::nullopt;
+    return std::int64_t{*hours} * 3600 + *minutes * 60 + *seconds;
 }
 
 Time_Type ParseLocal(std::string_view format, std::string_view text)

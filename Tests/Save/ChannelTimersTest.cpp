@@ -43,6 +43,7 @@ struct TimerRow {
     Settings settings;
     std::vector<std::string> written; // element texts that must appear
     std::vector<std::string> removed; // element names that must not
+    std::string existing = "";        // the timer element of the file before
 };
 
 class ChannelTimers : public SaveFixture {
@@ -165,6 +166,14 @@ std::vector<TimerRow> TimerRows()
                         {"<conf:Time>", "conf:Offset", "conf:Direction", "conf:WeekPeriodic"}});
     }
     {
+        Settings s = Timer(TimeRange, Daily);
+        s.time = At("22:00:00");
+        s.rangeDuration = 4 * 3600;
+        rows.push_back({"time range past midnight stops at a time of day", s,
+                        {"<conf:StartTime>22:00:00</conf:StartTime>", "<conf:StopTime>02:00:00</conf:StopTime>"},
+                        {}});
+    }
+    {
         Settings s = Timer(AllDay, Once);
         s.date = On("2026-05-01");
         rows.push_back({"all day without a time, once", s,
@@ -247,6 +256,14 @@ std::vector<TimerRow> TimerRows()
         Settings s = Timer(PointInTime, Daily);
         s.time = At("12:00:00");
         s.beginDate = On("2026-03-01");
+        Settings none = Timer(PointInTime, Daily);
+        none.time = At("12:00:00");
+        rows.push_back({"a validity removed on the device leaves no type asking for dates", none,
+                        {"<conf:Type/>", "<conf:BeginDate/>"},
+                        {"beginEnd", "conf:EndDate"},
+                        "<conf:Timer Index=\"1\"><conf:Validity><conf:Type>beginEnd</conf:Type>"
+                        "<conf:BeginDate>2026-01-01</conf:BeginDate><conf:EndDate>2026-02-01</conf:EndDate>"
+                        "</conf:Validity></conf:Timer>"});
         rows.push_back({"from a begin date on", s,
                         {"<conf:Type>begin</conf:Type>", "<conf:BeginDate>2026-03-01</conf:BeginDate>"},
                         {"conf:EndDate", "conf:Occurrence"}});
@@ -270,7 +287,7 @@ TEST_F(ChannelTimers, SettingsThroughTheTimeRecurrenceAndValidityTables)
         SCOPED_TRACE(row.name);
         calendar->ClearTimerSettings();
         ASSERT_TRUE(calendar->SetTimerSettings(0, row.settings));
-        const std::string out = Rewrite();
+        const std::string out = Rewrite(row.existing);
         EXPECT_NE(out.find("<conf:Timer Index=\"1\""), std::string::npos) << out;
         for (const auto& text : row.written)
             EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;

@@ -191,6 +191,18 @@ TEST(Time, Formatting)
     EXPECT_EQ(T::TimeOfDayToString(T::TimeOfDay_Type{-3723s}), "-01:02:03");
 }
 
+// Durations read back what DurationToString writes for periods, a day and more included.
+TEST(Time, DurationsOfAnyNumberOfHours)
+{
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"00:00:00", 0},      {"25:00:00", 90000}, {"1:02:03", 3723},   {"1000000:00:00", 3600000000},
+        {"1000001:00:00", {}}, {"01:60:00", {}},    {"01:00:60", {}},    {"01:00", {}},
+        {"-01:00:00", {}},     {"1:2:03", {}},      {"", {}},           {"ab:cd:ef", {}},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_EQ(T::ParseDuration(text), seconds) << text;
+}
+
 TEST(Time, DatesAndTimesOfDay)
 {
     const auto* berlin = Zone("Europe/Berlin");

@@ -20,22 +20,6 @@ namespace {
 using P = Processor;
 using boost::algorithm::iequals;
 
-// A period of a periodic recurrence: "H:MM:SS" with any number of hours, so
-// that periods of a day or more read back as they are written.
-std::optional<std::uint32_t> PeriodSeconds(std::string_view text)
-{
-    const auto first = text.find(':');
-    const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
-    if (second == std::string_view::npos || second - first != 3 || text.size() - second != 3)
-        return std::nullopt;
-    const auto hours = ScanNumber<std::uint32_t>(text.substr(0, first));
-    const auto minutes = ScanNumber<std::uint32_t>(text.substr(first + 1, 2));
-    const auto seconds = ScanNumber<std::uint32_t>(text.substr(second + 1, 2));
-    if (!hours || !minutes || !seconds || *minutes > 59 || *seconds > 59 || *hours > 1000000)
-        return std::nullopt;
-    return *hours * 3600 + *minutes * 60 + *seconds;
-}
-
 } // namespace
 
 void FunctionChannels::OpenTimerChannel(EboConfigLib& config, const EboConfigLib::ChannelInfo& entry,
@@ -349,8 +333,8 @@ bool EboConfigLib::ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Time
         }
         if (auto seconds = AMO::Time::TimeOfDaySeconds(AMO::Time::Parse(GetCurrentZonePtr(), text)))
             settings.dayOrTimePeriod = static_cast<std::uint32_t>(*seconds);
-        else if (auto period = PeriodSeconds(text))
-            settings.dayOrTimePeriod = *period;
+        else if (auto period = AMO::Time::ParseDuration(text))
+            settings.dayOrTimePeriod = static_cast<std::uint32_t>(*period);
         return true;
     }
     if (iequals(type, "daily")) {

@@ -5,7 +5,6 @@
 #include "Time.h"
 
 #include <cstdlib>
-#include <functional>
 
 namespace Lurn::Ebo {
 
@@ -137,12 +136,16 @@ void TimeStart::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
         [](const Settings& s) { return AMO::Time::ToString(s.time, timeOfDay); });
 }
 
+// A range past midnight stops on the next day; the stop is still written as
+// a time of day, the only form that the load reads.
 void TimeStop::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
 {
     TypedChild(
         stack, tag, [](std::uint8_t t, const Settings&) { return t == AMO::Timer::TimeRange; },
         [](const Settings& s) {
-            return AMO::Time::ToString(AMO::Time::OpToTime_Type(std::plus<>(), s.time, s.rangeDuration), timeOfDay);
+            constexpr std::int64_t day = 86400;
+            const std::int64_t stop = AMO::Time::TimeOfDaySeconds(s.time).value_or(0) + s.rangeDuration;
+            return AMO::Time::TimeOfDayToString(AMO::Time::TimeOfDay_Type{std::chrono::seconds{(stop % day + day) % day}});
         });
 }
 
@@ -269,7 +272,9 @@ void RecurrenceMonth::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
         [](const Settings& s) { return Number(s.periodOrMonth); });
 }
 
-// Stack in the validity: settings (1).
+// Stack in the validity: settings (1). A timer without validity gets the
+// empty type, which the load reads as no validity: a type kept from the
+// file would ask for dates that the timer no longer has.
 void ValidityTypeText::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
 {
     const Settings* s = SettingsAt(stack, 1);
@@ -281,6 +286,8 @@ void ValidityTypeText::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
         tag.text = AMO::Time::HasValue(s->beginDate) ? "beginEnd" : "end";
     else if (AMO::Time::HasValue(s->beginDate))
         tag.text = "begin";
+    else
+        tag.text.clear();
 }
 
 void ValidityBegin::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)

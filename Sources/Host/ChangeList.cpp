@@ -1,4 +1,5 @@
 #include "ChangeList.h"
+#include "ChannelChange.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -340,7 +341,7 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     for (const auto& [key, value] : entry.items()) {
         if (key == "object")
             continue;
-        if (!actions.count(key) && !dataPointActions.count(key))
+        if (!actions.count(key) && !dataPointActions.count(key) && !IsChannelChange(key))
             throw Failure("unknown field \"" + key + "\"");
         if (!action.empty())
             throw Failure("one change per entry (\"" + action + "\" and \"" + key + "\")");
@@ -386,6 +387,15 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
 
     if (auto step = CheckShownField(action, entry, o, name, platform, saveObject))
         return *step;
+    if (IsChannelChange(action)) {
+        try {
+            return [change = CheckChannelChange(action, entry[action], *o, name, platform), saveObject] {
+                change(), saveObject();
+            };
+        } catch (const ChannelChangeRefused& refused) {
+            throw Failure(refused.what());
+        }
+    }
     if (dataPointActions.count(action))
         return DataPointOrComponentChange(action, entry, o, name, platform, saveObject);
     if (action == "rename") {

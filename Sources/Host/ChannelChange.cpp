@@ -86,7 +86,8 @@ public:
         if (!field->is_number_integer())
             Refuse(Wrong(key, "a whole number"));
         const bool inRange = field->is_number_unsigned()
-                                 ? field->get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+                                 ? field->get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
+                                       (low <= 0 || field->get<std::uint64_t>() >= static_cast<std::uint64_t>(low))
                                  : field->get<std::int64_t>() >= low && field->get<std::int64_t>() <= high;
         if (!inRange)
             Refuse("field " + Quoted(key) + " of " + Quoted(what) + " is out of range (" + std::to_string(low) +

@@ -135,6 +135,20 @@ Commands:
             addresses are numbers from 0 to 65535; a datapoint type needs a
             main number other than 0 (and on a KNX data point one that fits
             its value type).
+            Function channels take what the device's user interface
+            changes on them (see README.md for every field):
+              {"object": "GUID", "timer": {"number": 1, "enabled": true, "triggerValue": 2,
+                 "timePart": {"type": "pointInTime", "time": "07:30"},
+                 "recurrence": {"type": "weekly", "weekDays": "MTWTF--"},
+                 "validity": {"beginDate": "2026-05-01", "occurrences": 10}}}
+              {"object": "GUID", "scene": {"number": 1, "enabled": true, "values": [
+                 {"dataPoint": "URN", "value": "40", "delay": 3, "exitValue": null}]}}
+              {"object": "GUID", "conditions": {"operator": "or", "conditions": [
+                 {"watched": "URN", "type": "equal", "value": "true"}]}}
+              {"object": "GUID", "sequence": {"restart": true, "operator": "and",
+                 "expressions": [...], "actions": [{"target": "URN", "value": "1"}]}}
+            An unknown timer, scene or URN, an impossible time or date or a
+            weekday text that is not seven characters is refused.
 )";
 
 struct Options {

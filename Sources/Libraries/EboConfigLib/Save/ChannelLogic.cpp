@@ -92,6 +92,33 @@ const T* AtCursor(ArgumentStack& stack, std::size_t list, std::size_t cursor)
     return entries && at < entries->size() ? &(*entries)[at] : nullptr;
 }
 
+// The relation or action at the cursor (list at 2, cursor at 3), its
+// object's Urn and EntityId written. Null when the list is at its end or
+// the object has no URN: then the element is removed. The cursor moves on
+// whenever it was not at the end, so the next element takes the next entry.
+template <class T>
+const T* TakeEntryWithObject(RewriterBase& rewriter, ArgumentStack& stack, Tag& tag,
+                             std::shared_ptr<AmoObject> T::*object, std::size_t objectSlot, const char* handler,
+                             int line)
+{
+    const T* entry = AtCursor<T>(stack, 2, 3);
+    if (!entry) {
+        tag.Remove();
+        return nullptr;
+    }
+    ++stack.Get<std::size_t>(3);
+    const auto& target = entry->*object;
+    const std::uint32_t id = target ? target->GetObjectID() : 0;
+    const std::string urn = UrnById(rewriter, id);
+    if (urn.empty()) {
+        tag.Remove();
+        return nullptr;
+    }
+    tag.attrs["Urn"] = urn;
+    WriteEntityId(rewriter, tag, id, urn, ChannelAt(stack, objectSlot), handler, line);
+    return entry;
+}
+
 } // namespace
 
 // Stack: count (1), list (2), cursor (3).
@@ -133,20 +160,10 @@ void RelationList::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
 // Stack: count (1), list (2), cursor (3), ..., object slot (12).
 void ObjectCondition::Enter(RewriterBase& rewriter, ArgumentStack& stack, Tag& tag)
 {
-    const auto* relation = AtCursor<Sequence::ObjectRelation>(stack, 2, 3);
-    if (!relation) {
-        tag.Remove();
+    const auto* relation = TakeEntryWithObject(rewriter, stack, tag, &Sequence::ObjectRelation::object, 12,
+                                               "Do_conf_ObjectCondition_62_63_enter", 1038);
+    if (!relation)
         return;
-    }
-    ++stack.Get<std::size_t>(3);
-    const std::uint32_t id = relation->object ? relation->object->GetObjectID() : 0;
-    const std::string urn = UrnById(rewriter, id);
-    if (urn.empty()) {
-        tag.Remove();
-        return;
-    }
-    tag.attrs["Urn"] = urn;
-    WriteEntityId(rewriter, tag, id, urn, ChannelAt(stack, 12), "Do_conf_ObjectCondition_62_63_enter", 1038);
     if (const auto trigger = AmoSingleCondition::TriggerTypeToString(relation->triggerType))
         tag.attrs["TriggerType"] = *trigger;
     if (const auto condition = AmoSingleCondition::ConditionTypeToString(relation->conditionType))
@@ -174,20 +191,10 @@ void ActionList::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
 // without a value keeps an empty Value, which the load requires.
 void SequenceAction::Enter(RewriterBase& rewriter, ArgumentStack& stack, Tag& tag)
 {
-    const auto* action = AtCursor<Sequence::Action>(stack, 2, 3);
-    if (!action) {
-        tag.Remove();
+    const auto* action = TakeEntryWithObject(rewriter, stack, tag, &Sequence::Action::target, 9,
+                                             "Do_conf_Action_64_65_enter", 1121);
+    if (!action)
         return;
-    }
-    ++stack.Get<std::size_t>(3);
-    const std::uint32_t id = action->target ? action->target->GetObjectID() : 0;
-    const std::string urn = UrnById(rewriter, id);
-    if (urn.empty()) {
-        tag.Remove();
-        return;
-    }
-    tag.attrs["Urn"] = urn;
-    WriteEntityId(rewriter, tag, id, urn, ChannelAt(stack, 9), "Do_conf_Action_64_65_enter", 1121);
     tag.attrs["Value"] = action->value.value_or("");
     if (action->delay)
         tag.attrs["Delay"] = std::to_string(*action->delay);

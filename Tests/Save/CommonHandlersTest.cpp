@@ -185,6 +185,7 @@ TEST(ValueText, Forms)
     AMOVALUE no(AmoValueType_Boolean);
     ASSERT_TRUE(no.FromString("false"));
     EXPECT_EQ(ValueToXmlText(no), "False");
+    EXPECT_EQ(ValueToXmlText(AMOVALUE(AmoValueType_Boolean)), ""); // no value reads back as none
     AMOVALUE date(AmoValueType_Date);
     ASSERT_TRUE(date.FromString("2024-05-01"));
     EXPECT_EQ(ValueToXmlText(date), "2024-05-01 00:00:00");

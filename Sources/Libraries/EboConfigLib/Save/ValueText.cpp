@@ -7,7 +7,8 @@ std::string ValueToXmlText(const AMOVALUE& value)
     const std::string text = value.ToString();
     switch (value.GetValueType()) {
     case AmoValueType_Boolean:
-        return text == "true" ? "True" : "False";
+        // A boolean without value stays empty: "False" would read back as a value.
+        return text.empty() ? text : text == "true" ? "True" : "False";
     case AmoValueType_Date:
         return text.empty() ? text : text + " 00:00:00";
     default:

@@ -7,7 +7,7 @@
 
 namespace Lurn::Ebo {
 
-// Booleans "True"/"False", dates with " 00:00:00" appended, times of day
+// Booleans "True"/"False" (empty without a value), dates with " 00:00:00" appended, times of day
 // "HH:MM:SS", every other value as the value's own text.
 std::string ValueToXmlText(const AMOVALUE& value);
 

@@ -123,6 +123,20 @@ protected:
     {
         return "projects/$" + project + "/projectparts/$" + guid + ".xml";
     }
+    // A channel file of the own device's logic sub-device.
+    std::string LogicChannel(const std::string& guid) const
+    {
+        return "projects/$" + project + "/projectparts/$a7792f35-60d4-5036-b43d-54c576d35e53/devices/"
+               "$95a8f598-d4c0-590a-a2ce-8948d7db8804/subdevices/$f115008f-1d70-5d52-be2f-521cdf4af87c/channels/$" +
+               guid + ".xml";
+    }
+    AmoChannel& ChannelNamed(const std::string& name)
+    {
+        for (const auto& object : platform.GetDom()->GetObjectMap().All())
+            if (auto* found = dynamic_cast<AmoChannel*>(object.get()); found && found->GetName() == name)
+                return *found;
+        throw std::runtime_error("no channel " + name);
+    }
 
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";
@@ -162,12 +176,6 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
 TEST_F(SampleRoundTrip, FunctionChannelChangesSurviveSaveAndReload)
 {
     Model();
-    const auto channel = [&](const std::string& name) -> AmoChannel& {
-        for (const auto& object : platform.GetDom()->GetObjectMap().All())
-            if (auto* found = dynamic_cast<AmoChannel*>(object.get()); found && found->GetName() == name)
-                return *found;
-        throw std::runtime_error("no channel " + name);
-    };
     const auto controller = [](AmoChannel& c) {
         for (std::size_t i = 0; i < c.DataPoints().GetCount(); ++i)
             if (auto map = c.DataPoints().GetObjectAt_ptr<AmoMapDP>(i); map && map->mapType == 4)
@@ -233,7 +241,7 @@ TEST_F(SampleRoundTrip, FunctionChannelChangesSurviveSaveAndReload)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.channel);
-        entry.change(channel(entry.channel));
+        entry.change(ChannelNamed(entry.channel));
         const std::string changed =
             std::regex_replace(Host::DomToJson(*platform.GetDom()).dump(), std::regex("\\b1[0-9]{6}\\b"), "#");
         ASSERT_EQ(Save(), 0) << err.str();
@@ -242,6 +250,49 @@ TEST_F(SampleRoundTrip, FunctionChannelChangesSurviveSaveAndReload)
             std::regex_replace(changed, std::regex("\"project\":\\{\"users\":\\[[^\\]]*\\]\\}"), "members");
         EXPECT_EQ(reloaded, expected) << Difference(expected, reloaded);
     }
+}
+
+// Function channels whose timer, scene controller or program is gone from
+// the object model lose those elements as the rewriter's rules say, and
+// the save of every other file goes on.
+TEST_F(SampleRoundTrip, ChannelsWithoutTheirFunctionDataPointsDoNotStopTheSave)
+{
+    Model();
+    const struct {
+        const char* channel;
+        std::string guid;
+        std::vector<std::string> gone;
+        std::vector<std::string> kept;
+    } rows[] = {
+        {"Garden Timer", "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11", {"<conf:Timer "}, {"<conf:Timers>"}},
+        {"Living Scenes", "d9b3f6e1-2a7c-4b8d-9e4f-1c6a3b5d8e44", {"<conf:SceneDataPoint ", "<conf:Scene "},
+         {"<conf:SceneSet>", "<conf:SceneDataPoints>"}},
+        {"Window Sequence", "e6a1c4d9-5f2b-4a3e-8d7c-9b2e4f1a6c55", {"conf:Rule", "conf:Action"}, {"<conf:Configuration>"}},
+    };
+    for (const auto& row : rows) {
+        AmoChannel& c = ChannelNamed(row.channel);
+        for (std::size_t i = c.DataPoints().GetCount(); i-- > 0;) {
+            auto point = c.DataPoints().GetObjectAt_ptr(i);
+            auto map = std::dynamic_pointer_cast<AmoMapDP>(point);
+            if (dynamic_cast<AmoCalendarDP*>(point.get()) || dynamic_cast<AmoDOMPrg*>(point.get()) ||
+                (map && map->mapType == 4))
+                c.DataPoints().Remove(c.DataPoints().GetObjectIDAt(i));
+        }
+    }
+    ASSERT_EQ(Save(), 0) << err.str();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.channel);
+        EXPECT_NE(out.str().find("changed " + LogicChannel(row.guid)), std::string::npos) << out.str();
+        const std::string text = TestSupport::ReadFile(active / LogicChannel(row.guid));
+        for (const auto& gone : row.gone)
+            EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+        for (const auto& kept : row.kept)
+            EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    }
+    // The channels that kept their data points are written as before.
+    EXPECT_NE(TestSupport::ReadFile(active / LogicChannel("7c2e9a41-1b5f-4d3e-8a6c-2f9b0d4e7a22"))
+                  .find("<conf:StartTime>06:00:00</conf:StartTime>"),
+              std::string::npos);
 }
 
 TEST_F(SampleRoundTrip, OneChangeTouchesOnlyItsFiles)

@@ -1,8 +1,6 @@
 // The link data point's inputs and outputs written back into a channel file.
 
-#include "Save/RewriteKinds.h"
-
-#include "SaveFixture.h"
+#include "ChannelFileSupport.h"
 
 #include "AmoTimer.h"
 
@@ -76,12 +74,7 @@ TEST_F(ChannelDataPoints, ControllerIsSkippedAndAMissingGuidKeepsTheFilesEntityI
                        "\t</conf:OutputDataPoints>"),
               std::string::npos)
         << out;
-    const auto records = StandIn::LogSink::Instance().Find("Failed to get EntitiyId for urn:b in Scenes");
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].level, 3);
-    EXPECT_EQ(records[0].function, "Do_conf_DataPoint_15_16");
-    EXPECT_EQ(records[0].file, "channels.desc");
-    EXPECT_EQ(records[0].line, 113);
+    ExpectMissingGuidRecord("urn:b", "Scenes", "Do_conf_DataPoint_15_16", 113);
 }
 
 TEST_F(ChannelDataPoints, CalendarSourceIsNotAnInputAndNoLinkMeansNoLists)

@@ -2,24 +2,17 @@
 // condition group of a switch-time set (conf:Conditions) and the rule of a
 // sequence (conf:Rule).
 
-#include "Save/RewriteKinds.h"
-
-#include "SaveFixture.h"
+#include "ChannelFileSupport.h"
 
 #include "AmoCondition.h"
-#include "AmoLog.h"
 #include "AmoSequences.h"
 
 #include <functional>
-#include <pugixml.hpp>
-#include <sstream>
 
 namespace SaveTest {
 namespace {
 
 using namespace Lurn::Ebo;
-using TestSupport::ReadFile;
-using TestSupport::WriteFile;
 namespace Seq = Lurn::ApiConfiguration::Sequences::Configuration;
 
 class ChannelLogic : public SaveFixture {
@@ -75,20 +68,11 @@ protected:
         ASSERT_TRUE(Lurn::ApiConfiguration::Sequences::Set(platform, Dom()).SetSequence(statement, *program, restart));
     }
 
-    // The rewritten conf:Configuration of the channel's file, without white space.
+    // The rewritten conf:Configuration of the channel's file, without its scenes and timers.
     std::string Rewrite(unsigned channel, const std::string& configuration)
     {
-        const fs::path file = configRoot / "channel.xml";
-        WriteFile(file, "<conf:Channel><conf:EntityId>" + Guid(channel) + "</conf:EntityId><conf:Configuration>" +
-                            configuration + "</conf:Configuration></conf:Channel>");
-        EXPECT_TRUE(RewriteFile(ChannelDescription(), file, record));
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(ReadFile(file).c_str()));
-        std::ostringstream out;
-        for (pugi::xml_node child : document.child("conf:Channel").child("conf:Configuration").children())
-            if (std::string_view(child.name()) != "conf:SceneDataPoints" && std::string_view(child.name()) != "conf:Timers")
-                child.print(out, "", pugi::format_raw);
-        return out.str();
+        return RewrittenConfiguration(record, configRoot / "channel.xml", Guid(channel), configuration,
+                                      {"conf:SceneDataPoints", "conf:Timers"});
     }
 
     std::shared_ptr<AmoChannel> switchTimes, sequence;
@@ -203,10 +187,7 @@ TEST_F(ChannelLogic, ActionTargetWithoutGuidKeepsTheFilesEntityId)
     EXPECT_EQ(Rewrite(2, R"(<conf:Rule><conf:Actions><conf:Action EntityId="kept" Urn="urn:old"/></conf:Actions></conf:Rule>)"),
               R"(<conf:Rule RestartEnabled="true"><conf:Actions><conf:Action EntityId="kept" Urn="urn:light" Value="1"/>)"
               R"(</conf:Actions><conf:Expressions Operator="and"/></conf:Rule>)");
-    const auto records = StandIn::LogSink::Instance().Find("Failed to get EntitiyId for urn:light in Window");
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].function, "Do_conf_Action_64_65_enter");
-    EXPECT_EQ(records[0].line, 1121);
+    ExpectMissingGuidRecord("urn:light", "Window", "Do_conf_Action_64_65_enter", 1121);
 }
 
 } // namespace

@@ -2,23 +2,16 @@
 // written back into conf:Configuration: conf:SceneSet and, per data point,
 // conf:SceneDataPoints.
 
-#include "Save/RewriteKinds.h"
 #include "Save/SceneSetConfig.h"
 
-#include "SaveFixture.h"
+#include "ChannelFileSupport.h"
 
-#include "AmoLog.h"
-
-#include <pugixml.hpp>
 #include <regex>
-#include <sstream>
 
 namespace SaveTest {
 namespace {
 
 using namespace Lurn::Ebo;
-using TestSupport::ReadFile;
-using TestSupport::WriteFile;
 
 const std::string SCENE_SET = "de.lurn.schema.channels.SceneSet";
 const std::string SWITCH_TIME_SET = "de.lurn.schema.channels.SwitchTimeSet";
@@ -82,19 +75,9 @@ protected:
         EXPECT_TRUE(scene.SetDestinationValue(dp.GetObjectID(), Value(dp.GetValueType(), text)));
     }
 
-    // The rewritten conf:Configuration of a file with this configuration, without white space.
     std::string Rewrite(const std::string& configuration, const std::string& guid = Guid(1))
     {
-        const fs::path file = configRoot / "channel.xml";
-        WriteFile(file, "<conf:Channel><conf:EntityId>" + guid + "</conf:EntityId><conf:Configuration>" +
-                            configuration + "</conf:Configuration></conf:Channel>");
-        EXPECT_TRUE(RewriteFile(ChannelDescription(), file, record));
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(ReadFile(file).c_str()));
-        std::ostringstream out;
-        for (pugi::xml_node child : document.child("conf:Channel").child("conf:Configuration").children())
-            child.print(out, "", pugi::format_raw);
-        return out.str();
+        return RewrittenConfiguration(record, configRoot / "channel.xml", guid, configuration);
     }
 
     std::shared_ptr<AmoChannel> channel;
@@ -200,10 +183,7 @@ TEST_F(ChannelScenes, UnknownChannelLosesItsScenesAndAMissingGuidKeepsTheFile)
     const std::string out = Rewrite(R"(<conf:SceneDataPoints><conf:SceneDataPoint/><conf:SceneDataPoint/>)"
                                     R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim"/></conf:SceneDataPoints>)");
     EXPECT_NE(out.find(R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim">)"), std::string::npos) << out;
-    const auto records = StandIn::LogSink::Instance().Find("Failed to get EntitiyId for urn:dim in Living");
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].function, "Do_conf_SceneDataPoint_18_19_enter");
-    EXPECT_EQ(records[0].line, 174);
+    ExpectMissingGuidRecord("urn:dim", "Living", "Do_conf_SceneDataPoint_18_19_enter", 174);
 }
 
 } // namespace

@@ -408,6 +408,13 @@ std::function<void()> TimerChange(const json& change, AmoChannel& channel, const
     fields.Done();
     if (Settings scratch; timePart && !timePart->ApplyTo(scratch, *calendar))
         Refuse("the time part of timer " + std::to_string(number) + " holds an impossible time or offset");
+    // A switch-time set's timer calls the scene of its trigger value; a load
+    // would make a scene for a number that has none.
+    if (const auto controller = SceneControllerOf(channel);
+        trigger && controller && channel.channelTypeUrn == "de.lurn.schema.channels.SwitchTimeSet" &&
+        (*trigger < 1 || !controller->GetSceneByNumber_ptr(static_cast<std::uint32_t>(*trigger))))
+        Refuse("channel " + Quoted(name) + " has no scene " + std::to_string(*trigger) + " for timer " +
+               std::to_string(number) + " to call");
     return [calendar, index, timePart, recurrence, validity, enabled, trigger] {
         for (auto& entry : calendar->GetTimerSettings()) {
             if (entry.index != index)

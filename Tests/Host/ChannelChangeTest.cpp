@@ -202,6 +202,8 @@ TEST_F(ChannelChange, RefusedEntriesNameTheEntryAndWriteNothing)
         {Entry(gardenTimer, "timer", R"({"number": 1, "triggerValue": 2147483648})"),
          "field \"triggerValue\" of \"timer\" is out of range"},
         {Entry(windowSequence, "timer", R"({"number": 1})"), "channel \"" + windowSequence + "\" has no timers"},
+        {Entry(eveningSwitchTimes, "timer", R"({"number": 1, "triggerValue": 3})"),
+         "channel \"" + eveningSwitchTimes + "\" has no scene 3 for timer 1 to call"},
         {Entry("ed3b94e7-7622-5283-9c6d-b2aa2792650d", "timer", R"({"number": 1})"), "is no function channel"},
         {Entry(livingScenes, "scene", R"({"number": 3})"), "channel \"" + livingScenes + "\" has no scene 3"},
         {Entry(livingScenes, "scene", R"({"number": 1, "values": [{"dataPoint": "urn:lurn:dp:nowhere", "value": "1"}]})"),

@@ -6,12 +6,19 @@
 
 #include "ChannelFileSupport.h"
 
+#include "Lifecycle/EboConfigLib.h"
+
+#include "ErrorMessageContainer.h"
+#include "FunctionChannelStack.h"
+
 #include <regex>
 
 namespace SaveTest {
 namespace {
 
 using namespace Lurn::Ebo;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
 const std::string SCENE_SET = "de.lurn.schema.channels.SceneSet";
 const std::string SWITCH_TIME_SET = "de.lurn.schema.channels.SwitchTimeSet";
@@ -184,6 +191,52 @@ TEST_F(ChannelScenes, UnknownChannelLosesItsScenesAndAMissingGuidKeepsTheFile)
                                     R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim"/></conf:SceneDataPoints>)");
     EXPECT_NE(out.find(R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim">)"), std::string::npos) << out;
     ExpectMissingGuidRecord("urn:dim", "Living", "Do_conf_SceneDataPoint_18_19_enter", 174);
+}
+
+// A file in the older layout is written in the current one, which the load
+// then reads: the older layout's children of conf:SceneSet must go, since
+// the current layout's reader refuses them.
+TEST_F(ChannelScenes, AFileInTheOlderLayoutIsWrittenInTheCurrentOneAndLoads)
+{
+    auto device = Make<AmoDevice>("Own");
+    auto hall = StandIn::AddFunctionChannel(Dom(), *device, "Hall", SCENE_SET);
+    Register(*hall, Guid(7));
+    auto hallController = hall->DataPoints().GetObjectAt_ptr<AmoMapDP>(2);
+    auto bright = hallController->CreateSceneWithNumber_ptr(1, 0, true);
+    bright->SetName("Bright");
+    Send(*bright, *dim, "90");
+    bright->FindDestination(dim->GetObjectID())->delay = 3;
+    const fs::path file = configRoot / "hall.xml";
+    WriteFile(file, "<conf:Channel><conf:LogicalName>Hall</conf:LogicalName><conf:EntityId>" + Guid(7) +
+                        "</conf:EntityId><conf:Enabled>true</conf:Enabled><conf:Configuration><conf:SceneSet>"
+                        "<conf:Name>Hall</conf:Name><conf:Enabled>true</conf:Enabled>"
+                        "<conf:DataPoints>urn:dim</conf:DataPoints><conf:Scenes><conf:Scene><conf:Number>1</conf:Number>"
+                        "<conf:Name>Bright</conf:Name><conf:SceneEntries><conf:Id>urn:dim</conf:Id><conf:Value>90"
+                        "</conf:Value><conf:Delay>3</conf:Delay></conf:SceneEntries></conf:Scene></conf:Scenes>"
+                        "</conf:SceneSet></conf:Configuration></conf:Channel>");
+    ASSERT_TRUE(RewriteFile(ChannelDescription(), file, record));
+    const std::string out = ReadFile(file);
+    for (const char* gone : {"<conf:Name>Hall", "conf:DataPoints>", "conf:Number", "conf:SceneEntries"})
+        EXPECT_EQ(out.find(gone), std::string::npos) << gone << "\n" << out;
+    EXPECT_NE(out.find("<conf:SceneSet>\n\t\t\t<conf:Scene Index=\"1\" TriggerValue=\"1\">\n"
+                       "\t\t\t\t<conf:Name>Bright</conf:Name>\n\t\t\t\t<conf:Enabled>true</conf:Enabled>\n"
+                       "\t\t\t</conf:Scene>\n\t\t</conf:SceneSet>"),
+              std::string::npos)
+        << out;
+
+    hallController->ClearSceneSet(true, true);
+    Lurn::EboConfigLib config;
+    Lurn::ErrorMessageContainer messages;
+    config.AttachHost(&platform);
+    config.SetErrorContainer(&messages);
+    EXPECT_TRUE(config.ProcessSceneSet({file.string(), *device})) << messages.ToString();
+    config.SetErrorContainer(nullptr);
+    auto back = hallController->GetSceneByNumber_ptr(1);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetName(), "Bright");
+    ASSERT_TRUE(back->FindDestination(dim->GetObjectID()));
+    EXPECT_EQ(back->FindDestination(dim->GetObjectID())->value.ToString(), "90");
+    EXPECT_EQ(back->FindDestination(dim->GetObjectID())->delay, 3);
 }
 
 } // namespace

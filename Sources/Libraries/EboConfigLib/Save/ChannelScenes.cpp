@@ -83,6 +83,18 @@ void SceneList::Enter(RewriterBase&, ArgumentStack& stack, Tag&)
     stack.Get<unsigned>(1) = static_cast<unsigned>(stack.Get<EboSceneSetConfig>(3).scenes.size());
 }
 
+// Stack: count (1), cursor (2), configuration (3), scene-set flag (4), object
+// slot (5). The rewrite always writes conf:SceneDataPoints, so the load reads
+// the file in the current layout, which refuses the older layout's children
+// (conf:Name, conf:Enabled, conf:DataPoints, conf:Scenes) of conf:SceneSet;
+// the scenes they held are written as conf:Scene elements. A file whose
+// channel is unknown keeps them.
+void OlderSceneSetChild::Enter(RewriterBase&, ArgumentStack& stack, Tag& tag)
+{
+    if (ChannelAt(stack, 5))
+        tag.Remove();
+}
+
 namespace {
 
 // The scene at the cursor of conf:SceneSet, none at the end (stack as in SceneList).

@@ -51,6 +51,13 @@ struct SceneList {
     static constexpr std::size_t reads = 3;
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
+// Any other child of conf:SceneSet: one of the older layout, which the
+// current layout that the rewrite writes has no place for.
+struct OlderSceneSetChild {
+    using Variables = Vars<>;
+    static constexpr std::size_t reads = 5;
+    static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
+};
 // conf:Scene inside it, and its conf:Name and conf:Enabled (the last child,
 // which moves the cursor on).
 struct SceneNumber {

@@ -63,6 +63,7 @@ TEST(TableStructure, EachKindHasItsRowsHandlersPositionsAndCounts)
         {"KnxDatapoints", {"conf:KnxDataPoint", 40, 13, 2, 38, 1}},
         {"DeviceDataPoints", {"conf:DeviceDataPoint", 38, 14, 2, 36, 2}},
         {"InternalDatapoints", {"conf:InternalDataPoint", 31, 4, 1, 30, 0}},
+        {"Channel", {"conf:Channel", 79, 64, 21, 62, 57}}, // with the row for the older scene layout
     };
     std::set<std::string> seen;
     for (const RewriteDescription* d : Lurn::Ebo::RewriteDescriptions()) {

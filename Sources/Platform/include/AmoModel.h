@@ -37,6 +37,10 @@ public:
     using AmoValueSubType = std::uint16_t;
     // 0 ("None") for an unknown name.
     static AmoValueSubType GetValueSubTypeFromName(std::string_view name);
+    // "None" for 0 and for an unknown subtype.
+    static std::string GetNameFromValueSubType(AmoValueSubType subType);
+    // "None", "DefaultValue", "ReadOnStart" or "Always".
+    static std::string GetNameFromDefaultValueInit(DEFAULT_VALUE_INIT init);
     AmoValueType GetValueType() const { return valueType; }
     void SetValueType(AmoValueType type) { valueType = type; }
     AmoValueSubType GetValueSubType() const { return valueSubType; }
@@ -211,6 +215,9 @@ public:
     void SetDisplayName(std::string name) { displayName = std::move(name); }
     bool GetPasswordNeedsChangeByUser() const { return passwordNeedsChange; }
     void SetPasswordNeedsChangeByUser(bool value) { passwordNeedsChange = value; }
+    // The password hash that the user store holds for the user's name
+    // (the store's password entry); empty when it has none.
+    std::string GetPasswordHash() const;
     void SetProfileID(std::uint32_t id) { profileId = id; }
     std::uint32_t GetProfileID() const { return profileId; }
     // Links to groups by DOM id; a second link is ignored.

@@ -35,6 +35,8 @@ public:
     bool IsInGroup(const std::string& group) const;
     // True when the store holds exactly this hash for the type.
     bool CheckPasswordAsHash(const std::string& hash, AuthType type) const;
+    // The stored hash of the type; empty when there is none.
+    std::string GetPasswordAsHash(AuthType type) const;
     // Stores the hash for the type; the journal records the type and the
     // flag, never the hash.
     bool SetPasswordAsHash(const std::string& hash, AuthType type, bool flag);

@@ -29,6 +29,17 @@ AmoDP::AmoValueSubType AmoDP::GetValueSubTypeFromName(std::string_view name)
     return 0;
 }
 
+std::string AmoDP::GetNameFromValueSubType(AmoValueSubType subType)
+{
+    return subType < std::size(SUB_TYPE_NAMES) ? SUB_TYPE_NAMES[subType] : SUB_TYPE_NAMES[0];
+}
+
+std::string AmoDP::GetNameFromDefaultValueInit(DEFAULT_VALUE_INIT init)
+{
+    constexpr const char* names[] = {"None", "DefaultValue", "ReadOnStart", "Always"};
+    return init < std::size(names) ? names[init] : names[0];
+}
+
 bool AmoDP::SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source)
 {
     StandIn::Record("AmoDP::SetValue", GetName() + "=" + newValue.ToString());

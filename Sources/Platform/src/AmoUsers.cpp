@@ -33,6 +33,14 @@ bool AmoUser::DelGroup(std::uint32_t groupId) { return RemoveId(groups, groupId)
 bool AmoGroup::AddUser(std::uint32_t userId) { return AddId(users, userId); }
 bool AmoGroup::DelUser(std::uint32_t userId) { return RemoveId(users, userId); }
 
+std::string AmoUser::GetPasswordHash() const
+{
+    // The store is written after every change, so a fresh view of it holds
+    // what every other one wrote.
+    const Auth::UserManager store;
+    return store.GetUserByName(GetName()).GetPasswordAsHash(Auth::Password);
+}
+
 std::shared_ptr<AmoUser> AmoUsers::AddUser_ptr(std::uint32_t id, const std::string& name)
 {
     StandIn::Record("AmoUsers::AddUser_ptr", name);

@@ -83,6 +83,18 @@ bool User::CheckPasswordAsHash(const std::string& hash, AuthType type) const
     return stored != it->second.hashes.end() && stored->second == hash;
 }
 
+std::string User::GetPasswordAsHash(AuthType type) const
+{
+    if (!manager)
+        return {};
+    std::lock_guard lock(manager->mutex);
+    auto it = manager->Entries().find(name);
+    if (it == manager->Entries().end())
+        return {};
+    auto stored = it->second.hashes.find(type);
+    return stored == it->second.hashes.end() ? std::string() : stored->second;
+}
+
 bool User::SetPasswordAsHash(const std::string& hash, AuthType type, bool flag)
 {
     if (!manager)

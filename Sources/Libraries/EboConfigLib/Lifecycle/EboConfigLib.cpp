@@ -5,7 +5,6 @@
 #include "Transfer/EboDownload.h"
 #include "Save/EboSave.h"
 #include "Lifecycle/Report.h"
-#include "Lifecycle/NotBuiltYet.h"
 
 #include "AmoModel.h"
 

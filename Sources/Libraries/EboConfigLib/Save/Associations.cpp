@@ -3,6 +3,7 @@
 #include "Lifecycle/EboProjectSettings.h"
 #include "NumberScan.h"
 #include "PathText.h"
+#include "Save/ConfigurationNamespace.h"
 #include "TempFile.h"
 
 #include "AmoProjectObjects.h"
@@ -17,8 +18,6 @@ namespace Lurn::Ebo {
 
 namespace {
 
-// The namespace of the project files.
-constexpr const char* configurationNamespace = "urn:lurn:ebo:configuration";
 // Platform users that never get associations.
 const std::vector<std::string> ignoredUserNames{"Everyone"};
 

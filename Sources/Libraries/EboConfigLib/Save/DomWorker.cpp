@@ -153,6 +153,16 @@ std::string DomWorker::GetPath(const AmoObject& object) const
     return path + "/" + folder + "/$" + guid;
 }
 
+fs::path DomWorker::GetObjectFile(const AmoObject& object) const
+{
+    const std::string relative = GetPath(object);
+    if (relative.empty())
+        return {};
+    fs::path file(relative);
+    file.replace_extension(".xml");
+    return Inside(file);
+}
+
 std::string DomWorker::FolderNameOf(const AmoObject& object, const AmoObject& parent)
 {
     switch (object.GetType()) {

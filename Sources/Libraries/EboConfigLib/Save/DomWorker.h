@@ -43,6 +43,9 @@ public:
     // The object's file without extension, relative to the configuration
     // directory; empty when it cannot be built.
     std::string GetPath(const AmoObject& object) const;
+    // The object's file: its path with the extension ".xml", inside the
+    // configuration directory; empty when it has no path.
+    boost::filesystem::path GetObjectFile(const AmoObject& object) const;
     // The folder inside the parent's folder that holds the object's file;
     // empty for a kind without one.
     static std::string FolderNameOf(const AmoObject& object, const AmoObject& parent);

@@ -1,23 +1,87 @@
 #pragma once
 // Creates the project files of an object that the device made and that has
-// no file in the project yet.
+// no file in the project yet: channel views with their data point views,
+// users, user profiles, object references and KNX data points. Each gets a
+// new GUID, a file in the configuration namespace and its entries in the
+// two id maps.
+//
+// A creation is whole or nothing: every write is checked, and when one
+// fails the files, folders and map entries of that creation are removed
+// again, so that a later save can try anew.
 
 #include "Save/DomWorker.h"
 
+#include <boost/filesystem/path.hpp>
+#include <pugixml.hpp>
+#include <string>
 #include <utility>
+#include <vector>
 
 class AmoObject;
+class AmoChannelView;
+class AmoDPView;
+class AmoUser;
+class AmoTypedElement;
+class AmoObjectRef;
+class AmoKnxDP;
 
 namespace Lurn::Ebo {
+
+class Creation;
+
+// One parameter of a function definition: its key and its other attributes
+// in document order.
+struct FunctionParameter {
+    std::string key;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
 
 class EboFileCreator : public DomWorker {
 public:
     using DomWorker::DomWorker;
 
+    // A new file: its GUID and a document holding only the root element.
+    struct NewFile {
+        std::string guid;
+        pugi::xml_document document;
+    };
+
     // Channel views, users, user profiles, object references and KNX data points.
     static bool IsSupported(const AmoObject& object);
-    // (files created, the project's own file to be saved)
+    // (files created, the project's own file to be saved); (false, false)
+    // when nothing was created.
     std::pair<bool, bool> CreateFilesForObject(const AmoObject& object) const;
+
+    // A new GUID and a root element of that name carrying xmlns:conf.
+    static NewFile CreateEmptyFile(const char* rootTag);
+    // Appends EntityId, EntityName, LogicalName, Created, LastModified and Author.
+    static bool AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
+                                   const std::string& logicalName);
+    // The object's file (".xml") in the configuration directory; empty when
+    // the object has no path.
+    boost::filesystem::path GetObjectPath(const AmoObject& object) const;
+    // A random version-4 UUID in lower-case text.
+    static std::string GenerateGuid();
+
+    // The function definitions folder, below the device root.
+    static boost::filesystem::path DefinitionsFolder();
+    // The parameters of the view's function for its channel type, from the
+    // first definition of the view's URN; empty when there is none.
+    static std::vector<FunctionParameter> GetFunctionParameters(const AmoChannelView& view);
+    static bool AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view);
+    static bool AddOtherParameters(pugi::xml_node node, const AmoChannelView& view);
+
+private:
+    bool CreateChannelView(const AmoChannelView& view, const boost::filesystem::path& projectPath) const;
+    bool CreateDataPointView(Creation& creation, const AmoDPView& dpView, const AmoChannelView& view,
+                             const boost::filesystem::path& viewFolder) const;
+    bool CreateUser(const AmoUser& user, const boost::filesystem::path& projectPath) const;
+    bool CreateProfile(const AmoTypedElement& profile) const;
+    bool CreateObjectRef(const AmoObjectRef& reference) const;
+    bool CreateKnxDP(const AmoKnxDP& dataPoint) const;
+
+    // The id of a container of the object model's root; 0 without a model.
+    std::uint32_t ContainerId(std::uint32_t type) const;
 };
 
 } // namespace Lurn::Ebo

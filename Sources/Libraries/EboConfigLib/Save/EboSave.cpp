@@ -60,14 +60,7 @@ bool EboSave::UpdateAssociations(const std::vector<IProjectSaver::AssociationDat
 
 fs::path EboSave::GetObjectPath(const AmoObject* object) const
 {
-    if (!object)
-        return {};
-    const std::string relative = worker.GetPath(*object);
-    if (relative.empty())
-        return {};
-    fs::path file(relative);
-    file.replace_extension(".xml");
-    return worker.Inside(file);
+    return object ? worker.GetObjectFile(*object) : fs::path();
 }
 
 bool EboSave::DeleteObjectData(const AmoObject* object)

@@ -1,0 +1,215 @@
+// The files of a channel view made on the device: the view's file with the
+// function parameters of its function from the device's function
+// definitions, its folder, and one file per data point view in it.
+
+#include "Save/Creation.h"
+#include "Save/EboFileCreator.h"
+
+#include "Lifecycle/Report.h"
+#include "Loader/Processor.h"
+#include "PathText.h"
+#include "XmlName.h"
+
+#include "AmoProjectObjects.h"
+#include "DevicePath.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn::Ebo {
+
+namespace {
+
+constexpr const char* viewIndent = "  ";
+
+// The value of the set that is the set's own (not a reference); none when
+// the set holds no such value.
+std::optional<std::string> OwnValue(const AmoParameterSet& parameters, const std::string& set, const std::string& key)
+{
+    const auto& sets = parameters.GetParameterSets();
+    const auto found = sets.find(set);
+    if (found == sets.end() || parameters.GetReference(set, key))
+        return std::nullopt;
+    const auto value = found->second.find(key);
+    return value == found->second.end() ? std::nullopt : std::optional<std::string>(value->second);
+}
+
+// The parameters of the function element for the channel type: none when
+// the function does not apply to it.
+std::vector<FunctionParameter> ParametersOf(pugi::xml_node function, const std::string& channelType,
+                                            const fs::path& file)
+{
+    bool applies = false;
+    for (const auto type : function.child("channelTypes").children("channelType"))
+        if (channelType == type.attribute("urn").value()) {
+            applies = true;
+            break;
+        }
+    std::vector<FunctionParameter> parameters;
+    if (!applies)
+        return parameters;
+    for (const auto element : function.child("parameters").children("parameter")) {
+        FunctionParameter parameter;
+        for (const auto attribute : element.attributes()) {
+            if (std::string_view(attribute.name()) == "key")
+                parameter.key = attribute.value();
+            else
+                parameter.attributes.emplace_back(attribute.name(), attribute.value());
+        }
+        // The key becomes an element name of the view's file.
+        if (!IsXmlName(parameter.key)) {
+            LURN_LOG_AS(LogLevel::Warning,
+                        "Function parameter without a valid key \"" + parameter.key + "\" skipped in " + Quoted(file),
+                        "GetFunctionParameters");
+            continue;
+        }
+        parameters.push_back(std::move(parameter));
+    }
+    return parameters;
+}
+
+} // namespace
+
+fs::path EboFileCreator::DefinitionsFolder()
+{
+    return DevicePath("/opt/lurn/etc/ravolink/definitions/");
+}
+
+std::vector<FunctionParameter> EboFileCreator::GetFunctionParameters(const AmoChannelView& view)
+{
+    // A device without definitions gives none; the folder is read anew for
+    // every view.
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(DefinitionsFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        boost::system::error_code statusError;
+        if (file.extension() != ".xml" || !fs::is_regular_file(it->status(statusError)))
+            continue;
+        pugi::xml_document document;
+        if (!document.load_file(file.c_str()))
+            continue;
+        for (const auto function : document.child("functions").children("function"))
+            if (view.urn == function.attribute("urn").value())
+                return ParametersOf(function, view.channelTypeUrn, file);
+    }
+    return {};
+}
+
+bool EboFileCreator::AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view)
+{
+    const auto parameters = GetFunctionParameters(view);
+    auto element = node.append_child(Processor::tagFunctionParameters);
+    element.append_attribute("ParameterSet") = "Visu";
+    if (view.GetParameterSets().count("Visu") == 0)
+        return true;
+    for (const FunctionParameter& parameter : parameters) {
+        auto child = element.append_child(parameter.key.c_str());
+        const auto own = OwnValue(view, "Visu", parameter.key);
+        if (own)
+            child.text() = own->c_str();
+        for (const auto& [name, value] : parameter.attributes) {
+            // The element's set is named last, once.
+            if (name == "ParameterSet")
+                continue;
+            child.append_attribute(name.c_str()) = value.c_str();
+            if (!own && name == "defaultValue")
+                child.text() = value.c_str();
+        }
+        child.append_attribute("ParameterSet") = "Visu";
+    }
+    return true;
+}
+
+bool EboFileCreator::AddOtherParameters(pugi::xml_node node, const AmoChannelView& view)
+{
+    auto sets = node.append_child(Processor::tagParameterSets);
+    for (const auto& [name, values] : view.GetParameterSets()) {
+        if (name == "Visu")
+            continue;
+        auto set = sets.append_child(Processor::tagParameterSet);
+        set.append_attribute("Set") = name.c_str();
+        for (const auto& [key, value] : values) {
+            if (view.GetReference(name, key))
+                continue;
+            auto parameter = set.append_child(Processor::tagParameter);
+            parameter.append_attribute("Key") = key.c_str();
+            parameter.append_attribute("Value") = value.c_str();
+        }
+    }
+    return true;
+}
+
+bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::path& projectPath) const
+{
+    const Reporter report(__func__);
+    Creation creation(*dom, report);
+    NewFile file = CreateEmptyFile(Processor::tagChannelView);
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, view.entityName, view.GetName());
+
+    const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
+    const std::string channelUrn =
+        dom->dom && view.channelId != AMO_INVALID_ID ? dom->dom->Urns().GetUrn(view.channelId) : std::string();
+    const auto text = [&root](const char* tag, const std::string& value) {
+        root.append_child(tag).text() = value.c_str();
+    };
+    text(Processor::tagUrn, view.urn);
+    text(Processor::tagChannelTypeId, channelTypeId);
+    text(Processor::tagChannelTypeUrn, view.channelTypeUrn);
+    text(Processor::tagChannelUrn, channelUrn);
+    text(Processor::tagFullName, view.entityName);
+    text(Processor::tagSmartIndex, "1");
+    text(Processor::tagIconId, std::to_string(view.iconId));
+    AddFunctionParameters(root, view);
+    AddOtherParameters(root, view);
+    text(Processor::tagAssignmentType, "Auto");
+    auto selection = root.append_child(Processor::tagAssignmentSelection);
+    selection.text() = "Channel";
+    selection.append_attribute("EboOnly") = "true";
+    text(Processor::tagUserRestricted, view.userRestricted ? "True" : "False");
+    // A view without a timer channel has no timer.
+    text(Processor::tagSupportsTimer, view.timerChannelId == AMO_INVALID_ID ? "False" : "True");
+
+    const fs::path dir = projectPath / "channelviews";
+    const fs::path path = dir / ("$" + file.guid + ".xml");
+    if (!creation.Register(file.guid, view.GetObjectID(), ContainerId(AmoType::ChannelViews))) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + view.GetName());
+        return false;
+    }
+    creation.MakeDirectories(dir);
+    if (!creation.Write(file.document, path, viewIndent))
+        return false;
+    const fs::path folder = dir / ("$" + file.guid);
+    creation.MakeDirectories(folder);
+    if (const auto dpViews = view.GetDPViews_ptr())
+        for (std::size_t i = 0; i < dpViews->GetSize(); ++i) {
+            const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews->GetObjectAt_ptr(i, AmoType::DPView));
+            if (dpView && !CreateDataPointView(creation, *dpView, view, folder))
+                return false;
+        }
+    creation.Keep();
+    return true;
+}
+
+bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dpView, const AmoChannelView& view,
+                                         const fs::path& viewFolder) const
+{
+    const Reporter report(__func__);
+    NewFile file = CreateEmptyFile(Processor::tagDataPointView);
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());
+    root.append_child(Processor::tagDataPointTypeUrn).text() = dpView.dpTypeUrn.c_str();
+    root.append_child(Processor::tagDataPointUrn);
+    root.append_child(Processor::tagIndex).text() = std::to_string(dpView.index).c_str();
+
+    const fs::path dir = viewFolder / "datapointviews";
+    if (!creation.Register(file.guid, dpView.GetObjectID(), view.GetObjectID())) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + dpView.GetName());
+        return false;
+    }
+    creation.MakeDirectories(dir);
+    return creation.Write(file.document, dir / ("$" + file.guid + ".xml"), viewIndent);
+}
+
+} // namespace Lurn::Ebo

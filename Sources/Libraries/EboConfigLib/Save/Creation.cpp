@@ -1,0 +1,66 @@
+#include "Save/Creation.h"
+
+#include "Lifecycle/Report.h"
+#include "PathText.h"
+#include "TempFile.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn::Ebo {
+
+Creation::~Creation()
+{
+    if (kept)
+        return;
+    boost::system::error_code ec;
+    for (const fs::path& file : files)
+        fs::remove(file, ec);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        fs::remove(*folder, ec); // only when empty
+    for (const std::string& guid : guids)
+        dom.guidIdMap.left.erase(guid);
+    for (const std::uint32_t child : children)
+        dom.parentChildMap.right.erase(child);
+}
+
+bool Creation::Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId)
+{
+    if (dom.guidIdMap.left.count(guid) != 0 || dom.guidIdMap.right.count(id) != 0)
+        return false;
+    dom.guidIdMap.insert(GuidIdBimap::value_type(guid, id));
+    guids.push_back(guid);
+    if (dom.parentChildMap.right.count(id) == 0) {
+        dom.parentChildMap.insert(ParentChildBimap::value_type(parentId, id));
+        children.push_back(id);
+    }
+    return true;
+}
+
+void Creation::MakeDirectories(const fs::path& folder)
+{
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at); at = at.parent_path())
+        missing.push_back(at);
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        fs::create_directory(*at);
+        folders.push_back(*at);
+    }
+}
+
+bool Creation::Write(const pugi::xml_document& document, const fs::path& file, const char* indent)
+{
+    std::ostringstream text;
+    document.save(text, indent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    // The project holds password hashes: its files are the owner's only.
+    if (fs::exists(file) || !ReplaceFileContent(file, text.str(), 0600)) {
+        report.Log(LogLevel::Error, "Failed to write file " + Quoted(file));
+        return false;
+    }
+    files.push_back(file);
+    return true;
+}
+
+} // namespace Lurn::Ebo

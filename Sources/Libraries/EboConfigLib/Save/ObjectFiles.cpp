@@ -1,0 +1,220 @@
+// The files of users, user profiles, object references and KNX data points
+// made on the device. Each is written with a one-space indent. A user's
+// password travels only as the hash that the platform holds, and no element
+// text is logged.
+
+#include "Save/CommonHandlers.h"
+#include "Save/Creation.h"
+#include "Save/EboFileCreator.h"
+
+#include "Lifecycle/Report.h"
+#include "Loader/Processor.h"
+
+#include "AmoModel.h"
+#include "AmoProjectObjects.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace Lurn::Ebo {
+
+namespace {
+
+constexpr const char* objectIndent = " ";
+
+// Appends the elements in order, each with its text.
+void Append(pugi::xml_node root, std::initializer_list<std::pair<const char*, std::string>> elements)
+{
+    for (const auto& [tag, text] : elements)
+        root.append_child(tag).text() = text.c_str();
+}
+
+std::string Flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void AppendListeners(pugi::xml_node list, const std::vector<std::uint16_t>& listeners)
+{
+    for (const std::uint16_t address : listeners)
+        list.append_child(Processor::tagGroupAddress).text() = std::to_string(address).c_str();
+}
+
+} // namespace
+
+bool EboFileCreator::CreateUser(const AmoUser& user, const fs::path& projectPath) const
+{
+    const Reporter report(__func__);
+    report.Log(LogLevel::Trace, "creating user file: " + user.GetName());
+    Creation creation(*dom, report);
+    NewFile file = CreateEmptyFile(Processor::tagUser);
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, user.GetDisplayName(), user.GetName());
+    const auto model = dom->dom ? dom->dom->GetRoot_ptr() : nullptr;
+    const auto users = model ? model->GetUsers_ptr() : nullptr;
+    Append(root, {{Processor::tagRemovable, Flag(user.removable)},
+                  {Processor::tagVisible, "true"},
+                  {Processor::tagIsEditable, "true"},
+                  {Processor::tagComment, ""},
+                  {Processor::tagBuiltInType, "User"},
+                  {Processor::tagPinCode, ""},
+                  {Processor::tagResetPinCode, "false"},
+                  {Processor::tagSmartIndex, std::to_string(users ? users->GetSize() : 0)},
+                  {Processor::tagPassword, user.GetPasswordHash()},
+                  {Processor::tagPasswordNeedsChangeByUser,
+                   user.GetPasswordNeedsChangeByUser() ? GenerateGuid() : std::string()},
+                  {Processor::tagResetPassword, "false"}});
+
+    const fs::path dir = projectPath / "users";
+    if (!creation.Register(file.guid, user.GetObjectID(), ContainerId(AmoType::Users))) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + user.GetName());
+        return false;
+    }
+    creation.MakeDirectories(dir / ("$" + file.guid));
+    if (!creation.Write(file.document, dir / ("$" + file.guid + ".xml"), objectIndent))
+        return false;
+    creation.Keep();
+    return true;
+}
+
+bool EboFileCreator::CreateProfile(const AmoTypedElement& profile) const
+{
+    const Reporter report(__func__);
+    Creation creation(*dom, report);
+    NewFile file = CreateEmptyFile(Processor::tagTypedElement);
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, profile.entityName, profile.GetName());
+    Append(root, {{Processor::tagSmartIndex, "1"},
+                  {Processor::tagDescription, ""},
+                  {Processor::tagType, profile.type},
+                  {Processor::tagSubtype, profile.subtype},
+                  {Processor::tagUiType, "NoSubType"},
+                  {Processor::tagComment, ""},
+                  {Processor::tagCommentVisible, "false"},
+                  {Processor::tagTilesize, "1"},
+                  {Processor::tagIconId, std::to_string(profile.iconId)},
+                  {Processor::tagShowHierarchical, "false"}});
+
+    // The path is made from the GUID and the parent, so both are entered first.
+    const fs::path path = creation.Register(file.guid, profile.GetObjectID(), profile.parentId)
+                              ? GetObjectPath(profile)
+                              : fs::path();
+    if (path.empty()) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + profile.GetName());
+        return false;
+    }
+    creation.MakeDirectories(path.parent_path());
+    if (!creation.Write(file.document, path, objectIndent))
+        return false;
+    creation.Keep();
+    return true;
+}
+
+bool EboFileCreator::CreateObjectRef(const AmoObjectRef& reference) const
+{
+    const Reporter report(__func__);
+    Creation creation(*dom, report);
+    NewFile file = CreateEmptyFile(Processor::tagObjectRef);
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, reference.GetName(), reference.GetName());
+    const auto record = dom->dom ? dom->dom->GetDataPointKnxAddressHandler().GetKnxAddressInformation(
+                                       reference.GetObjectID())
+                                 : std::nullopt;
+    Append(root, {{Processor::tagKnxIntegration, Flag(record.has_value())}});
+    if (record) {
+        // A type without a main number stays empty: the loader refuses "0.000".
+        Append(root, {{Processor::tagReadGroupAddress, std::to_string(record->read)},
+                      {Processor::tagWriteGroupAddress, std::to_string(record->write)},
+                      {Processor::tagKnxDpt, DataTypeText(record->dpt)},
+                      {Processor::tagSizeInBit, std::to_string(unsigned(record->dpt.size))}});
+        AppendListeners(root.append_child(Processor::tagListenerGroupAddresses), record->listeners);
+    } else {
+        Append(root, {{Processor::tagReadGroupAddress, ""},
+                      {Processor::tagWriteGroupAddress, ""},
+                      {Processor::tagKnxDpt, ""},
+                      {Processor::tagSizeInBit, ""},
+                      {Processor::tagListenerGroupAddresses, ""}});
+    }
+
+    const fs::path dir = dom->projectRoot / "objectrefs";
+    if (!creation.Register(file.guid, reference.GetObjectID(), ContainerId(AmoType::ObjectRefs))) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + reference.GetName());
+        return false;
+    }
+    creation.MakeDirectories(dir);
+    if (!creation.Write(file.document, dir / ("$" + file.guid + ".xml"), objectIndent))
+        return false;
+    creation.Keep();
+    return true;
+}
+
+bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
+{
+    const Reporter report(__func__);
+    Creation creation(*dom, report);
+    NewFile file = CreateEmptyFile(Processor::tagKnxDataPoint);
+    const auto channel = dataPoint.GetChannel_ptr();
+    if (!channel) {
+        report.Log(LogLevel::Error, "Failed to get parent channel for object " + dataPoint.GetName());
+        return false;
+    }
+    const fs::path path = creation.Register(file.guid, dataPoint.GetObjectID(), channel->GetObjectID())
+                              ? GetObjectPath(dataPoint)
+                              : fs::path();
+    if (path.empty()) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + dataPoint.GetName());
+        return false;
+    }
+
+    auto root = file.document.document_element();
+    AddDefaultElements(root, file.guid, dataPoint.GetName(), dataPoint.GetName());
+    const std::uint8_t operations = dataPoint.GetOperations();
+    const auto init = dataPoint.GetDefaultValueInitType();
+    const KNXADR& address = dataPoint.address;
+    const std::string type = DataTypeText(address.dpt);
+    Append(root,
+           {{Processor::tagEnabled, Flag(dataPoint.IsEnabled())},
+            {Processor::tagVisible, Flag(dataPoint.IsVisible())},
+            {Processor::tagValueTypeUrn,
+             "de.lurn.schema.valuetypes." + AMOVALUE::GetNameFromValueType(dataPoint.GetValueType())},
+            {Processor::tagValueSubTypeUrn,
+             "de.lurn.schema.subtypes." + AmoDP::GetNameFromValueSubType(dataPoint.GetValueSubType())},
+            {Processor::tagDataPointTypeUrn, dataPoint.extendedTypeUrn},
+            {Processor::tagReadOperation, Flag(operations & 1)},
+            {Processor::tagWriteOperation, Flag(operations & 2)},
+            {Processor::tagEventOperation, Flag(operations & 4)},
+            {Processor::tagEventAlways, Flag(dataPoint.eventAlways)},
+            {Processor::tagCacheTime, std::to_string(dataPoint.cacheTimeout)},
+            {Processor::tagPollingInterval, std::to_string(dataPoint.pollingTime)},
+            {Processor::tagValue, dataPoint.SaveValue() ? dataPoint.GetValue().ToString() : std::string()},
+            {"conf:LastValue", ""},
+            {Processor::tagDefaultValue,
+             init == AmoDP::defaultvalue ? dataPoint.GetDefaultValue().ToString() : std::string()},
+            {Processor::tagDefaultValueInit, boost::algorithm::to_lower_copy(AmoDP::GetNameFromDefaultValueInit(init))},
+            {Processor::tagMin, dataPoint.minProperty},
+            {Processor::tagMax, dataPoint.maxProperty},
+            {Processor::tagUnit, dataPoint.unitProperty},
+            {Processor::tagResolution, dataPoint.resolutionProperty},
+            {"conf:Format", ""},
+            {"conf:MaxLen", "2147483647"},
+            {Processor::tagSizeInBit, std::to_string(unsigned(address.dpt.size))},
+            {Processor::tagReadGroupAddress, std::to_string(address.read)},
+            {Processor::tagWriteGroupAddress, std::to_string(address.write)},
+            {"conf:InvalidateGroupAddress1", ""},
+            {"conf:InvalidateGroupAddress2", ""},
+            {"conf:DisplayGroupAddress", ""},
+            {Processor::tagKnxDpt, type},
+            {"conf:DataTypeKnxString", type}});
+    AppendListeners(root.append_child(Processor::tagListenerGroupAddresses), dataPoint.GetListenerAddresses());
+    Append(root, {{Processor::tagSaveValue, Flag(dataPoint.SaveValue())},
+                  {Processor::tagPermitReadFromBus, Flag(dataPoint.permitReadFromBus)}});
+
+    creation.MakeDirectories(path.parent_path());
+    if (!creation.Write(file.document, path, objectIndent))
+        return false;
+    creation.Keep();
+    return true;
+}
+
+} // namespace Lurn::Ebo

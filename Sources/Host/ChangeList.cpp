@@ -1,6 +1,9 @@
 #include "ChangeList.h"
 #include "ChannelChange.h"
 
+#include "ChangeFields.h"
+#include "CreateChange.h"
+
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
@@ -78,28 +81,6 @@ private:
     Lurn::IProjectSaver& saver;
     std::map<std::string, std::shared_ptr<AmoObject>> byGuid;
 };
-
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-const json& Field(const json& entry, const char* name, json::value_t type)
-{
-    if (!entry.contains(name))
-        throw Failure(std::string("missing field \"") + name + "\"");
-    const json& value = entry[name];
-    const bool number = type == json::value_t::number_float &&
-                        (value.is_number_float() || value.is_number_integer() || value.is_number_unsigned());
-    const bool integer = type == json::value_t::number_integer && (value.is_number_integer() || value.is_number_unsigned());
-    if (!number && !integer && value.type() != type)
-        throw Failure(std::string("field \"") + name + "\" has a value of the wrong type");
-    return value;
-}
-
-std::string Text(const json& entry, const char* name)
-{
-    return Field(entry, name, json::value_t::string).get<std::string>();
-}
 
 // Removes an object from the containers that list it and from the model.
 void RemoveFromModel(AmoDOM& dom, std::uint32_t id)
@@ -208,55 +189,6 @@ std::optional<Step> CheckShownField(const std::string& action, const json& entry
     return std::nullopt;
 }
 
-// A group address as a number of the KNX address space.
-std::uint16_t GroupAddress(const json& value, const std::string& field)
-{
-    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
-        throw Failure("field \"" + field + "\" must be a group address from 0 to 65535");
-    const auto number = value.get<std::uint64_t>();
-    if (number > 0xFFFF)
-        throw Failure("group address " + std::to_string(number) + " in field \"" + field + "\" is out of range (0 to 65535)");
-    return static_cast<std::uint16_t>(number);
-}
-
-// The KNX fields of a "knx" entry applied to a copy of the data point's
-// address record, so that nothing changes before the whole list is checked.
-KNXADR KnxChange(const json& knx, KNXADR address, const AmoDP& dataPoint, Lurn::BasePlatform& platform)
-{
-    for (const auto& [key, value] : knx.items()) {
-        if (key == "readGroupAddress") {
-            address.read = GroupAddress(value, key);
-        } else if (key == "writeGroupAddress") {
-            address.write = GroupAddress(value, key);
-        } else if (key == "listenerGroupAddresses") {
-            if (!value.is_array())
-                throw Failure("field \"listenerGroupAddresses\" must be a list of group addresses");
-            address.listeners.clear();
-            for (const auto& listener : value)
-                address.listeners.push_back(GroupAddress(listener, key));
-        } else if (key == "sizeInBit") {
-            const auto size = Field(knx, "sizeInBit", json::value_t::number_integer).get<std::int64_t>();
-            if (size < 0 || size > 255)
-                throw Failure("size in bits " + std::to_string(size) + " is out of range (0 to 255)");
-            address.dpt.size = static_cast<std::uint8_t>(size);
-        } else if (key == "dataType") {
-            const std::string text = Text(knx, "dataType");
-            const auto type = KNXDPT::parse(text);
-            if (!type || type->main == 0)
-                throw Failure("datapoint type \"" + text + "\" is not a KNX datapoint type with a main number");
-            const auto entry = platform.GetKnxValueConverter().GetEntry(*type);
-            if (dataPoint.GetType() == AmoType::KnxDP && entry.primary != dataPoint.GetValueType() &&
-                entry.alternative != dataPoint.GetValueType())
-                throw Failure("datapoint type \"" + text + "\" does not fit the data point's value type");
-            address.dpt.main = type->main;
-            address.dpt.sub = type->sub;
-        } else {
-            throw Failure("unknown KNX field \"" + key + "\"");
-        }
-    }
-    return address;
-}
-
 // Changes that only data points and components take; empty for another action.
 Step DataPointOrComponentChange(const std::string& action, const json& entry, AmoObject* o, const std::string& name,
                                 Lurn::BasePlatform& platform, const std::function<void()>& saveObject)
@@ -313,14 +245,14 @@ Step DataPointOrComponentChange(const std::string& action, const json& entry, Am
     // integration as the object model's address handler keeps it.
     const json& knx = Field(entry, "knx", json::value_t::object);
     if (auto* knxDataPoint = dynamic_cast<AmoKnxDP*>(o)) {
-        const KNXADR address = KnxChange(knx, knxDataPoint->address, *dataPoint, platform);
+        const KNXADR address = KnxChange(knx, knxDataPoint->address, dataPoint, platform);
         return [knxDataPoint, address, saveObject] { knxDataPoint->address = address, saveObject(); };
     }
     if (o->GetType() != AmoType::DeviceDP)
         throw Failure("object \"" + name + "\" has no KNX addresses");
     auto& handler = platform.GetDom()->GetDataPointKnxAddressHandler();
     const KNXADR address =
-        KnxChange(knx, handler.GetKnxAddressInformation(o->GetObjectID()).value_or(KNXADR{}), *dataPoint, platform);
+        KnxChange(knx, handler.GetKnxAddressInformation(o->GetObjectID()).value_or(KNXADR{}), dataPoint, platform);
     return [&handler, o, address, saveObject] {
         auto map = handler.Map();
         map[o->GetObjectID()] = address;
@@ -333,6 +265,8 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
 {
     if (!entry.is_object())
         throw Failure("an entry must be an object");
+    if (entry.contains("create"))
+        return CheckCreate(entry, [&objects](const std::string& name) { return objects.Find(name); }, platform, saver);
     static const std::set<std::string> actions{"rename",    "enabled",   "visible", "parameter", "metadata",
                                                "associate", "dissociate", "delete",  "device",
                                                "entityName", "icon", "restricted", "sortIndex", "passwordChange"};

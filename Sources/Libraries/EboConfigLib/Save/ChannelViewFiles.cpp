@@ -106,14 +106,14 @@ bool EboFileCreator::AddFunctionParameters(pugi::xml_node node, const AmoChannel
     for (const FunctionParameter& parameter : parameters) {
         auto child = element.append_child(parameter.key.c_str());
         const auto own = OwnValue(view, "Visu", parameter.key);
-        if (own)
+        if (own && !own->empty())
             child.text() = own->c_str();
         for (const auto& [name, value] : parameter.attributes) {
             // The element's set is named last, once.
             if (name == "ParameterSet")
                 continue;
             child.append_attribute(name.c_str()) = value.c_str();
-            if (!own && name == "defaultValue")
+            if (!own && name == "defaultValue" && !value.empty())
                 child.text() = value.c_str();
         }
         child.append_attribute("ParameterSet") = "Visu";
@@ -151,9 +151,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
     const std::string channelUrn =
         dom->dom && view.channelId != AMO_INVALID_ID ? dom->dom->Urns().GetUrn(view.channelId) : std::string();
-    const auto text = [&root](const char* tag, const std::string& value) {
-        root.append_child(tag).text() = value.c_str();
-    };
+    const auto text = [&root](const char* tag, const std::string& value) { AppendText(root, tag, value); };
     text(Processor::tagUrn, view.urn);
     text(Processor::tagChannelTypeId, channelTypeId);
     text(Processor::tagChannelTypeUrn, view.channelTypeUrn);
@@ -164,9 +162,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     AddFunctionParameters(root, view);
     AddOtherParameters(root, view);
     text(Processor::tagAssignmentType, "Auto");
-    auto selection = root.append_child(Processor::tagAssignmentSelection);
-    selection.text() = "Channel";
-    selection.append_attribute("EboOnly") = "true";
+    AppendText(root, Processor::tagAssignmentSelection, "Channel").append_attribute("EboOnly") = "true";
     text(Processor::tagUserRestricted, view.userRestricted ? "True" : "False");
     // A view without a timer channel has no timer.
     text(Processor::tagSupportsTimer, view.timerChannelId == AMO_INVALID_ID ? "False" : "True");
@@ -199,9 +195,9 @@ bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dp
     NewFile file = CreateEmptyFile(Processor::tagDataPointView);
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());
-    root.append_child(Processor::tagDataPointTypeUrn).text() = dpView.dpTypeUrn.c_str();
-    root.append_child(Processor::tagDataPointUrn);
-    root.append_child(Processor::tagIndex).text() = std::to_string(dpView.index).c_str();
+    AppendText(root, Processor::tagDataPointTypeUrn, dpView.dpTypeUrn);
+    AppendText(root, Processor::tagDataPointUrn, "");
+    AppendText(root, Processor::tagIndex, std::to_string(dpView.index));
 
     const fs::path dir = viewFolder / "datapointviews";
     if (!creation.Register(file.guid, dpView.GetObjectID(), view.GetObjectID())) {

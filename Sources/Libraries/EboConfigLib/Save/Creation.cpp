@@ -47,6 +47,7 @@ void Creation::MakeDirectories(const fs::path& folder)
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
         fs::create_directory(*at);
         folders.push_back(*at);
+        fs::permissions(*at, fs::owner_all); // like the rest of the project
     }
 }
 

@@ -91,9 +91,17 @@ bool EboFileCreator::AddDefaultElements(pugi::xml_node node, const std::string& 
     for (const auto& [tag, text] : {std::pair{Processor::tagEntityId, &entityId}, {Processor::tagEntityName, &entityName},
                                     {Processor::tagLogicalName, &logicalName}, {Processor::tagCreated, &now},
                                     {Processor::tagLastModified, &now}})
-        node.append_child(tag).text() = text->c_str();
-    node.append_child(Processor::tagAuthor).text() = "device";
+        AppendText(node, tag, *text);
+    AppendText(node, Processor::tagAuthor, "device");
     return true;
+}
+
+pugi::xml_node EboFileCreator::AppendText(pugi::xml_node parent, const char* tag, const std::string& text)
+{
+    auto element = parent.append_child(tag);
+    if (!text.empty())
+        element.text() = text.c_str();
+    return element;
 }
 
 fs::path EboFileCreator::GetObjectPath(const AmoObject& object) const

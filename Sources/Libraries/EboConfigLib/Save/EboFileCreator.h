@@ -57,6 +57,8 @@ public:
     // Appends EntityId, EntityName, LogicalName, Created, LastModified and Author.
     static bool AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
                                    const std::string& logicalName);
+    // Appends an element with the text; without text it is an empty element.
+    static pugi::xml_node AppendText(pugi::xml_node parent, const char* tag, const std::string& text);
     // The object's file (".xml") in the configuration directory; empty when
     // the object has no path.
     boost::filesystem::path GetObjectPath(const AmoObject& object) const;

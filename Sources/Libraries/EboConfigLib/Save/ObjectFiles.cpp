@@ -27,7 +27,7 @@ constexpr const char* objectIndent = " ";
 void Append(pugi::xml_node root, std::initializer_list<std::pair<const char*, std::string>> elements)
 {
     for (const auto& [tag, text] : elements)
-        root.append_child(tag).text() = text.c_str();
+        EboFileCreator::AppendText(root, tag, text);
 }
 
 std::string Flag(bool value)
@@ -38,7 +38,7 @@ std::string Flag(bool value)
 void AppendListeners(pugi::xml_node list, const std::vector<std::uint16_t>& listeners)
 {
     for (const std::uint16_t address : listeners)
-        list.append_child(Processor::tagGroupAddress).text() = std::to_string(address).c_str();
+        EboFileCreator::AppendText(list, Processor::tagGroupAddress, std::to_string(address));
 }
 
 } // namespace

@@ -11,6 +11,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target eboconfig-host
 rm -rf demo
 mkdir -p demo/base demo/root
+cp -r Samples/SmallHouse.root/. demo/root/ # the device's function definitions
 (cd Samples/SmallHouse && zip -qr ../../demo/sample.zip .)
 host=(build/Sources/Host/eboconfig-host --base demo/base --root demo/root
       --related-project 5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34

@@ -149,6 +149,29 @@ Commands:
                  "expressions": [...], "actions": [{"target": "URN", "value": "1"}]}}
             An unknown timer, scene or URN, an impossible time or date or a
             weekday text that is not seven characters is refused.
+            "create" makes an object as the device does; the save hook then
+            gives it its project file:
+              {"create": {"kind": "channelView", "channel": "GUID|URN", "name": "Light Kitchen",
+                          "entityName": "Kitchen light", "urn": "FUNCTION-URN", "icon": 7,
+                          "restricted": false, "parameters": {"Visu": {"ShowTimer": "false"}},
+                          "dataPointViews": [{"dataPoint": "Switch", "entityName": "Kitchen switch",
+                                              "dataPointType": "de.lurn.schema.datapoints.Bool"}]}}
+              {"create": {"kind": "user", "name": "carol", "displayName": "Carol",
+                          "passwordHash": "HASH", "passwordChange": true}}
+              {"create": {"kind": "profile", "user": "carol", "entityName": "Carol's home",
+                          "icon": 4, "parent": "GUID"}}
+              {"create": {"kind": "objectRef", "urn": "URN", "knx": {...}}}
+              {"create": {"kind": "knxDataPoint", "channel": "GUID|URN", "name": "Switch",
+                          "valueType": "Boolean", "dataPointType": "de.lurn.schema.datapoints.Bool",
+                          "operations": {"read": true}, "knx": {"dataType": "1.001", ...}}}
+            A view's channel needs a URN; its function parameters come from
+            the definitions in ROOT/opt/lurn/etc/ravolink/definitions. A
+            user takes the password only as the hash the user store keeps.
+            A profile belongs to a user of the model (made by an earlier
+            change) and lies below "parent" (a typed element; default: the
+            top of the tree). An object reference names an object outside
+            the device; a KNX data point is one of the channel's that has no
+            file yet. "knx" takes the fields of the "knx" change.
 )";
 
 struct Options {

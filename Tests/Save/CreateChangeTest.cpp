@@ -1,0 +1,163 @@
+// The host's "create" entries: refused entries change nothing, and a KNX
+// data point of the device gets a file that the next load binds again.
+
+#include "Lifecycle/EboConfigLib.h"
+
+#include "ChangeList.h"
+#include "ProjectSkeleton.h"
+#include "SampleProject.h"
+
+#include "AmoModel.h"
+#include "BasePlatform.h"
+#include "DeviceStack.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using nlohmann::json;
+using TestSupport::Child;
+
+// Every file below the directory with its content.
+std::map<std::string, std::string> Tree(const fs::path& directory)
+{
+    std::map<std::string, std::string> files;
+    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
+        files[it->path().lexically_relative(directory).string()] =
+            fs::is_regular_file(it->path()) ? TestSupport::ReadFile(it->path()) : "<dir>";
+    return files;
+}
+
+class CreateEntries : public TestSupport::StandInTest {
+protected:
+    CreateEntries() : sample(dir.path / "base")
+    {
+        TestSupport::InstallSample(sample.base);
+        EXPECT_TRUE(sample.Load());
+    }
+    int Change(const std::string& list)
+    {
+        out.str(""), err.str("");
+        return Host::ApplyChanges(sample.platform, sample.config, json::parse(list), sample.base / "0", out, err);
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::SampleDevice sample;
+    std::ostringstream out, err;
+};
+
+TEST_F(CreateEntries, RefusedEntriesChangeNothing)
+{
+    const std::string kitchen = "urn:vak:chn:SmartServer.SmartServer:Light Kitchen";
+    const std::string view = R"([{"create": {"kind": "channelView", "channel": ")" + kitchen +
+                             R"(", "name": "V", "entityName": "V", "urn": "u")";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"([{"create": {"kind": "tree"}}])", "Change 1: unknown kind \"tree\" to create"},
+        {R"([{"create": {"kind": "user"}, "object": "x"}])", "Change 1: a \"create\" entry holds nothing else"},
+        {R"([{"create": {"kind": "user", "name": "anna", "displayName": "A", "passwordHash": "h"}}])",
+         "Change 1: a user \"anna\" exists already"},
+        {R"([{"create": {"kind": "user", "name": "x", "displayName": "X", "password": "secret"}}])",
+         "Change 1: unknown field \"password\" for a user"},
+        {R"([{"create": {"kind": "user", "name": "x", "displayName": "X", "passwordHash": ""}}])",
+         "Change 1: \"passwordHash\" must not be empty"},
+        {R"([{"create": {"kind": "profile", "user": "nobody", "entityName": "N"}}])",
+         "Change 1: no user \"nobody\" for the profile"},
+        {R"([{"create": {"kind": "channelView", "channel": "no-such", "name": "V", "entityName": "V", "urn": "u"}}])",
+         "Change 1: no channel with GUID or URN \"no-such\""},
+        {view + R"(, "dataPointViews": [{"dataPoint": "Dim", "entityName": "D", "dataPointType": "t"}]}}])",
+         "Change 1: channel \"Light Kitchen\" has no data point \"Dim\""},
+        {view + R"(, "dataPointViews": [{"dataPoint": "Switch", "entityName": "D"}]}}])",
+         "Change 1: missing field \"dataPointType\""},
+        {view + R"(, "icon": 4294967296}}])", "Change 1: \"icon\" is out of range"},
+        {R"([{"create": {"kind": "objectRef", "urn": "urn:lurn:obj:unknown"}}])",
+         "Change 1: \"urn:lurn:obj:unknown\" names no object outside the device"},
+        {R"([{"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.doorbell"}}])",
+         "Change 1: \"urn:lurn:obj:touchpanel.doorbell\" has a project file already"},
+        {R"([{"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor",
+                         "knx": {"dataType": "0.000"}}}])",
+         "is not a KNX datapoint type with a main number"},
+        {R"([{"create": {"kind": "knxDataPoint", "channel": ")" + kitchen +
+             R"(", "name": "Switch", "valueType": "Boolean", "dataPointType": "t", "knx": {"dataType": "1.001"}}}])",
+         "Change 1: \"Switch\" has a project file already"},
+        {R"([{"create": {"kind": "knxDataPoint", "channel": ")" + kitchen +
+             R"(", "name": "Dim", "valueType": "Boolean", "dataPointType": "t", "knx": {"dataType": "1.001"}}}])",
+         "Change 1: channel \"Light Kitchen\" has no KNX data point \"Dim\""},
+        {R"([{"create": {"kind": "user", "name": "x", "displayName": "X", "passwordHash": "h"}},
+             {"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor", "colour": 1}}])",
+         "Change 2: unknown field \"colour\" for a objectRef"},
+    };
+    const auto before = Tree(sample.base);
+    const auto users = sample.platform.GetUserManager().GetUsers(Auth::Project).size();
+    for (const auto& [list, message] : cases) {
+        EXPECT_EQ(Change(list), 1) << list;
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(Tree(sample.base), before);
+    EXPECT_EQ(sample.platform.GetUserManager().GetUsers(Auth::Project).size(), users);
+}
+
+// A small project whose sub-device has one channel with a KNX data point
+// that the device stack predefines and the project has no file for.
+class KnxDataPointCreation : public TestSupport::StandInTest {
+protected:
+    KnxDataPointCreation()
+    {
+        Lurn::DeviceConfig::GetInstance().relatedProjectId = "p1";
+        Lurn::DeviceConfig::GetInstance().relatedDeviceId = "Own";
+        StandIn::BuildDeviceStack(platform, json::parse(R"({"subDevices": [{"name": "Sub", "channels": [
+            {"name": "Light", "type": "de.lurn.schema.channels.Switch", "urn": "urn:vak:chn:Own.Server:Light",
+             "dataPoints": [{"name": "Switch", "kind": "knx"}]}]}]})"));
+        skeleton.Write();
+        skeleton.WriteChannel(channelGuid, "Light", "de.lurn.schema.channels.Switch");
+        config.Init(base.string().c_str());
+        EXPECT_TRUE(config.Create(&platform, ""));
+    }
+    std::shared_ptr<AmoKnxDP> Switch()
+    {
+        return std::dynamic_pointer_cast<AmoKnxDP>(
+            std::dynamic_pointer_cast<AmoChannel>(platform.GetObjectByUrn_ptr("urn:vak:chn:Own.Server:Light"))
+                ->DataPoints()
+                .Get_ptr("Switch"));
+    }
+
+    const std::string channelGuid = "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11";
+    TestSupport::TempDir dir;
+    fs::path base = dir.path / "base";
+    TestSupport::ProjectSkeleton skeleton{base / "0"};
+    Lurn::BasePlatform platform;
+    Lurn::EboConfigLib config;
+};
+
+TEST_F(KnxDataPointCreation, TheNextLoadBindsTheNewFile)
+{
+    ASSERT_TRUE(config.GetObjectPath(Switch().get()).empty());
+    std::ostringstream out, err;
+    const json change = json::parse(R"([{"create": {"kind": "knxDataPoint", "channel": ")" + channelGuid + R"(",
+        "name": "Switch", "valueType": "Boolean", "dataPointType": "de.lurn.schema.datapoints.Bool",
+        "operations": {"read": true, "write": true},
+        "knx": {"readGroupAddress": 2561, "writeGroupAddress": 2562, "dataType": "1.001", "sizeInBit": 1,
+                "listenerGroupAddresses": [10]}}}])");
+    ASSERT_EQ(Host::ApplyChanges(platform, config, change, base / "0", out, err), 0) << err.str();
+    const fs::path file = config.GetObjectPath(Switch().get());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.parent_path(), skeleton.SubDevice() / "channels" / ("$" + channelGuid) / "knxdatapoints");
+    EXPECT_NE(out.str().find("created " + fs::path(file).lexically_relative(base / "0").string()), std::string::npos)
+        << out.str();
+
+    // The reload starts from a cleared data point and reads it from the file.
+    Lurn::ErrorMessageContainer messages;
+    config.SetErrorContainer(&messages);
+    ASSERT_TRUE(config.Refresh(&platform));
+    config.SetErrorContainer(nullptr);
+    EXPECT_TRUE(messages.Entries().empty()) << messages.ToString();
+    const auto dataPoint = Switch();
+    EXPECT_EQ(config.GetObjectPath(dataPoint.get()), file.string());
+    EXPECT_EQ(dataPoint->GetValueType(), AmoValueType_Boolean);
+    EXPECT_EQ(dataPoint->GetOperations(), 3);
+    EXPECT_EQ(dataPoint->address, (KNXADR{2561, 2562, KNXDPT{1, 1, 1}, {10}}));
+    EXPECT_EQ(dataPoint->extendedTypeUrn, "de.lurn.schema.datapoints.Bool");
+}
+
+} // namespace

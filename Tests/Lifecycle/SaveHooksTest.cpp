@@ -89,7 +89,8 @@ TEST_F(SaveHooks, ObjectsWithoutFile)
 
     // A new user goes to the file creator, which answers for itself.
     AmoUser newUser(43, "NoFile");
-    EXPECT_EQ(Hooks().SaveObjectData(&newUser), std::make_pair(false, false));
+    EXPECT_EQ(Hooks().SaveObjectData(&newUser), std::make_pair(true, true));
+    EXPECT_TRUE(Logged("Creating files for object \"NoFile\" (43)."));
     EXPECT_FALSE(Logged("Saving object with 43"));
 }
 

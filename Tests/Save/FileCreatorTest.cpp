@@ -453,12 +453,6 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
              return reference;
          },
          "Failed to get path to file for object urn:obj:known"},
-        {"a user whose folder cannot be made",
-         [&] {
-             WriteFile(ProjectFolder() / "users", "a file in the way");
-             return DomRoot()->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "gus");
-         },
-         "Exception occurred"},
         {"a channel view whose data point views cannot be written",
          [&] {
              auto view = View();
@@ -468,6 +462,20 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
              return view;
          },
          "Failed to get path to file for object Switch"},
+        {"an object reference whose file cannot be written",
+         [&] {
+             WriteFile(configRoot / "objectrefs", "a file in the way");
+             return Make<AmoObjectRef>("urn:obj:blocked");
+         },
+         "Failed to write file"},
+        // Last: the project's folder is a file from here on.
+        {"a user whose folder cannot be made",
+         [&] {
+             fs::remove_all(ProjectFolder());
+             WriteFile(ProjectFolder(), "a file in the way");
+             return DomRoot()->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "gus");
+         },
+         "Exception occurred"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -372,27 +372,31 @@ private:
 };
 
 // A whole load of a project whose user is to get a new password: the user's
-// save does not fail the load while nothing rewrites project files, and a
-// failed save names the user.
+// save writes the reset into the user's file, so the next load does not
+// reset it again; a user whose file the saver cannot name gets no second
+// file, and the failed save names the user.
 TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
 {
-    WriteUser("u1", "alice", Child("Password", "pw") + Child("ResetPassword", "true"));
-    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u1", "device", "d1"));
-    WriteUser("u2", "bob", Child("PinCode", "pin") + Child("ResetPinCode", "true"));
-
-    ASSERT_TRUE(Load()) << messages.ToString();
-    for (const auto& e : messages.Entries())
-        EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
-
-    // A user whose GUID gives it a path gets the reset written into its
-    // file, so the next load does not reset it again.
     const std::string carol = "2b9d4c1e-5f3a-4e7b-8c6d-1a0f9e8d7c6b";
     WriteUser(carol, "carol", Child("Password", "pw") + Child("ResetPassword", "true"));
     WriteFile((UserFolder(carol) / "applychangedpassword" / "$c.assoc").string(),
               Association("user", carol, "device", "d1"));
     ASSERT_TRUE(Load()) << messages.ToString();
+    for (const auto& e : messages.Entries())
+        EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
     EXPECT_NE(ReadFile(UserFolder(carol).string() + ".xml").find("<conf:ResetPassword>false</conf:ResetPassword>"),
               std::string::npos);
+
+    // GUIDs that are no UUIDs give no path.
+    WriteUser("u1", "alice", Child("Password", "pw") + Child("ResetPassword", "true"));
+    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u1", "device", "d1"));
+    WriteUser("u2", "bob", Child("PinCode", "pin") + Child("ResetPinCode", "true"));
+    const std::size_t files = TestSupport::CountEntries(Project() / "users");
+    EXPECT_FALSE(Load());
+    EXPECT_TRUE(HasMessage(messages, "Failed to save user alice whose password or PIN is to be reset.")) << messages.ToString();
+    EXPECT_TRUE(HasMessage(messages, "Failed to save user bob whose password or PIN is to be reset.")) << messages.ToString();
+    EXPECT_TRUE(Logged("Failed to get path to file for object alice"));
+    EXPECT_EQ(TestSupport::CountEntries(Project() / "users"), files);
 
     config.SetSaver(std::make_unique<FailingSaver>(config.GetSaver()->GetEboDom()));
     EXPECT_FALSE(Load());

@@ -168,13 +168,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     text(Processor::tagSupportsTimer, view.timerChannelId == AMO_INVALID_ID ? "False" : "True");
 
     const fs::path dir = projectPath / "channelviews";
-    const fs::path path = dir / ("$" + file.guid + ".xml");
-    if (!creation.Register(file.guid, view.GetObjectID(), ContainerId(AmoType::ChannelViews))) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + view.GetName());
-        return false;
-    }
-    creation.MakeDirectories(dir);
-    if (!creation.Write(file.document, path, viewIndent))
+    if (!creation.AddObjectFile(file.guid, view, ContainerId(AmoType::ChannelViews), file.document, dir, viewIndent))
         return false;
     const fs::path folder = dir / ("$" + file.guid);
     creation.MakeDirectories(folder);
@@ -191,7 +185,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
 bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dpView, const AmoChannelView& view,
                                          const fs::path& viewFolder) const
 {
-    const Reporter report(__func__);
+    // Its records are the view's creation's.
     NewFile file = CreateEmptyFile(Processor::tagDataPointView);
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());
@@ -199,13 +193,8 @@ bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dp
     AppendText(root, Processor::tagDataPointUrn, "");
     AppendText(root, Processor::tagIndex, std::to_string(dpView.index));
 
-    const fs::path dir = viewFolder / "datapointviews";
-    if (!creation.Register(file.guid, dpView.GetObjectID(), view.GetObjectID())) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + dpView.GetName());
-        return false;
-    }
-    creation.MakeDirectories(dir);
-    return creation.Write(file.document, dir / ("$" + file.guid + ".xml"), viewIndent);
+    return creation.AddObjectFile(file.guid, dpView, view.GetObjectID(), file.document, viewFolder / "datapointviews",
+                                  viewIndent);
 }
 
 } // namespace Lurn::Ebo

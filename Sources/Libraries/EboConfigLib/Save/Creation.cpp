@@ -4,6 +4,8 @@
 #include "PathText.h"
 #include "TempFile.h"
 
+#include "AmoObject.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <sstream>
 
@@ -37,6 +39,17 @@ bool Creation::Register(const std::string& guid, std::uint32_t id, std::uint32_t
         children.push_back(id);
     }
     return true;
+}
+
+bool Creation::AddObjectFile(const std::string& guid, const AmoObject& object, std::uint32_t parentId,
+                             const pugi::xml_document& document, const fs::path& folder, const char* indent)
+{
+    if (!Register(guid, object.GetObjectID(), parentId)) {
+        report.Log(LogLevel::Error, "Failed to get path to file for object " + object.GetName());
+        return false;
+    }
+    MakeDirectories(folder);
+    return Write(document, folder / ("$" + guid + ".xml"), indent);
 }
 
 void Creation::MakeDirectories(const fs::path& folder)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class AmoObject;
+
 namespace Lurn {
 class Reporter;
 }
@@ -36,6 +38,14 @@ public:
     // declaration, each level indented by the indent text. False, and an
     // error record, when the file was not written.
     bool Write(const pugi::xml_document& document, const boost::filesystem::path& file, const char* indent);
+    // The file "$" + guid + ".xml" of a new object in the folder (made when
+    // missing), registered first with the object's parent: false, with an
+    // error record, when the object cannot be registered or the file not
+    // written.
+    bool AddObjectFile(const std::string& guid, const AmoObject& object, std::uint32_t parentId,
+                       const pugi::xml_document& document, const boost::filesystem::path& folder, const char* indent);
+    // The records of the creation go here.
+    const Reporter& Report() const { return report; }
     // The creation succeeded: what it made stays.
     void Keep() { kept = true; }
 

@@ -82,6 +82,10 @@ private:
     bool CreateObjectRef(const AmoObjectRef& reference) const;
     bool CreateKnxDP(const AmoKnxDP& dataPoint) const;
 
+    // Registers the object, whose path its GUID and parent give, and writes
+    // the file there; false when there is no path or no file.
+    bool WriteAtObjectPath(Creation& creation, const NewFile& file, const AmoObject& object,
+                           std::uint32_t parentId) const;
     // The id of a container of the object model's root; 0 without a model.
     std::uint32_t ContainerId(std::uint32_t type) const;
 };

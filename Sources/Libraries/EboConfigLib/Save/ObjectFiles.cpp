@@ -67,13 +67,10 @@ bool EboFileCreator::CreateUser(const AmoUser& user, const fs::path& projectPath
                   {Processor::tagResetPassword, "false"}});
 
     const fs::path dir = projectPath / "users";
-    if (!creation.Register(file.guid, user.GetObjectID(), ContainerId(AmoType::Users))) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + user.GetName());
+    if (!creation.AddObjectFile(file.guid, user, ContainerId(AmoType::Users), file.document, dir, objectIndent))
         return false;
-    }
+    // The user's own folder, empty until associations come.
     creation.MakeDirectories(dir / ("$" + file.guid));
-    if (!creation.Write(file.document, dir / ("$" + file.guid + ".xml"), objectIndent))
-        return false;
     creation.Keep();
     return true;
 }
@@ -96,16 +93,7 @@ bool EboFileCreator::CreateProfile(const AmoTypedElement& profile) const
                   {Processor::tagIconId, std::to_string(profile.iconId)},
                   {Processor::tagShowHierarchical, "false"}});
 
-    // The path is made from the GUID and the parent, so both are entered first.
-    const fs::path path = creation.Register(file.guid, profile.GetObjectID(), profile.parentId)
-                              ? GetObjectPath(profile)
-                              : fs::path();
-    if (path.empty()) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + profile.GetName());
-        return false;
-    }
-    creation.MakeDirectories(path.parent_path());
-    if (!creation.Write(file.document, path, objectIndent))
+    if (!WriteAtObjectPath(creation, file, profile, profile.parentId))
         return false;
     creation.Keep();
     return true;
@@ -137,13 +125,9 @@ bool EboFileCreator::CreateObjectRef(const AmoObjectRef& reference) const
                       {Processor::tagListenerGroupAddresses, ""}});
     }
 
-    const fs::path dir = dom->projectRoot / "objectrefs";
-    if (!creation.Register(file.guid, reference.GetObjectID(), ContainerId(AmoType::ObjectRefs))) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + reference.GetName());
-        return false;
-    }
-    creation.MakeDirectories(dir);
-    if (!creation.Write(file.document, dir / ("$" + file.guid + ".xml"), objectIndent))
+    // In the configuration directory's folder, not the project's.
+    if (!creation.AddObjectFile(file.guid, reference, ContainerId(AmoType::ObjectRefs), file.document,
+                                dom->projectRoot / "objectrefs", objectIndent))
         return false;
     creation.Keep();
     return true;
@@ -157,13 +141,6 @@ bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
     const auto channel = dataPoint.GetChannel_ptr();
     if (!channel) {
         report.Log(LogLevel::Error, "Failed to get parent channel for object " + dataPoint.GetName());
-        return false;
-    }
-    const fs::path path = creation.Register(file.guid, dataPoint.GetObjectID(), channel->GetObjectID())
-                              ? GetObjectPath(dataPoint)
-                              : fs::path();
-    if (path.empty()) {
-        report.Log(LogLevel::Error, "Failed to get path to file for object " + dataPoint.GetName());
         return false;
     }
 
@@ -210,11 +187,23 @@ bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
     Append(root, {{Processor::tagSaveValue, Flag(dataPoint.SaveValue())},
                   {Processor::tagPermitReadFromBus, Flag(dataPoint.permitReadFromBus)}});
 
-    creation.MakeDirectories(path.parent_path());
-    if (!creation.Write(file.document, path, objectIndent))
+    if (!WriteAtObjectPath(creation, file, dataPoint, channel->GetObjectID()))
         return false;
     creation.Keep();
     return true;
+}
+
+bool EboFileCreator::WriteAtObjectPath(Creation& creation, const NewFile& file, const AmoObject& object,
+                                       std::uint32_t parentId) const
+{
+    const fs::path path =
+        creation.Register(file.guid, object.GetObjectID(), parentId) ? GetObjectPath(object) : fs::path();
+    if (path.empty()) {
+        creation.Report().Log(LogLevel::Error, "Failed to get path to file for object " + object.GetName());
+        return false;
+    }
+    creation.MakeDirectories(path.parent_path());
+    return creation.Write(file.document, path, objectIndent);
 }
 
 } // namespace Lurn::Ebo

@@ -8,6 +8,7 @@
 #include "SampleProject.h"
 
 #include "AmoModel.h"
+#include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 
@@ -96,6 +97,54 @@ TEST_F(CreateEntries, RefusedEntriesChangeNothing)
     }
     EXPECT_EQ(Tree(sample.base), before);
     EXPECT_EQ(sample.platform.GetUserManager().GetUsers(Auth::Project).size(), users);
+}
+
+// The sample's objects made on the device: the reload reads their files
+// without a message beyond those the sample gives anyway, and each object
+// is bound to its file again.
+TEST_F(CreateEntries, TheReloadReadsTheNewFilesWithoutAMessage)
+{
+    fs::copy(fs::path(EBO_SOURCE_DIR) / "Samples" / "SmallHouse.root" / "opt", root.path / "opt",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const auto reload = [this] {
+        Lurn::ErrorMessageContainer messages;
+        sample.config.SetErrorContainer(&messages);
+        EXPECT_TRUE(sample.config.Refresh(&sample.platform));
+        sample.config.SetErrorContainer(nullptr);
+        std::vector<std::string> texts;
+        for (const auto& entry : messages.Entries())
+            texts.push_back(entry.text);
+        return texts;
+    };
+    const auto baseline = reload();
+    ASSERT_EQ(Change(R"([
+        {"create": {"kind": "user", "name": "carol", "displayName": "Carol", "passwordHash": "h-carol"}},
+        {"create": {"kind": "channelView", "channel": "urn:vak:chn:SmartServer.SmartServer:Light Kitchen",
+                    "name": "Light Kitchen", "entityName": "Kitchen light", "urn": "de.lurn.schema.functions.Light",
+                    "parameters": {"Visu": {"ShowOnHomeScreen": "true"}},
+                    "dataPointViews": [{"dataPoint": "Switch", "entityName": "Switch", "dataPointType": "Bool"}]}},
+        {"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor"}}])"),
+              0)
+        << err.str();
+    ASSERT_EQ(Change(R"([{"create": {"kind": "profile", "user": "carol", "entityName": "Carol's"}}])"), 0) << err.str();
+    EXPECT_EQ(reload(), baseline);
+
+    const auto root = sample.platform.GetDomRoot();
+    const auto view = std::dynamic_pointer_cast<AmoChannelView>(
+        root->GetChannelViews_ptr()->GetObjectByName_ptr("Light Kitchen", AmoType::ChannelView));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->DPViews().GetSize(), 1u);
+    EXPECT_EQ(view->GetParameter("Visu", "ShowTimer"), "true"); // the definition's default
+    EXPECT_EQ(view->GetParameter("Visu", "ShowOnHomeScreen"), "true");
+    const AmoObject* objects[] = {view.get(), view->DPViews().GetObjectAt_ptr(0, AmoType::DPView).get(),
+                                  root->GetUsers_ptr()->GetObjectByName_ptr("carol", AmoType::User).get(),
+                                  root->GetTypedElementRoot_ptr()->GetObjectByName_ptr("carol", AmoType::TypedElement).get(),
+                                  sample.platform.GetObjectByUrn_ptr("urn:lurn:obj:touchpanel.frontdoor").get()};
+    for (const AmoObject* object : objects) {
+        ASSERT_TRUE(object);
+        const fs::path file = sample.config.GetObjectPath(object);
+        EXPECT_TRUE(fs::is_regular_file(file)) << object->GetName() << ": " << file;
+    }
 }
 
 // A small project whose sub-device has one channel with a KNX data point

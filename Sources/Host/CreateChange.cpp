@@ -222,15 +222,17 @@ Step Profile(const json& create, const ObjectLookup& find, Lurn::BasePlatform& p
         saver);
 }
 
-Step ObjectRef(const json& create, const ObjectLookup& find, Lurn::BasePlatform& platform,
-               Lurn::IProjectSaver& saver)
+Step ObjectRef(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
 {
     CheckFields(create, {"urn", "knx"});
     const std::string urn = NonEmpty(create, "urn");
     // The platform makes the reference of an object outside the device on first use.
     if (!platform.externalUrns.count(urn))
         throw Failure("\"" + urn + "\" names no object outside the device");
-    if (const auto existing = find(urn))
+    // Looked up in the registry only: the platform's lookup would make the
+    // reference before the whole list is checked.
+    const auto& dom = *platform.GetDom();
+    if (const auto existing = dom.GetObjectMap().GetObject_ptr(dom.Urns().GetId(urn)))
         CheckWithoutFile(*existing, urn, saver);
     std::optional<KNXADR> address;
     if (create.contains("knx"))
@@ -309,7 +311,7 @@ std::function<void()> CheckCreate(const json& entry, const ObjectLookup& find, L
     if (kind == "profile")
         return Profile(create, find, platform, saver);
     if (kind == "objectRef")
-        return ObjectRef(create, find, platform, saver);
+        return ObjectRef(create, platform, saver);
     if (kind == "knxDataPoint")
         return KnxDataPoint(create, find, platform, saver);
     throw Failure("unknown kind \"" + kind + "\" to create");

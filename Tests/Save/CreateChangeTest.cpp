@@ -97,6 +97,8 @@ TEST_F(CreateEntries, RefusedEntriesChangeNothing)
     }
     EXPECT_EQ(Tree(sample.base), before);
     EXPECT_EQ(sample.platform.GetUserManager().GetUsers(Auth::Project).size(), users);
+    // Not even the reference of the object outside the device is made.
+    EXPECT_EQ(sample.platform.GetDom()->Urns().GetId("urn:lurn:obj:touchpanel.frontdoor"), AMO_INVALID_ID);
 }
 
 // The sample's objects made on the device: the reload reads their files

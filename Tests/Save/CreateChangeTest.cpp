@@ -130,6 +130,11 @@ TEST_F(CreateEntries, TheReloadReadsTheNewFilesWithoutAMessage)
         << err.str();
     ASSERT_EQ(Change(R"([{"create": {"kind": "profile", "user": "carol", "entityName": "Carol's"}}])"), 0) << err.str();
     EXPECT_EQ(reload(), baseline);
+    // The hash reached the store and the project, and neither the log nor the journal.
+    EXPECT_TRUE(sample.platform.GetUserManager().GetUserByName("carol").CheckPasswordAsHash("h-carol", Auth::Password));
+    EXPECT_FALSE(Logged("h-carol"));
+    for (const std::string& text : StandIn::Journal::Instance().Texts())
+        EXPECT_EQ(text.find("h-carol"), std::string::npos) << text;
 
     const auto root = sample.platform.GetDomRoot();
     const auto view = std::dynamic_pointer_cast<AmoChannelView>(

@@ -1,8 +1,10 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, and the order of a sorted enum as members are added.
+// names change, the order of a sorted enum as members are added, and the
+// URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
+#include "BasePlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,33 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+} // namespace
+
+namespace {
+
+// A data point of a channel with a URN is found by the URN that the
+// channel's gives it, as views name their data points.
+TEST(PlatformUrns, DataPointsByTheirChannelsUrn)
+{
+    Lurn::BasePlatform platform;
+    auto dom = platform.GetDom();
+    auto channel = dom->Create<AmoChannel>(AMO_INVALID_ID, "Light");
+    auto dataPoint = dom->Create<AmoKnxDP>(AMO_INVALID_ID, "Switch");
+    channel->DataPoints().Add(*dataPoint);
+    dom->Urns().Register("urn:vak:chn:Own.Server:Light", channel->GetObjectID());
+    const std::pair<const char*, std::shared_ptr<AmoObject>> cases[] = {
+        {"urn:vak:dp:Own.Server:Light:Switch", dataPoint},
+        {"urn:vak:dp:Own.Server:Light:Status", nullptr},
+        {"urn:vak:dp:Own.Server:Dark:Switch", nullptr},
+        {"urn:vak:dp:Switch", nullptr},
+        {"urn:lurn:dp:Own.Server:Light:Switch", nullptr},
+    };
+    for (const auto& [urn, expected] : cases) {
+        EXPECT_EQ(platform.GetObjectByUrn_ptr(urn), expected) << urn;
+        EXPECT_EQ(platform.GetObjectIdByUrn(urn), expected ? expected->GetObjectID() : AMO_INVALID_ID) << urn;
+    }
 }
 
 } // namespace

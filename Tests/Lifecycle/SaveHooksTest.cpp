@@ -87,10 +87,11 @@ TEST_F(SaveHooks, ObjectsWithoutFile)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, 1);
 
-    // A new user goes to the file creator, which answers for itself.
+    // A new user goes to the file creator, which answers for itself: with
+    // no project loaded there is no place for its file.
     AmoUser newUser(43, "NoFile");
-    EXPECT_EQ(Hooks().SaveObjectData(&newUser), std::make_pair(true, true));
-    EXPECT_TRUE(Logged("Creating files for object \"NoFile\" (43)."));
+    EXPECT_EQ(Hooks().SaveObjectData(&newUser), std::make_pair(false, false));
+    EXPECT_TRUE(Logged("No active project: no files for object \"NoFile\"."));
     EXPECT_FALSE(Logged("Saving object with 43"));
 }
 

@@ -476,6 +476,18 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
              return DomRoot()->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "gus");
          },
          "Exception occurred"},
+        {"a project id that leads out of the configuration directory",
+         [&] {
+             projectId = "x/../../..";
+             return DomRoot()->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "hal");
+         },
+         "Refused to make a folder outside the project"},
+        {"no project loaded",
+         [&] {
+             projectId.clear();
+             return DomRoot()->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "ida");
+         },
+         "No active project: no files for object \"ida\"."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -490,6 +502,7 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
         EXPECT_EQ(guids.size(), guidCount);
         EXPECT_EQ(parents.size(), parentCount);
     }
+    EXPECT_FALSE(fs::exists(configRoot.parent_path() / "users"));
 }
 
 TEST_F(FileCreator, OnlyTheFiveKindsAreSupported)

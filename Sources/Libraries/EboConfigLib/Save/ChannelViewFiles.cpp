@@ -171,7 +171,8 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     if (!creation.AddObjectFile(file.guid, view, ContainerId(AmoType::ChannelViews), file.document, dir, viewIndent))
         return false;
     const fs::path folder = dir / ("$" + file.guid);
-    creation.MakeDirectories(folder);
+    if (!creation.MakeDirectories(folder))
+        return false;
     if (const auto dpViews = view.GetDPViews_ptr())
         for (std::size_t i = 0; i < dpViews->GetSize(); ++i) {
             const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews->GetObjectAt_ptr(i, AmoType::DPView));

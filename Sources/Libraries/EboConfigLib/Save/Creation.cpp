@@ -1,6 +1,7 @@
 #include "Save/Creation.h"
 
 #include "Lifecycle/Report.h"
+#include "Save/DomWorker.h"
 #include "PathText.h"
 #include "TempFile.h"
 
@@ -48,12 +49,26 @@ bool Creation::AddObjectFile(const std::string& guid, const AmoObject& object, s
         report.Log(LogLevel::Error, "Failed to get path to file for object " + object.GetName());
         return false;
     }
-    MakeDirectories(folder);
-    return Write(document, folder / ("$" + guid + ".xml"), indent);
+    return MakeDirectories(folder) && Write(document, folder / ("$" + guid + ".xml"), indent);
 }
 
-void Creation::MakeDirectories(const fs::path& folder)
+bool Creation::Inside(const fs::path& path) const
 {
+    if (dom.projectRoot.empty())
+        return false;
+    fs::path root = dom.projectRoot.lexically_normal();
+    if (root.filename() == ".")
+        root = root.parent_path(); // written with a trailing separator
+    const fs::path normal = path.lexically_normal();
+    return DomWorker(dom).Inside(normal.lexically_relative(root)) == normal;
+}
+
+bool Creation::MakeDirectories(const fs::path& folder)
+{
+    if (!Inside(folder)) {
+        report.Log(LogLevel::Error, "Refused to make a folder outside the project: " + Quoted(folder));
+        return false;
+    }
     std::vector<fs::path> missing;
     for (fs::path at = folder; !at.empty() && !fs::exists(at); at = at.parent_path())
         missing.push_back(at);
@@ -62,6 +77,7 @@ void Creation::MakeDirectories(const fs::path& folder)
         folders.push_back(*at);
         fs::permissions(*at, fs::owner_all); // like the rest of the project
     }
+    return true;
 }
 
 bool Creation::Write(const pugi::xml_document& document, const fs::path& file, const char* indent)
@@ -69,7 +85,7 @@ bool Creation::Write(const pugi::xml_document& document, const fs::path& file, c
     std::ostringstream text;
     document.save(text, indent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     // The project holds password hashes: its files are the owner's only.
-    if (fs::exists(file) || !ReplaceFileContent(file, text.str(), 0600)) {
+    if (!Inside(file) || fs::exists(file) || !ReplaceFileContent(file, text.str(), 0600)) {
         report.Log(LogLevel::Error, "Failed to write file " + Quoted(file));
         return false;
     }

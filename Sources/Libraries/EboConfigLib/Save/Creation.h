@@ -32,11 +32,13 @@ public:
     // GUID map already; a child that has a parent keeps it.
     bool Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId);
     // Creates the folder with its missing parents; raises the file system's
-    // error when one cannot be made.
-    void MakeDirectories(const boost::filesystem::path& folder);
+    // error when one cannot be made. False, with an error record, for a
+    // folder outside the configuration directory.
+    bool MakeDirectories(const boost::filesystem::path& folder);
     // Writes the document whole through a temporary file, without XML
     // declaration, each level indented by the indent text. False, and an
-    // error record, when the file was not written.
+    // error record, when the file was not written or would lie outside the
+    // configuration directory.
     bool Write(const pugi::xml_document& document, const boost::filesystem::path& file, const char* indent);
     // The file "$" + guid + ".xml" of a new object in the folder (made when
     // missing), registered first with the object's parent: false, with an
@@ -50,6 +52,9 @@ public:
     void Keep() { kept = true; }
 
 private:
+    // The path lies strictly inside the configuration directory.
+    bool Inside(const boost::filesystem::path& path) const;
+
     const EboDom& dom;
     const Reporter& report;
     std::vector<std::string> guids;

@@ -48,6 +48,11 @@ std::pair<bool, bool> EboFileCreator::CreateFilesForObject(const AmoObject& obje
     const Reporter report(__func__);
     report.Log(LogLevel::Info, "Creating files for object \"" + object.GetName() + "\" (" +
                                    std::to_string(object.GetObjectID()) + ").");
+    // Without a loaded project there is no place for the files.
+    if (dom->projectRoot.empty() || dom->projectId.empty()) {
+        report.Log(LogLevel::Error, "No active project: no files for object \"" + object.GetName() + "\".");
+        return {false, false};
+    }
     // A folder that cannot be made fails the creation; what it made so far
     // is removed again.
     std::pair<bool, bool> result{false, false};

@@ -70,7 +70,8 @@ bool EboFileCreator::CreateUser(const AmoUser& user, const fs::path& projectPath
     if (!creation.AddObjectFile(file.guid, user, ContainerId(AmoType::Users), file.document, dir, objectIndent))
         return false;
     // The user's own folder, empty until associations come.
-    creation.MakeDirectories(dir / ("$" + file.guid));
+    if (!creation.MakeDirectories(dir / ("$" + file.guid)))
+        return false;
     creation.Keep();
     return true;
 }
@@ -202,8 +203,7 @@ bool EboFileCreator::WriteAtObjectPath(Creation& creation, const NewFile& file, 
         creation.Report().Log(LogLevel::Error, "Failed to get path to file for object " + object.GetName());
         return false;
     }
-    creation.MakeDirectories(path.parent_path());
-    return creation.Write(file.document, path, objectIndent);
+    return creation.MakeDirectories(path.parent_path()) && creation.Write(file.document, path, objectIndent);
 }
 
 } // namespace Lurn::Ebo

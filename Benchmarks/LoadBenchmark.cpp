@@ -33,6 +33,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -243,12 +244,41 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-template <class Body>
-double Time(Body&& body)
+// The processor time (user and system) so far of the process and of the
+// child processes it has waited for (zip, unzip).
+double CpuSeconds()
 {
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    return total;
+}
+
+// The wall-clock and the processor time of one run. Other processes on the
+// machine lengthen the first (they take the processor or the disk); the
+// second counts only the work done for the run.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    Timing& operator+=(const Timing& other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+template <class Body>
+Timing Time(Body&& body)
+{
+    const double cpu = CpuSeconds();
     const auto start = Clock::now();
     body();
-    return Seconds(Clock::now() - start);
+    return {Seconds(Clock::now() - start), CpuSeconds() - cpu};
 }
 
 double Median(std::vector<double> values)
@@ -259,6 +289,17 @@ double Median(std::vector<double> values)
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
+
+// The medians of the wall-clock and of the processor times, each on its own.
+struct Timings {
+    std::vector<double> wall, cpu;
+    void Add(const Timing& timing)
+    {
+        wall.push_back(timing.wall);
+        cpu.push_back(timing.cpu);
+    }
+    Timing Median() const { return {::Median(wall), ::Median(cpu)}; }
+};
 
 // Heap bytes in use (not the process peak).
 std::size_t HeapInUse()
@@ -347,35 +388,35 @@ struct Session {
 };
 
 struct LoadFigures {
-    double load = 0;
-    double parse = 0;
+    Timing load, parse;
     bool loaded = true;
     std::size_t kept = 0; // heap bytes the loaded project holds
 };
 
 LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int runs)
 {
-    std::vector<double> loads, parses, kept;
+    Timings loads, parses;
+    std::vector<double> kept;
     LoadFigures figures;
     BareParse(base / "0"); // warms the file cache
     for (int r = 0; r < runs; ++r) {
-        parses.push_back(Time([&] { BareParse(base / "0"); }));
+        parses.Add(Time([&] { BareParse(base / "0"); }));
         Session session(base, stack);
         StandIn::Journal::Instance().Clear();
         const std::size_t before = HeapInUse();
-        loads.push_back(Time([&] { figures.loaded = session.config.Create(&session.platform, "") && figures.loaded; }));
+        loads.Add(Time([&] { figures.loaded = session.config.Create(&session.platform, "") && figures.loaded; }));
         // The stand-in's call journal is not the plug-in's memory.
         StandIn::Journal::Instance().Clear();
         kept.push_back(static_cast<double>(HeapInUse() - std::min(before, HeapInUse())));
     }
-    figures.load = Median(loads);
-    figures.parse = Median(parses);
+    figures.load = loads.Median();
+    figures.parse = parses.Median();
     figures.kept = static_cast<std::size_t>(Median(kept));
     return figures;
 }
 
 struct TransferFigures {
-    double import = 0, unzipLoad = 0, exportTime = 0, zip = 0, save = 0, parseWrite = 0;
+    Timing import, unzipLoad, exportTime, zip, save, parseWrite;
     std::size_t touched = 0;
     bool ok = true;
 };
@@ -400,25 +441,25 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
     // unzip + load: into a base of its own (emptied first, as the import
     // empties the inactive directory), loaded by a fresh session.
     const fs::path unzipped = work / "unzipped";
-    std::vector<double> imports, unzipLoads, exports, zips, saves, parseWrites;
+    Timings imports, unzipLoads, exports, zips, saves, parseWrites;
     for (int r = 0; r < runs; ++r) {
-        imports.push_back(Time([&] {
+        imports.Add(Time([&] {
             Lurn::ErrorMessageContainer messages;
             std::ifstream in(archive.string(), std::ios::binary);
             figures.ok = service.Import(caller, in, Lurn::HttpRequest(), messages, 64 * 1024) && figures.ok;
         }));
         // Like the import, which empties the inactive directory first.
-        double unzip = Time([&] {
+        Timing unzip = Time([&] {
             fs::remove_all(unzipped);
             fs::create_directories(unzipped);
             Run("unzip -qo " + Quote(archive) + " -d " + Quote(unzipped / "0"));
         });
         Session session(unzipped, stack);
         unzip += Time([&] { figures.ok = session.config.Create(&session.platform, "") && figures.ok; });
-        unzipLoads.push_back(unzip);
+        unzipLoads.Add(unzip);
 
         const fs::path exported = work / "export.zip";
-        exports.push_back(Time([&] {
+        exports.Add(Time([&] {
             Lurn::ErrorMessageContainer messages;
             auto result = service.Export(caller, Lurn::HttpRequest(),
                                          Lurn::Configuration::IOperationCallback::RequestedContentTypes(
@@ -436,10 +477,10 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
         std::string active;
         std::ifstream(base / "activedir") >> active;
         fs::remove(work / "zip.zip");
-        zips.push_back(Time([&] { Run("cd " + Quote(base / active) + " && zip -qr " + Quote(work / "zip.zip") + " ."); }));
+        zips.Add(Time([&] { Run("cd " + Quote(base / active) + " && zip -qr " + Quote(work / "zip.zip") + " ."); }));
 
-        saves.push_back(Time([&] { device.config.GetSaver()->SaveFile({}); }));
-        parseWrites.push_back(Time([&] { BareParseAndWrite(base / active); }));
+        saves.Add(Time([&] { device.config.GetSaver()->SaveFile({}); }));
+        parseWrites.Add(Time([&] { BareParseAndWrite(base / active); }));
     }
 
     // One object's save: the files it touches.
@@ -449,18 +490,18 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a new second for the time stamps
     const auto parts = device.platform.GetDomRoot()->GetProjectParts_ptr();
     Lurn::IProjectSaver& hooks = device.config;
-    if (auto part = parts ? parts->GetObjectAt_ptr(0, AmoType::ProjectPart) : nullptr)
-        hooks.SaveObjectData(part.get());
+    const auto part = parts ? parts->GetObjectAt_ptr(0, AmoType::ProjectPart) : nullptr;
+    figures.ok = part && hooks.SaveObjectData(part.get()).first && figures.ok;
     for (const auto& [path, stamp] : Stamps(base / active)) {
         const auto old = before.find(path);
         figures.touched += old == before.end() || old->second != stamp;
     }
-    figures.import = Median(imports);
-    figures.unzipLoad = Median(unzipLoads);
-    figures.exportTime = Median(exports);
-    figures.zip = Median(zips);
-    figures.save = Median(saves);
-    figures.parseWrite = Median(parseWrites);
+    figures.import = imports.Median();
+    figures.unzipLoad = unzipLoads.Median();
+    figures.exportTime = exports.Median();
+    figures.zip = zips.Median();
+    figures.save = saves.Median();
+    figures.parseWrite = parseWrites.Median();
     return figures;
 }
 
@@ -512,8 +553,8 @@ int main(int argc, char** argv)
     StandIn::SetDeviceRoot(work / "root");
 
     std::printf("Medians of %d alternating runs.\n\n", options.runs);
-    std::printf("%-9s %7s %7s %9s %9s %6s %8s %8s %8s %6s\n", "shape", "size", "files", "load[s]", "parse[s]",
-                "ratio", "us/file", "keptB/f", "xmlB/f", "kept/x");
+    std::printf("%-9s %7s %7s %9s %9s %6s %8s %8s %6s %8s %8s %8s %6s\n", "shape", "size", "files", "load[s]",
+                "parse[s]", "ratio", "cpu-ld", "cpu-ps", "cpu-r", "us/file", "keptB/f", "xmlB/f", "kept/x");
     for (const auto& name : options.shapes) {
         const auto shape = std::find_if(std::begin(shapes), std::end(shapes), [&](const Shape& s) { return name == s.name; });
         if (shape == std::end(shapes)) {
@@ -526,8 +567,10 @@ int main(int argc, char** argv)
             const XmlFiles xml = CountXml(base / "0");
             const LoadFigures f = MeasureLoad(base, stack, options.runs);
             const double files = static_cast<double>(std::max<std::size_t>(xml.count, 1));
-            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.1f %8.0f %8.0f %6.2f%s\n", shape->name, size, xml.count,
-                        f.load, f.parse, f.load / f.parse, f.load / files * 1e6, f.kept / files, xml.bytes / files,
+            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.3f %8.3f %6.2f %8.1f %8.0f %8.0f %6.2f%s\n", shape->name,
+                        size, xml.count, f.load.wall, f.parse.wall, f.load.wall / f.parse.wall, f.load.cpu,
+                        f.parse.cpu, f.load.cpu / f.parse.cpu, f.load.wall / files * 1e6, f.kept / files,
+                        xml.bytes / files,
                         static_cast<double>(f.kept) / static_cast<double>(std::max<std::uintmax_t>(xml.bytes, 1)),
                         f.loaded ? "" : "  (load failed)");
             if (!f.loaded)
@@ -540,15 +583,20 @@ int main(int argc, char** argv)
     }
 
     if (options.transfer) {
-        std::printf("\n%7s %9s %9s %6s %9s %9s %6s %9s %9s %6s %7s\n", "files", "import[s]", "unz+ld[s]", "ratio",
-                    "export[s]", "zip[s]", "ratio", "save[s]", "p+w[s]", "ratio", "touched");
+        std::printf("\n%7s %9s %9s %6s %6s %9s %9s %6s %6s %9s %9s %6s %6s %7s\n", "files", "import[s]", "unz+ld[s]",
+                    "ratio", "cpu-r", "export[s]", "zip[s]", "ratio", "cpu-r", "save[s]", "p+w[s]", "ratio", "cpu-r",
+                    "touched");
         for (int size : options.sizes) {
             const fs::path directory = work / ("transfer-" + std::to_string(size));
-            const auto stack = Plain(directory / "project", size);
+            // GUID ids: the saver gives an object whose id is no GUID no file.
+            const auto stack = Guids(directory / "project", size);
             const TransferFigures f = MeasureTransfer(directory, directory / "project", stack, options.runs);
-            std::printf("%7d %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %7zu%s\n", size, f.import,
-                        f.unzipLoad, f.import / f.unzipLoad, f.exportTime, f.zip, f.exportTime / f.zip, f.save,
-                        f.parseWrite, f.save / f.parseWrite, f.touched, f.ok ? "" : "  (a transfer failed)");
+            std::printf("%7d %9.3f %9.3f %6.2f %6.2f %9.3f %9.3f %6.2f %6.2f %9.3f %9.3f %6.2f %6.2f %7zu%s\n", size,
+                        f.import.wall, f.unzipLoad.wall, f.import.wall / f.unzipLoad.wall,
+                        f.import.cpu / f.unzipLoad.cpu, f.exportTime.wall, f.zip.wall,
+                        f.exportTime.wall / f.zip.wall, f.exportTime.cpu / f.zip.cpu, f.save.wall,
+                        f.parseWrite.wall, f.save.wall / f.parseWrite.wall, f.save.cpu / f.parseWrite.cpu,
+                        f.touched, f.ok ? "" : "  (a transfer failed)");
             std::fflush(stdout);
             fs::remove_all(directory);
         }

@@ -403,6 +403,7 @@ public:
     // Project walk: the related ids (copied from the device configuration at
     // the start of every load) and what the walk found.
     void ReadRelatedIdsFromDeviceConfig();
+    void ReserveIdMaps();
     const std::string& GetProjectId() const { return projectId; }
     const std::string& GetDevicePath() const { return devicePath; }
     const std::string& GetSubDevicePath() const { return subDevicePath; }

@@ -76,6 +76,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             ClearMemberVariables(true);
             projectRoot = directory;
             CleanUpDomObjects(false);
+            ReserveIdMaps();
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {
                 for (const auto& list : functionChannelLists) {
@@ -121,6 +122,21 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         }
     }
     return result;
+}
+
+void EboConfigLib::ReserveIdMaps()
+{
+    // Most objects of a project are objects of the model already (the
+    // device's predefined channels and data points): room for as many
+    // entries as the model holds spares the maps their growth.
+    const auto dom = domAccess ? domAccess->GetDom() : nullptr;
+    if (!dom)
+        return;
+    const std::size_t objects = dom->GetObjectMap().Count();
+    guidIdMap.left.rehash(objects);
+    guidIdMap.right.rehash(objects);
+    parentChildMap.right.rehash(objects);
+    guidFiles.Reserve(objects);
 }
 
 void EboConfigLib::ReadRelatedIdsFromDeviceConfig()

@@ -21,20 +21,29 @@ std::string TwoFilesText(const fs::path& first, const fs::path& second)
 std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string& guid, std::uint32_t id,
                                             const fs::path& file)
 {
-    if (!guid.empty()) {
-        const auto first = files.find(guid);
+    // An insertion that takes place had neither the GUID nor the id in the
+    // map: no conflict. Otherwise the map is unchanged, and only a GUID that
+    // names another object can conflict.
+    const bool inserted = ids.insert(GuidIdBimap::value_type(guid, id)).second;
+    if (guid.empty())
+        return std::nullopt;
+    if (!inserted) {
         const auto known = ids.left.find(guid);
-        if (known != ids.left.end() && known->second != id && (first == files.end() || first->second != file)) {
-            conflicted = true;
+        if (known != ids.left.end() && known->second != id) {
+            const auto first = files.find(guid);
             // The map may hold a GUID that no object file gave: one that a
             // reference named.
-            if (first == files.end())
+            if (first == files.end()) {
+                conflicted = true;
                 return file.filename().string() + ": EntityId " + guid + " names another object already.";
-            return TwoFilesText(first->second, file) + " have the same EntityId " + guid + ".";
+            }
+            if (first->second != file) {
+                conflicted = true;
+                return TwoFilesText(first->second, file) + " have the same EntityId " + guid + ".";
+            }
         }
-        files.emplace(guid, file);
     }
-    ids.insert(GuidIdBimap::value_type(guid, id));
+    files.try_emplace(guid, file);
     return std::nullopt;
 }
 

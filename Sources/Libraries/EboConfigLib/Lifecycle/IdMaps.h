@@ -38,6 +38,7 @@ public:
     // A GUID was given twice since the last Clear.
     bool Conflicted() const { return conflicted; }
     void Clear();
+    void Reserve(std::size_t count) { files.reserve(count); }
 
 private:
     std::unordered_map<std::string, boost::filesystem::path> files;

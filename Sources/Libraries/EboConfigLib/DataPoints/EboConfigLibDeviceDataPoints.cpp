@@ -88,7 +88,7 @@ bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChan
     // A filesystem error leaves the rest of the folder unread: the channel is not configured.
     return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
+            report.Log(LogLevel::Trace, [&] { return "XML file found: " + Quoted(file.Path()); });
             const std::string fileName = file.Path().filename().string();
             const auto document = file.Load();
             if (!document) {

@@ -38,7 +38,7 @@ bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader&
     // A filesystem error leaves the rest of the folder unread: the channel is not configured.
     return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
+            report.Log(LogLevel::Trace, [&] { return "XML file found: " + Quoted(file.Path()); });
             SrvcDataPoint record("", "", "", "", true);
             if (!ReadInternalDataPoint(file, record))
                 return true;

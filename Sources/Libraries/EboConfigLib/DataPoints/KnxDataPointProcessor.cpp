@@ -31,7 +31,7 @@ bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, A
     // A filesystem error leaves the rest of the folder unread: the channel is not configured.
     return GuardFilesystem(report, [&] {
         return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            report.Log(LogLevel::Trace, "XML file found: " + Quoted(file.Path()));
+            report.Log(LogLevel::Trace, [&] { return "XML file found: " + Quoted(file.Path()); });
             SrvcKnxDataPoint record("", "", "", "", true);
             if (!ReadKnxDataPoint(file, record))
                 return true;

@@ -15,6 +15,7 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <type_traits>
 
 namespace Lurn {
 
@@ -34,6 +35,16 @@ public:
     {
         if (AmoLoggingStateIsActive(level))
             AmoLog(level, text, method, Detail::BaseName(where.file_name()), static_cast<int>(where.line()));
+    }
+
+    // A record at the level whose text `make` gives; the text is made only
+    // when the level is logged (records of every file of a walk).
+    template <class Make>
+        requires std::is_invocable_r_v<std::string, Make>
+    void Log(int level, Make&& make, std::source_location where = std::source_location::current()) const
+    {
+        if (AmoLoggingStateIsActive(level))
+            AmoLog(level, make(), method, Detail::BaseName(where.file_name()), static_cast<int>(where.line()));
     }
 
     // A record at the level, and the text in the messages with the severity.

@@ -29,7 +29,7 @@ using ::Lurn::GuardFilesystem;
 template <class Visitor>
 bool ForEachFile(const IXmlFileLoader& folder, const Reporter& report, Visitor&& visit)
 {
-    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "Directory '" + folder.Path().string() + "'"; });
     return ForEachXmlFile(folder, visit);
 }
 
@@ -46,7 +46,7 @@ bool ReadFiles(const Reporter& report, const IXmlFileLoader& folder, Reader&& re
 template <class Visitor>
 bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report, Visitor&& visit)
 {
-    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "Directory '" + folder.Path().string() + "'"; });
     auto it = folder.begin();
     auto last = folder.end();
     for (; *it != *last; ++*it) {
@@ -71,7 +71,7 @@ inline std::string FileName(const EboConfigLib::FileIterator& file)
 inline std::optional<pugi::xml_document> LoadFile(EboConfigLib& config, const EboConfigLib::FileIterator& file,
                                                   const Reporter& report)
 {
-    report.Log(LogLevel::Trace, "File '" + file.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "File '" + file.Path().string() + "'"; });
     auto document = file.Load();
     if (!document)
         config.AddLoadFromXmlError(FileName(file));
@@ -137,7 +137,7 @@ bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& fold
         report.Log(LogLevel::Error, "DOM root pointer must not be NULL.");
         return false;
     }
-    report.Log(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "Directory '" + folder.Path().string() + "'"; });
     if (!config.GetDomAccess()) {
         report.Log(LogLevel::Error, "DOM access pointer must not be NULL.");
         return false;

@@ -164,7 +164,9 @@ public:
     }
     std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IXmlFileLoader::IterationType type) const override
     {
-        if (path == this->Path()) {
+        // The entry's own path, as the listing gave it (a text compare: the
+        // element-wise one of path's == costs more than the lookup it spares).
+        if (path.native() == this->Path().native()) {
             if (!IsDirectory())
                 return nullptr;
             return std::make_unique<XmlFileLoader>(path, type);

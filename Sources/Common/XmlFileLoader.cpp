@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,13 +80,16 @@ std::optional<pugi::xml_document> LoadDocument(int folder, const char* name)
 class Listing {
 public:
     Listing() = default;
-    explicit Listing(const fs::path& directory) : directory(directory)
+    // Lists the folder that `opened` holds open already, or opens it.
+    Listing(const fs::path& directory, std::shared_ptr<DIR> opened) : directory(directory), dir(std::move(opened))
     {
-        DIR* opened = ::opendir(directory.c_str());
-        if (!opened)
-            throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
-                                       boost::system::error_code(errno, boost::system::system_category()));
-        dir.reset(opened, &::closedir);
+        if (!dir) {
+            DIR* fresh = ::opendir(directory.c_str());
+            if (!fresh)
+                throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
+                                           boost::system::error_code(errno, boost::system::system_category()));
+            dir.reset(fresh, &::closedir);
+        }
         Next();
     }
 
@@ -264,7 +268,7 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (type == Recursive)
         return std::make_unique<iterator<fs::recursive_directory_iterator>>(this,
                                                                             fs::recursive_directory_iterator(directory));
-    return std::make_unique<iterator<Listing>>(this, Listing(directory));
+    return std::make_unique<iterator<Listing>>(this, Listing(directory, std::exchange(opened, nullptr)));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
@@ -286,6 +290,19 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path) c
 
 std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, IterationType iterationType) const
 {
+    // A flat loader opens the folder at once, which tells whether it is one
+    // without a lookup of its own; its first listing reads that open folder.
+    // Any failure but a missing folder or a file goes the way of the lookup,
+    // so that it raises the error it raised before.
+    if (iterationType == Flat) {
+        if (DIR* folder = ::opendir(path.c_str())) {
+            auto loader = std::make_unique<XmlFileLoader>(path, iterationType);
+            loader->opened.reset(folder, &::closedir);
+            return loader;
+        }
+        if (errno == ENOENT || errno == ENOTDIR)
+            return nullptr;
+    }
     if (!fs::is_directory(Status(path)))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);

@@ -8,6 +8,7 @@
 // file of another kind costs no lookup at all. Load reads the file once.
 
 #include <boost/filesystem/path.hpp>
+#include <dirent.h>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -78,6 +79,8 @@ public:
 private:
     boost::filesystem::path directory;
     IterationType type;
+    // The folder that Directory opened, until the first listing takes it.
+    mutable std::shared_ptr<DIR> opened;
 };
 
 // Walks every regular ".xml" entry of a loader in its order; the visitor

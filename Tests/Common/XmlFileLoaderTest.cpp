@@ -56,6 +56,37 @@ TEST(XmlFileLoader, EmptyDirectoryAndDirectoryLookups)
     EXPECT_THROW(missing.begin(), fs::filesystem_error);
 }
 
+// A loader that Directory gives holds its folder open for the first listing;
+// a second listing opens it again and sees what changed meanwhile.
+TEST(XmlFileLoader, DirectoryLoaderListsEachTime)
+{
+    TempDir dir;
+    WriteFile(dir.path / "sub" / "a.xml", "<x/>");
+    fs::create_directory_symlink(dir.path / "sub", dir.path / "link");
+    XmlFileLoader loader(dir.path);
+    const auto names = [](const Lurn::IXmlFileLoader& folder) {
+        std::set<std::string> found;
+        auto it = folder.begin();
+        for (auto end = folder.end(); *it != *end; ++*it)
+            found.insert(it->Path().filename().string());
+        return found;
+    };
+    for (const char* name : {"sub", "link"}) {
+        SCOPED_TRACE(name);
+        auto sub = loader.Directory(dir.path / name);
+        ASSERT_NE(sub, nullptr);
+        const std::string added = std::string(name) + ".xml";
+        const auto first = names(*sub);
+        EXPECT_EQ(first.count("a.xml"), 1u);
+        EXPECT_EQ(first.count(added), 0u);
+        WriteFile(dir.path / "sub" / added, "<x/>");
+        EXPECT_EQ(names(*sub).count(added), 1u);
+        auto it = sub->begin();
+        ASSERT_TRUE(*it != *sub->end());
+        EXPECT_TRUE(it->Load());
+    }
+}
+
 TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)
 {
     TempDir dir;

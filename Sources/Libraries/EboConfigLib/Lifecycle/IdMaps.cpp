@@ -1,5 +1,7 @@
 #include "Lifecycle/IdMaps.h"
 
+#include <algorithm>
+
 namespace fs = boost::filesystem;
 
 namespace Lurn {
@@ -37,19 +39,30 @@ std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string&
                 conflicted = true;
                 return file.filename().string() + ": EntityId " + guid + " names another object already.";
             }
-            if (first->second != file) {
+            if (first->second != file.native()) {
                 conflicted = true;
-                return TwoFilesText(first->second, file) + " have the same EntityId " + guid + ".";
+                return TwoFilesText(fs::path(std::string(first->second)), file) + " have the same EntityId " + guid +
+                       ".";
             }
         }
     }
-    files.try_emplace(guid, file);
+    if (!files.contains(guid))
+        files.emplace(Keep(guid), Keep(file.native()));
     return std::nullopt;
+}
+
+std::string_view GuidFiles::Keep(std::string_view text)
+{
+    char* copy = static_cast<char*>(texts.allocate(text.size(), 1));
+    std::copy(text.begin(), text.end(), copy);
+    return {copy, text.size()};
 }
 
 void GuidFiles::Clear()
 {
-    files.clear();
+    // The map lets go of its nodes and buckets before their memory goes.
+    files = Files(&texts);
+    texts.release();
     conflicted = false;
 }
 

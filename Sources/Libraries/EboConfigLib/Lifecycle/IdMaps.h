@@ -6,8 +6,10 @@
 #include <boost/bimap/unordered_set_of.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // One-to-one: an object's GUID text and its DOM id. An insertion whose GUID
@@ -41,7 +43,15 @@ public:
     void Reserve(std::size_t count) { files.reserve(count); }
 
 private:
-    std::unordered_map<std::string, boost::filesystem::path> files;
+    // A copy of the text in `texts`.
+    std::string_view Keep(std::string_view text);
+
+    // The GUIDs and file paths live in one arena that Clear lets go at
+    // once: a load enters every object, and the entries are needed only
+    // until its end.
+    std::pmr::monotonic_buffer_resource texts;
+    using Files = std::pmr::unordered_map<std::string_view, std::string_view>;
+    Files files{&texts};
     bool conflicted = false;
 };
 

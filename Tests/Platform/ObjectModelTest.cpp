@@ -1,6 +1,6 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, the order of a sorted enum as members are added, and the
-// URNs of data points.
+// names change, the order of a sorted enum as members are added, the order
+// of the listing of all objects, and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,21 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+// The object model lists its objects in id order, whatever the order they
+// came in (the host's "show" prints that list).
+TEST_F(ObjectModel, AllListsObjectsInIdOrder)
+{
+    for (const std::uint32_t id : {5000u, 42u, 900000u, 7u})
+        dom.Create<AmoChannel>(id, "c" + std::to_string(id));
+    std::vector<std::uint32_t> ids;
+    for (const auto& object : dom.GetObjectMap().All())
+        ids.push_back(object->GetObjectID());
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    for (const std::uint32_t id : {5000u, 42u, 900000u, 7u})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 } // namespace

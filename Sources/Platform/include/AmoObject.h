@@ -97,13 +97,14 @@ public:
     // groups of users.
     bool Remove(std::uint32_t id);
     std::size_t Count() const { return objects.size(); }
+    // Every object, in id order.
     std::vector<std::shared_ptr<AmoObject>> All() const;
     // A fresh id, counted from 1 000 000.
     std::uint32_t NewId();
     bool Contains(std::uint32_t id) const { return objects.count(id) != 0; }
 
 private:
-    std::map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
+    std::unordered_map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
     // The objects that list others by id: containers, groups and users.
     std::set<std::uint32_t> listers;
     std::uint32_t nextId = 1000000;

@@ -145,6 +145,7 @@ std::vector<std::shared_ptr<AmoObject>> AmoObjectMap::All() const
     all.reserve(objects.size());
     for (const auto& [id, object] : objects)
         all.push_back(object);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->GetObjectID() < b->GetObjectID(); });
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -74,21 +75,79 @@ std::optional<pugi::xml_document> LoadDocument(int folder, const char* name)
     return document;
 }
 
-// The entries of one directory in readdir's order, each with the type that
-// the listing gives; only a link, or an entry of a file system that gives
-// no type, is looked up. The same errors as boost's directory iterator.
+} // namespace
+
+namespace Detail {
+
+// An open folder, read in blocks of entries.
+class OpenFolder {
+public:
+    explicit OpenFolder(int fd) : fd(fd) {}
+    ~OpenFolder() { ::close(fd); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Opens the folder `name` relative to the folder descriptor `at`
+    // (AT_FDCWD: the working directory); none, with errno, when it fails.
+    static std::shared_ptr<OpenFolder> Open(int at, const char* name)
+    {
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd < 0 ? nullptr : std::make_shared<OpenFolder>(fd);
+    }
+
+    int Fd() const { return fd; }
+
+    // The next entry; none at the end. A failure gives none and its errno
+    // in `error`.
+    const dirent64* Next(int& error)
+    {
+        error = 0;
+        if (offset >= filled) {
+            if (!buffer)
+                buffer = std::make_unique<char[]>(bufferSize);
+            const ssize_t n = ::getdents64(fd, buffer.get(), bufferSize);
+            if (n <= 0) {
+                error = n < 0 ? errno : 0;
+                return nullptr;
+            }
+            filled = static_cast<std::size_t>(n);
+            offset = 0;
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+        offset += entry->d_reclen;
+        return entry;
+    }
+
+private:
+    static constexpr std::size_t bufferSize = 32 * 1024;
+    int fd;
+    std::unique_ptr<char[]> buffer;
+    std::size_t filled = 0;
+    std::size_t offset = 0;
+};
+
+} // namespace Detail
+
+namespace {
+
+// The entries of one directory in the file system's order, each with the
+// type that the listing gives; only a link, or an entry of a file system
+// that gives no type, is looked up. The same errors as boost's directory
+// iterator.
 class Listing {
 public:
+    using OpenFolder = Detail::OpenFolder;
+
     Listing() = default;
     // Lists the folder that `opened` holds open already, or opens it.
-    Listing(const fs::path& directory, std::shared_ptr<DIR> opened) : directory(directory), dir(std::move(opened))
+    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened)
+        : directory(directory), dir(std::move(opened))
     {
         if (!dir) {
-            DIR* fresh = ::opendir(directory.c_str());
-            if (!fresh)
+            dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
+            if (!dir)
                 throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
                                            boost::system::error_code(errno, boost::system::system_category()));
-            dir.reset(fresh, &::closedir);
         }
         Next();
     }
@@ -96,8 +155,8 @@ public:
     const Listing* operator->() const { return this; }
     const fs::path& path() const { return current; }
     // The open directory and the entry's name in it.
-    int folder() const { return dir ? ::dirfd(dir.get()) : AT_FDCWD; }
-    const char* name() const { return dir ? entryName.c_str() : current.c_str(); }
+    int folder() const { return dir ? dir->Fd() : AT_FDCWD; }
+    const char* name() const { return current.c_str() + (dir ? nameOffset : 0); }
     fs::file_status status() const
     {
         switch (type) {
@@ -120,10 +179,9 @@ private:
     void Next()
     {
         for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
+            int error = 0;
+            const dirent64* entry = dir->Next(error);
             if (!entry) {
-                const int error = errno;
                 dir.reset();
                 current.clear();
                 if (error != 0)
@@ -134,17 +192,20 @@ private:
             const std::string_view name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            entryName = entry->d_name;
-            current = directory / entryName;
+            // The path's text is rebuilt in place: the folder, a
+            // separator, the name.
+            current = directory;
+            current /= entry->d_name;
+            nameOffset = current.native().size() - name.size();
             type = entry->d_type;
             return;
         }
     }
 
     fs::path directory;
-    std::shared_ptr<DIR> dir;
+    std::shared_ptr<OpenFolder> dir;
     fs::path current;
-    std::string entryName;
+    std::size_t nameOffset = 0;
     unsigned char type = DT_UNKNOWN;
 };
 
@@ -232,6 +293,26 @@ public:
         else
             return LoadDocument(AT_FDCWD, Path().c_str());
     }
+    // A flat loader on a folder of this listing opens it relative to the
+    // listing's open folder.
+    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IterationType type) const override
+    {
+        if constexpr (std::is_same_v<DirectoryIterator, Listing>) {
+            if (type == Flat && it != Listing()) {
+                const std::string_view own = Path().native();
+                const std::string_view folder = own.substr(0, own.size() - std::strlen(it.name()));
+                const std::string_view asked = path.native();
+                if (asked.size() > folder.size() && asked.substr(0, folder.size()) == folder &&
+                    asked.find('/', folder.size()) == std::string_view::npos) {
+                    if (asked == own && !this->IsDirectory())
+                        return nullptr;
+                    return FlatLoader(it.folder(), asked.data() + folder.size(), path);
+                }
+            }
+        }
+        return IteratorBase<iterator>::Directory(path, type);
+    }
+    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path) const override { return Directory(path, Flat); }
     IXmlFileLoader::IIterator& operator++() override
     {
         ++it;
@@ -290,22 +371,29 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path) c
 
 std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, IterationType iterationType) const
 {
-    // A flat loader opens the folder at once, which tells whether it is one
-    // without a lookup of its own; its first listing reads that open folder.
-    // Any failure but a missing folder or a file goes the way of the lookup,
-    // so that it raises the error it raised before.
-    if (iterationType == Flat) {
-        if (DIR* folder = ::opendir(path.c_str())) {
-            auto loader = std::make_unique<XmlFileLoader>(path, iterationType);
-            loader->opened.reset(folder, &::closedir);
-            return loader;
-        }
-        if (errno == ENOENT || errno == ENOTDIR)
-            return nullptr;
-    }
+    if (iterationType == Flat)
+        return FlatLoader(AT_FDCWD, path.c_str(), path);
     if (!fs::is_directory(Status(path)))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
+}
+
+std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* name, const fs::path& path)
+{
+    // The folder is opened at once, which tells whether it is one without a
+    // lookup of its own; the loader's first listing reads that open folder.
+    // Any failure but a missing folder or a file goes the way of the lookup,
+    // so that it raises the error it raised before.
+    if (auto folder = Detail::OpenFolder::Open(at, name)) {
+        auto loader = std::make_unique<XmlFileLoader>(path, Flat);
+        loader->opened = std::move(folder);
+        return loader;
+    }
+    if (errno == ENOENT || errno == ENOTDIR)
+        return nullptr;
+    if (!fs::is_directory(Status(path)))
+        return nullptr;
+    return std::make_unique<XmlFileLoader>(path, Flat);
 }
 
 } // namespace Lurn

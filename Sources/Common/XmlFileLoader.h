@@ -8,13 +8,16 @@
 // file of another kind costs no lookup at all. Load reads the file once.
 
 #include <boost/filesystem/path.hpp>
-#include <dirent.h>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
 
 namespace Lurn {
+
+namespace Detail {
+class OpenFolder;
+}
 
 class IXmlFileLoader {
 public:
@@ -77,10 +80,14 @@ public:
     class iterator;
 
 private:
+    // A flat loader on the folder `name` in the folder descriptor `at`, which
+    // is `path`; none when it is no folder.
+    static std::unique_ptr<IXmlFileLoader> FlatLoader(int at, const char* name, const boost::filesystem::path& path);
+
     boost::filesystem::path directory;
     IterationType type;
     // The folder that Directory opened, until the first listing takes it.
-    mutable std::shared_ptr<DIR> opened;
+    mutable std::shared_ptr<Detail::OpenFolder> opened;
 };
 
 // Walks every regular ".xml" entry of a loader in its order; the visitor

@@ -87,6 +87,36 @@ TEST(XmlFileLoader, DirectoryLoaderListsEachTime)
     }
 }
 
+// An entry of a listing gives loaders on its own path, on a folder beside
+// it, and on any other path, as the loader would.
+TEST(XmlFileLoader, EntryDirectoryLookups)
+{
+    TempDir dir;
+    WriteFile(dir.path / "c.xml", "<x/>");
+    WriteFile(dir.path / "c" / "d.xml", "<x/>");
+    WriteFile(dir.path / "x" / "elsewhere" / "e.xml", "<x/>");
+    XmlFileLoader loader(dir.path);
+    auto it = loader.begin();
+    for (auto end = loader.end(); *it != *end; ++*it)
+        if (it->Path().filename() == "c.xml")
+            break;
+    ASSERT_EQ(it->Path().filename(), "c.xml");
+    const auto first = [](const std::unique_ptr<Lurn::IXmlFileLoader>& folder) {
+        auto entry = folder->begin();
+        return *entry != *folder->end() ? entry->Path().filename().string() : std::string();
+    };
+    EXPECT_EQ(it->Directory(it->Path()), nullptr); // a file
+    EXPECT_EQ(it->Directory(dir.path / "missing"), nullptr);
+    EXPECT_EQ(it->Directory(dir.path / "c" / "d.xml"), nullptr);
+    const auto beside = it->Directory(dir.path / "c");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->Path(), dir.path / "c");
+    EXPECT_EQ(first(beside), "d.xml");
+    const auto other = it->Directory(dir.path / "x" / "elsewhere");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(first(other), "e.xml");
+}
+
 TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)
 {
     TempDir dir;

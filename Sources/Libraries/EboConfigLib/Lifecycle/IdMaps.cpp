@@ -46,8 +46,10 @@ std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string&
             }
         }
     }
-    if (!files.contains(guid))
-        files.emplace(Keep(guid), Keep(file.native()));
+    // One lookup: the key is kept first (a GUID given again leaves a few
+    // bytes of the arena unused until the load ends).
+    if (const auto [entry, added] = files.try_emplace(Keep(guid)); added)
+        entry->second = Keep(file.native());
     return std::nullopt;
 }
 

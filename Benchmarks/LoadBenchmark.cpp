@@ -75,12 +75,20 @@ public:
             return kind + std::to_string(n);
         char text[40];
         std::snprintf(text, sizeof text, "%08x-%04x-4%03x-8%03x-%012x", static_cast<unsigned>(n),
-                      static_cast<unsigned>(kind[0]), static_cast<unsigned>(n % 4096), static_cast<unsigned>(n % 4096),
+                      KindCode(kind), static_cast<unsigned>(n % 4096), static_cast<unsigned>(n % 4096),
                       static_cast<unsigned>(n));
         return text;
     }
 
 private:
+    // The kind's first two letters, so that kinds of one initial ("l",
+    // "lc") get ids of their own.
+    static unsigned KindCode(const char* kind)
+    {
+        const auto first = static_cast<unsigned char>(kind[0]);
+        return first == 0 ? 0 : first << 8 | static_cast<unsigned char>(kind[1]);
+    }
+
     bool guids;
 };
 

@@ -397,13 +397,14 @@ struct Session {
 
 struct LoadFigures {
     Timing load, parse;
+    Timing clean; // the model's clean-up of the loaded project
     bool loaded = true;
     std::size_t kept = 0; // heap bytes the loaded project holds
 };
 
 LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int runs)
 {
-    Timings loads, parses;
+    Timings loads, parses, cleans;
     std::vector<double> kept;
     LoadFigures figures;
     BareParse(base / "0"); // warms the file cache
@@ -416,7 +417,11 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
         // The stand-in's call journal is not the plug-in's memory.
         StandIn::Journal::Instance().Clear();
         kept.push_back(static_cast<double>(HeapInUse() - std::min(before, HeapInUse())));
+        // What a failed load, a clear and the next load do first.
+        cleans.Add(Time([&] { session.config.CleanUpDomObjects(false); }));
+        StandIn::Journal::Instance().Clear();
     }
+    figures.clean = cleans.Median();
     figures.load = loads.Median();
     figures.parse = parses.Median();
     figures.kept = static_cast<std::size_t>(Median(kept));
@@ -561,8 +566,8 @@ int main(int argc, char** argv)
     StandIn::SetDeviceRoot(work / "root");
 
     std::printf("Medians of %d alternating runs.\n\n", options.runs);
-    std::printf("%-9s %7s %7s %9s %9s %6s %8s %8s %6s %8s %8s %8s %6s\n", "shape", "size", "files", "load[s]",
-                "parse[s]", "ratio", "cpu-ld", "cpu-ps", "cpu-r", "us/file", "keptB/f", "xmlB/f", "kept/x");
+    std::printf("%-9s %7s %7s %9s %9s %6s %8s %8s %6s %8s %8s %8s %6s %9s\n", "shape", "size", "files", "load[s]",
+                "parse[s]", "ratio", "cpu-ld", "cpu-ps", "cpu-r", "us/file", "keptB/f", "xmlB/f", "kept/x", "clean[s]");
     for (const auto& name : options.shapes) {
         const auto shape = std::find_if(std::begin(shapes), std::end(shapes), [&](const Shape& s) { return name == s.name; });
         if (shape == std::end(shapes)) {
@@ -575,12 +580,13 @@ int main(int argc, char** argv)
             const XmlFiles xml = CountXml(base / "0");
             const LoadFigures f = MeasureLoad(base, stack, options.runs);
             const double files = static_cast<double>(std::max<std::size_t>(xml.count, 1));
-            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.3f %8.3f %6.2f %8.1f %8.0f %8.0f %6.2f%s\n", shape->name,
+            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.3f %8.3f %6.2f %8.1f %8.0f %8.0f %6.2f %9.3f%s\n",
+                        shape->name,
                         size, xml.count, f.load.wall, f.parse.wall, f.load.wall / f.parse.wall, f.load.cpu,
                         f.parse.cpu, f.load.cpu / f.parse.cpu, f.load.wall / files * 1e6, f.kept / files,
                         xml.bytes / files,
                         static_cast<double>(f.kept) / static_cast<double>(std::max<std::uintmax_t>(xml.bytes, 1)),
-                        f.loaded ? "" : "  (load failed)");
+                        f.clean.wall, f.loaded ? "" : "  (load failed)");
             if (!f.loaded)
                 for (const auto& record : StandIn::LogSink::Instance().Records())
                     std::fprintf(stderr, "  %s\n", record.message.c_str());

@@ -1,6 +1,7 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, the order of a sorted enum as members are added, the order
-// of the listing of all objects, and the URNs of data points.
+// names change, the order of a sorted enum as members are added, the lists
+// a removal unlinks an id from, the order of the listing of all objects,
+// and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -88,6 +89,35 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+// A removal unlinks the id from the lists that hold it at that moment,
+// whatever links and unlinks came before; a list that left the model is
+// no longer kept in step.
+TEST_F(ObjectModel, RemovalUnlinksFromTheListsThatHoldTheId)
+{
+    const auto root = dom.GetRoot_ptr();
+    const auto user = root->GetUsers_ptr()->AddUser_ptr(AMO_INVALID_ID, "u");
+    const auto id = user->GetObjectID();
+    const auto group = root->GetGroups_ptr()->AddGroup_ptr(AMO_INVALID_ID, "g");
+    const auto location =
+        root->GetTypedElementRoot_ptr()->AddTypedElement_ptr("l", "Location", "Room", 0, "", "", AMO_INVALID_ID);
+    for (int round = 0; round < 2; ++round) {
+        group->AddUser(id);
+        group->DelUser(id);
+    }
+    group->AddUser(id);
+    location->AddSorted(user.get(), "1");
+    location->Remove(id);
+    location->AddSorted(user.get(), "2");
+    const auto gone = root->GetGroups_ptr()->AddGroup_ptr(AMO_INVALID_ID, "gone");
+    gone->AddUser(id);
+    ASSERT_TRUE(dom.GetObjectMap().Remove(gone->GetObjectID()));
+
+    EXPECT_TRUE(root->GetUsers_ptr()->Delete(id));
+    EXPECT_TRUE(group->Users().empty());
+    EXPECT_FALSE(location->Contains(id));
+    EXPECT_EQ(gone->Users(), std::vector<std::uint32_t>{id});
 }
 
 // The object model lists its objects in id order, whatever the order they

@@ -103,10 +103,22 @@ public:
     std::uint32_t NewId();
     bool Contains(std::uint32_t id) const { return objects.count(id) != 0; }
 
+    // Told by a lister (a container, group or user) each time it starts or
+    // stops listing an id; ignored for a lister that is not in the map.
+    void Listed(const AmoObject& lister, std::uint32_t id);
+    void Unlisted(const AmoObject& lister, std::uint32_t id);
+
 private:
+    bool Holds(const AmoObject& object) const;
+    // Each id that the lister lists, once per listing.
+    template <class Visit>
+    static void ForEachListed(const AmoObject& lister, Visit&& visit);
+    void Drop(std::uint32_t id, std::uint32_t listerId);
+
     std::unordered_map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
-    // The objects that list others by id: containers, groups and users.
-    std::set<std::uint32_t> listers;
+    // For each listed id, the listers in the map that list it, once per
+    // listing: a removal unlinks the id from these alone.
+    std::unordered_multimap<std::uint32_t, std::uint32_t> listedBy;
     std::uint32_t nextId = 1000000;
 };
 
@@ -177,6 +189,7 @@ protected:
     std::weak_ptr<AmoDomContainer> map;
 
 private:
+    friend class AmoObjectMap;
     void Sort();
     // Appends a member that sorts at or past the last one, otherwise inserts
     // it after the members that do not sort after it.

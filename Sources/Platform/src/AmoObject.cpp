@@ -112,28 +112,76 @@ bool AmoObjectMap::Insert(std::shared_ptr<AmoObject> object)
     const auto id = object->GetObjectID();
     if (id >= nextId && id != AMO_INVALID_ID)
         nextId = id + 1;
-    const AmoObject* added = object.get();
+    const AmoObject& added = *object;
     if (!objects.emplace(id, std::move(object)).second)
         return false;
-    if (dynamic_cast<const AmoEnum*>(added) || dynamic_cast<const AmoGroup*>(added) ||
-        dynamic_cast<const AmoUser*>(added))
-        listers.insert(id);
+    ForEachListed(added, [&](std::uint32_t listed) { listedBy.emplace(listed, id); });
     return true;
+}
+
+bool AmoObjectMap::Holds(const AmoObject& object) const
+{
+    const auto it = objects.find(object.GetObjectID());
+    return it != objects.end() && it->second.get() == &object;
+}
+
+template <class Visit>
+void AmoObjectMap::ForEachListed(const AmoObject& lister, Visit&& visit)
+{
+    if (const auto* members = dynamic_cast<const AmoEnum*>(&lister)) {
+        for (const auto& member : members->members)
+            visit(member.id);
+    } else if (const auto* group = dynamic_cast<const AmoGroup*>(&lister)) {
+        for (const auto user : group->Users())
+            visit(user);
+    } else if (const auto* user = dynamic_cast<const AmoUser*>(&lister)) {
+        for (const auto group : user->Groups())
+            visit(group);
+    }
+}
+
+void AmoObjectMap::Listed(const AmoObject& lister, std::uint32_t id)
+{
+    if (Holds(lister))
+        listedBy.emplace(id, lister.GetObjectID());
+}
+
+void AmoObjectMap::Unlisted(const AmoObject& lister, std::uint32_t id)
+{
+    if (Holds(lister))
+        Drop(id, lister.GetObjectID());
+}
+
+void AmoObjectMap::Drop(std::uint32_t id, std::uint32_t listerId)
+{
+    for (auto [it, end] = listedBy.equal_range(id); it != end; ++it)
+        if (it->second == listerId) {
+            listedBy.erase(it);
+            return;
+        }
 }
 
 bool AmoObjectMap::Remove(std::uint32_t id)
 {
-    if (objects.erase(id) == 0)
+    const auto it = objects.find(id);
+    if (it == objects.end())
         return false;
-    listers.erase(id);
+    ForEachListed(*it->second, [&](std::uint32_t listed) { Drop(listed, id); });
+    objects.erase(it);
     // No list keeps the id of an object that is gone.
+    std::vector<std::uint32_t> listers;
+    for (auto [lister, end] = listedBy.equal_range(id); lister != end; ++lister)
+        listers.push_back(lister->second);
+    listedBy.erase(id);
     for (const auto listerId : listers) {
-        AmoObject* lister = objects.at(listerId).get();
-        if (auto* members = dynamic_cast<AmoEnum*>(lister))
+        const auto lister = objects.find(listerId);
+        if (lister == objects.end())
+            continue;
+        if (auto* members = dynamic_cast<AmoEnum*>(lister->second.get()))
             members->Remove(id);
-        else if (auto* group = dynamic_cast<AmoGroup*>(lister))
+        else if (auto* group = dynamic_cast<AmoGroup*>(lister->second.get()))
             group->DelUser(id);
-        else if (auto* user = dynamic_cast<AmoUser*>(lister))
+        else if (auto* user = dynamic_cast<AmoUser*>(lister->second.get()))
             user->DelGroup(id);
     }
     return true;
@@ -328,6 +376,8 @@ void AmoEnum::Sort()
 
 void AmoEnum::Insert(Member member)
 {
+    if (const auto m = map.lock())
+        m->Listed(*this, member.id);
     sortIndexById.emplace(member.id, member.sortIndex);
     if (nextSortIndex)
         if (const auto value = DecimalValue(member.sortIndex); value && *value + 1 > *nextSortIndex)
@@ -344,6 +394,8 @@ void AmoEnum::Insert(Member member)
 
 void AmoEnum::Erase(std::vector<Member>::iterator member)
 {
+    if (const auto m = map.lock())
+        m->Unlisted(*this, member->id);
     sortIndexById.erase(member->id);
     nextSortIndex.reset();
     members.erase(member);
@@ -353,7 +405,9 @@ std::vector<AmoEnum::Member>::iterator AmoEnum::Find(std::uint32_t id)
 {
     if (!sortIndexById.count(id))
         return members.end();
-    return std::find_if(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
+    // From the back: emptying a container takes its last member each time.
+    const auto found = std::find_if(members.rbegin(), members.rend(), [id](const Member& m) { return m.id == id; });
+    return found == members.rend() ? members.end() : std::prev(found.base());
 }
 
 std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::uint32_t typeFilter) const

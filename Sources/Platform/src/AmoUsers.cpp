@@ -8,30 +8,34 @@
 
 namespace {
 
-bool AddId(std::vector<std::uint32_t>& ids, std::uint32_t id)
+// The lister's link to an object by id, reported to the object map.
+bool AddId(const AmoObject& lister, std::vector<std::uint32_t>& ids, std::uint32_t id)
 {
     if (std::find(ids.begin(), ids.end(), id) != ids.end())
         return false;
     ids.push_back(id);
+    if (const auto map = lister.container.lock())
+        map->Listed(lister, id);
     return true;
 }
 
-bool RemoveId(std::vector<std::uint32_t>& ids, std::uint32_t id)
+bool RemoveId(const AmoObject& lister, std::vector<std::uint32_t>& ids, std::uint32_t id)
 {
     const auto it = std::find(ids.begin(), ids.end(), id);
     if (it == ids.end())
         return false;
     ids.erase(it);
+    if (const auto map = lister.container.lock())
+        map->Unlisted(lister, id);
     return true;
 }
 
-
 } // namespace
 
-bool AmoUser::AddGroup(std::uint32_t groupId) { return AddId(groups, groupId); }
-bool AmoUser::DelGroup(std::uint32_t groupId) { return RemoveId(groups, groupId); }
-bool AmoGroup::AddUser(std::uint32_t userId) { return AddId(users, userId); }
-bool AmoGroup::DelUser(std::uint32_t userId) { return RemoveId(users, userId); }
+bool AmoUser::AddGroup(std::uint32_t groupId) { return AddId(*this, groups, groupId); }
+bool AmoUser::DelGroup(std::uint32_t groupId) { return RemoveId(*this, groups, groupId); }
+bool AmoGroup::AddUser(std::uint32_t userId) { return AddId(*this, users, userId); }
+bool AmoGroup::DelUser(std::uint32_t userId) { return RemoveId(*this, users, userId); }
 
 std::string AmoUser::GetPasswordHash() const
 {

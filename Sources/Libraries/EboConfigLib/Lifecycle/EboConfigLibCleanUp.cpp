@@ -242,18 +242,31 @@ void EboConfigLib::ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevice
     for (const auto& device : devices.GetObjects_ptr<AmoDevice>()) {
         if (!device)
             continue;
+        auto& list = device->Channels();
+        const std::vector<std::uint32_t> ids = list.Ids();
+        const auto channels = list.GetObjects_ptr<AmoChannel>();
         std::vector<std::shared_ptr<AmoChannel>> deletions;
-        for (const auto& channel : device->Channels().GetObjects_ptr<AmoChannel>()) {
-            if (!channel)
-                continue;
-            if (MarkHolds(*channel, "ResetOnEboCommisioning"))
+        std::vector<std::uint32_t> kept;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const auto& channel = channels[i];
+            if (channel && MarkHolds(*channel, "ResetOnEboCommisioning")) {
                 ResetChannel(platform, dom, *channel);
-            else if (MarkHolds(*channel, "DeleteOnEboCommisioning"))
+            } else if (channel && MarkHolds(*channel, "DeleteOnEboCommisioning")) {
                 deletions.push_back(channel);
+                continue;
+            }
+            kept.push_back(ids[i]);
+        }
+        // The device's list is refilled with the channels that stay, in
+        // their order: one pass, where a removal per channel searches and
+        // shifts the whole list each time.
+        if (!deletions.empty()) {
+            list.RemoveAll();
+            for (const auto id : kept)
+                list.Add(id);
         }
         AmoManageChannel::Remove batch(dom);
         for (auto& channel : deletions) {
-            device->Channels().Remove(channel->GetObjectID());
             batch.DeleteChannel(channel);
             channel.reset();
         }

@@ -84,14 +84,16 @@ inline bool AsBool(pugi::xml_node element, bool byDefault = false)
     return element.text().as_bool(byDefault);
 }
 
-// The regular ".xml" files of a folder in the order of their names.
+// The regular ".xml" files of a folder in the order of their names. The
+// paths share the folder, so their texts sort as their names do (and as
+// path's element-wise order, which costs several times more).
 inline std::vector<boost::filesystem::path> SortedXmlFiles(const IXmlFileLoader& folder)
 {
     std::vector<boost::filesystem::path> files;
     for (auto it = folder.begin(), last = folder.end(); *it != *last; ++*it)
         if (it->IsRegularFileWithExtension(".xml"))
             files.push_back(it->Path());
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
     return files;
 }
 

@@ -79,7 +79,7 @@ void OutputDataPoints::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::Wri
     stack.Get<const AmoMapDP*>(1) = link;
     const AmoMapDP* controller = SceneControllerOf(*channel);
     stack.Get<unsigned>(2) = controller ? controller->GetObjectID() : 0;
-    stack.Get<unsigned>(3) = link ? static_cast<unsigned>(link->destinations.GetCount()) : 0;
+    stack.Get<unsigned>(3) = static_cast<unsigned>(link->destinations.GetCount());
 }
 
 void OutputDataPoint::Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)

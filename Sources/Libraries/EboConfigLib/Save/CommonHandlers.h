@@ -103,6 +103,13 @@ struct OwnParameterSet {
         stack.Get<ParameterMap>(1) = CopyParameterSet(object, Set::name);
     }
 };
+// The parameter set that channel files and the channels of components own.
+struct ChannelSet {
+    static constexpr const char* name = "Channel";
+    static constexpr bool attribute = false;
+};
+using OwnChannelSet = OwnParameterSet<ChannelSet>;
+
 // Any child of that element: filled from the map by its name (without a
 // "conf:" prefix, as the loader keys it), removed when the map lacks it.
 struct OwnParameter {

@@ -1,7 +1,5 @@
 #include "Save/ProjectTree.h"
 
-#include <stdexcept>
-
 namespace fs = boost::filesystem;
 
 namespace Lurn::Ebo {
@@ -12,12 +10,8 @@ template <RewriterKind Kind>
 bool TreeFileHandler(DirRecurser& walker, ArgumentStack&, const fs::path& path)
 {
     auto& parser = static_cast<EboProjectParser&>(walker);
-    const RewriteDescription* description = DescriptionOf(Kind);
-    if (!description)
-        throw std::logic_error(std::string("BUG: no rewriter for ") + KindName(Kind) + " files!");
-    if (!RewriteFile(*description, path, parser.dom))
+    if (!RewriteFile(*DescriptionOf(Kind), path, parser.dom))
         return false;
-    parser.rewritten.push_back(path);
     if (Kind == RewriterKind::Projects)
         parser.projectFileRewritten = true;
     return true;

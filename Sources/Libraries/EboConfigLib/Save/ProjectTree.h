@@ -36,8 +36,7 @@ public:
     }
 
     const EboDom& dom;
-    // The files that this walk replaced, and whether the project file is one.
-    std::vector<boost::filesystem::path> rewritten;
+    // Whether this walk replaced the project file.
     bool projectFileRewritten = false;
 };
 

@@ -16,12 +16,7 @@ namespace Lurn::Ebo {
 
 namespace {
 
-struct ChannelSet {
-    static constexpr const char* name = "Channel";
-    static constexpr bool attribute = false;
-};
 using EntityIdOfChannel = EntityIdOf<AmoChannel>;
-using OwnChannelSet = OwnParameterSet<ChannelSet>;
 using ChannelSetEntry = ParameterSetEntry<ChannelSet>;
 
 // conf:EntityName: the channel's entity name; an empty one keeps the file's text.

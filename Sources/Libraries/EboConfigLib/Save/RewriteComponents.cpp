@@ -16,15 +16,10 @@ struct ComponentSet {
     static constexpr const char* name = "Component";
     static constexpr bool attribute = false;
 };
-struct ChannelSet {
-    static constexpr const char* name = "Channel";
-    static constexpr bool attribute = false;
-};
 
 using EntityIdOfComponent = EntityIdOf<AmoComponent>;
 using EntityIdOfChannelRef = EntityIdOf<AmoChannelRef>;
 using OwnComponentSet = OwnParameterSet<ComponentSet>;
-using OwnChannelSet = OwnParameterSet<ChannelSet>;
 using ComponentSetEntry = ParameterSetEntry<ComponentSet>;
 using ChannelSetEntry = ParameterSetEntry<ChannelSet>;
 

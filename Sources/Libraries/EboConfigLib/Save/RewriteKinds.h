@@ -24,7 +24,7 @@ enum class RewriterKind {
 };
 
 const char* KindName(RewriterKind kind);
-// Null while the kind's rewriter is not built: its files keep their bytes.
+// Every file kind has its rewriter; null only for None.
 const RewriteDescription* DescriptionOf(RewriterKind kind);
 
 const RewriteDescription& ProjectsDescription();

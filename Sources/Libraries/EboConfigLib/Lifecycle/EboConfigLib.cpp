@@ -5,6 +5,7 @@
 #include "Transfer/EboDownload.h"
 #include "Save/EboSave.h"
 #include "Lifecycle/Report.h"
+#include "NonEmptyDirectory.h"
 
 #include "AmoModel.h"
 
@@ -13,16 +14,6 @@
 namespace fs = boost::filesystem;
 
 namespace Lurn {
-
-namespace {
-
-bool IsNonEmptyDirectory(const fs::path& path)
-{
-    boost::system::error_code ec;
-    return fs::is_directory(path, ec) && !fs::is_empty(path, ec) && !ec;
-}
-
-} // namespace
 
 EboConfigLib::EboConfigLib()
     : mountScriptRunner("/opt/lurn/bin/mount-userdata-sync.sh", "/opt/lurn/bin/mount-userdata-async.sh",

@@ -176,27 +176,20 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
     if (required.empty())
         return changed;
 
-    constexpr const char* writeFunction = "WriteAssocs";
-    LURN_LOG_AS(LogLevel::Trace,
-                "Creating associations for " + AmoObject::GetNameFromType(object.GetType()) + " '" + name +
-                    "' with uaid '" + kind.uaid + "'.",
-                writeFunction);
+    const Reporter write("WriteAssocs");
+    write.Log(LogLevel::Trace, "Creating associations for " + AmoObject::GetNameFromType(object.GetType()) + " '" + name +
+                    "' with uaid '" + kind.uaid + "'.");
     if (path.empty()) {
-        LURN_LOG_AS(LogLevel::Warning, "Object " + name + " (" + id + ") has no file in the project; no associations written.",
-                    writeFunction);
+        write.Log(LogLevel::Warning, "Object " + name + " (" + id + ") has no file in the project; no associations written.");
         return changed;
     }
     for (const RequiredTarget& target : required) {
         const std::string targetId = std::to_string(target.target->GetObjectID());
         if (GetPath(*target.target).empty()) {
-            LURN_LOG_AS(LogLevel::Warning,
-                        "Object " + targetId + " has no file in the project; no association from " + id + " to it.",
-                        writeFunction);
+            write.Log(LogLevel::Warning, "Object " + targetId + " has no file in the project; no association from " + id + " to it.");
             continue;
         }
-        LURN_LOG_AS(LogLevel::Trace,
-                    "Writing assoc from " + id + " to " + targetId + " with sort index '" + target.sortIndex + "'.",
-                    writeFunction);
+        write.Log(LogLevel::Trace, "Writing assoc from " + id + " to " + targetId + " with sort index '" + target.sortIndex + "'.");
         WriteAssociation(kind, object, *target.target, target.sortIndex);
     }
     return true;

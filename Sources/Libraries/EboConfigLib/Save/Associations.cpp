@@ -1,6 +1,7 @@
 #include "Save/Associations.h"
 
 #include "Lifecycle/EboProjectSettings.h"
+#include "NonEmptyDirectory.h"
 #include "NumberScan.h"
 #include "PathText.h"
 #include "Save/ConfigurationNamespace.h"
@@ -18,9 +19,6 @@ namespace Lurn::Ebo {
 
 namespace {
 
-// Platform users that never get associations.
-const std::vector<std::string> ignoredUserNames{"Everyone"};
-
 std::string Describe(const AmoObject& object)
 {
     return AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
@@ -31,12 +29,6 @@ std::string UidOfHref(const std::string& href)
 {
     const auto dollar = href.rfind('$');
     return dollar == std::string::npos ? std::string() : href.substr(dollar + 1);
-}
-
-bool IsNonEmptyDirectory(const fs::path& dir)
-{
-    boost::system::error_code ec;
-    return fs::is_directory(dir, ec) && !fs::is_empty(dir, ec) && !ec;
 }
 
 } // namespace

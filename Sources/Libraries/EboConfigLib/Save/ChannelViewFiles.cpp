@@ -38,7 +38,7 @@ std::optional<std::string> OwnValue(const AmoParameterSet& parameters, const std
 // The parameters of the function element for the channel type: none when
 // the function does not apply to it.
 std::vector<FunctionParameter> ParametersOf(pugi::xml_node function, const std::string& channelType,
-                                            const fs::path& file)
+                                            const fs::path& file, const Reporter& report)
 {
     bool applies = false;
     for (const auto type : function.child("channelTypes").children("channelType"))
@@ -59,9 +59,8 @@ std::vector<FunctionParameter> ParametersOf(pugi::xml_node function, const std::
         }
         // The key becomes an element name of the view's file.
         if (!IsXmlName(parameter.key)) {
-            LURN_LOG_AS(LogLevel::Warning,
-                        "Function parameter without a valid key \"" + parameter.key + "\" skipped in " + Quoted(file),
-                        "GetFunctionParameters");
+            report.Log(LogLevel::Warning,
+                       "Function parameter without a valid key \"" + parameter.key + "\" skipped in " + Quoted(file));
             continue;
         }
         parameters.push_back(std::move(parameter));
@@ -78,6 +77,7 @@ fs::path EboFileCreator::DefinitionsFolder()
 
 std::vector<FunctionParameter> EboFileCreator::GetFunctionParameters(const AmoChannelView& view)
 {
+    const Reporter report(__func__);
     // A device without definitions gives none; the folder is read anew for
     // every view.
     boost::system::error_code ec;
@@ -91,7 +91,7 @@ std::vector<FunctionParameter> EboFileCreator::GetFunctionParameters(const AmoCh
             continue;
         for (const auto function : document.child("functions").children("function"))
             if (view.urn == function.attribute("urn").value())
-                return ParametersOf(function, view.channelTypeUrn, file);
+                return ParametersOf(function, view.channelTypeUrn, file, report);
     }
     return {};
 }

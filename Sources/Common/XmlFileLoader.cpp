@@ -312,7 +312,6 @@ public:
         }
         return IteratorBase<iterator>::Directory(path, type);
     }
-    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path) const override { return Directory(path, Flat); }
     IXmlFileLoader::IIterator& operator++() override
     {
         ++it;

@@ -96,9 +96,9 @@ bool EboConfigLib::ProcessComponentChannel(const FileIterator& file, AmoComponen
     return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         if (auto device = file.Directory(folder / "devicedatapoints");
-            device && device->Exists() && !ProcessDeviceDataPoints(*device, channel.get()))
+            device && !ProcessDeviceDataPoints(*device, channel.get()))
             return false;
-        if (auto knxFolder = file.Directory(folder / "knxdatapoints"); knxFolder && knxFolder->Exists()) {
+        if (auto knxFolder = file.Directory(folder / "knxdatapoints"); knxFolder) {
             ErrorMessageContainer outsideALoad;
             KnxDataPointProcessor processor(errorContainer ? *errorContainer : outsideALoad,
                                             platform ? &platform->GetKnxValueConverter() : nullptr, &guidIdMap,

@@ -17,7 +17,7 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
 {
     const auto root = domAccess ? domAccess->GetDomRoot() : nullptr;
     const auto views = root ? root->GetChannelViews_ptr() : nullptr;
-    if (!views || !saver)
+    if (!views || !saver || typedElements.empty())
         return true;
     std::vector<std::pair<std::shared_ptr<AmoChannelView>, std::string>> selected;
     for (std::size_t position = 0; position < views->GetSize(); ++position) {
@@ -28,8 +28,6 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
         if (show && boost::algorithm::iequals(*show, "true"))
             selected.emplace_back(view, views->GetSortIndexByID(view->GetObjectID()));
     }
-    if (typedElements.empty())
-        return true;
     std::vector<IProjectSaver::AssociationData> records;
     for (const auto& object : typedElements) {
         auto profile = std::dynamic_pointer_cast<AmoTypedElement>(object);

@@ -227,7 +227,7 @@ bool EboDownload::OperImport(ErrorMessageContainer& answer, const HttpRequest& r
             return FinishImport(messages, report, d, payload);
         case OperationState::Abort:
             receiving = false;
-            return AbortImport(messages, report, d);
+            return AbortImport(report, d);
         }
         report.Warning("State '" + std::to_string(static_cast<int>(state)) + "' on operation 'import' not supported.");
         return false;
@@ -334,7 +334,7 @@ bool EboDownload::FinishImport(ErrorMessageContainer& messages, const Reporter& 
     return result;
 }
 
-bool EboDownload::AbortImport(ErrorMessageContainer& messages, const Reporter& report, const fs::path& d)
+bool EboDownload::AbortImport(const Reporter& report, const fs::path& d)
 {
     // Only a download in progress is aborted: otherwise the inactive
     // directory may be the previous project that a roll-back needs.

@@ -69,7 +69,7 @@ private:
                      const boost::filesystem::path& directory, Configuration::Payload payload);
     bool FinishImport(ErrorMessageContainer& messages, const Reporter& report, const boost::filesystem::path& directory,
                       Configuration::Payload payload);
-    bool AbortImport(ErrorMessageContainer& messages, const Reporter& report, const boost::filesystem::path& directory);
+    bool AbortImport(const Reporter& report, const boost::filesystem::path& directory);
 
     std::uint32_t activeIndex = 0;
     boost::filesystem::path baseDirectory;

@@ -82,15 +82,6 @@ private:
     std::map<std::string, std::shared_ptr<AmoObject>> byGuid;
 };
 
-// Removes an object from the containers that list it and from the model.
-void RemoveFromModel(AmoDOM& dom, std::uint32_t id)
-{
-    for (const auto& object : dom.GetObjectMap().All())
-        if (auto* container = dynamic_cast<AmoEnum*>(object.get()); container && container->Contains(id))
-            container->Remove(id);
-    dom.GetObjectMap().Remove(id);
-}
-
 // One checked entry: what it does to the model, then which hook reports it.
 using Step = std::function<void()>;
 
@@ -322,13 +313,9 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     if (auto step = CheckShownField(action, entry, o, name, platform, saveObject))
         return *step;
     if (IsChannelChange(action)) {
-        try {
-            return [change = CheckChannelChange(action, entry[action], *o, name, platform), saveObject] {
-                change(), saveObject();
-            };
-        } catch (const ChannelChangeRefused& refused) {
-            throw Failure(refused.what());
-        }
+        return [change = CheckChannelChange(action, entry[action], *o, name, platform), saveObject] {
+            change(), saveObject();
+        };
     }
     if (dataPointActions.count(action))
         return DataPointOrComponentChange(action, entry, o, name, platform, saveObject);
@@ -366,7 +353,8 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
             throw Failure("\"delete\" must be true");
         return [object, &saver, &platform] {
             saver.DeleteObjectData(object.get());
-            RemoveFromModel(*platform.GetDom(), object->GetObjectID());
+            // The object map unlinks the id from every list that holds it.
+            platform.GetDom()->GetObjectMap().Remove(object->GetObjectID());
         };
     }
 

@@ -1,4 +1,5 @@
 #include "ChannelChange.h"
+#include "ChangeFields.h"
 
 #include "AmoCondition.h"
 #include "AmoModel.h"
@@ -29,7 +30,7 @@ constexpr std::int64_t uint32Max = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void Refuse(const std::string& text)
 {
-    throw ChannelChangeRefused(text);
+    throw Failure(text);
 }
 
 std::string Quoted(const std::string& text)

@@ -19,18 +19,13 @@ class BasePlatform;
 
 namespace Host {
 
-// What makes a function-channel change unfit; its text names the fault.
-struct ChannelChangeRefused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // True for the fields "timer", "scene", "conditions" and "sequence".
 bool IsChannelChange(const std::string& field);
 
 // Checks the change of the field on the function channel `object` (named
 // `name` in the messages) against the object model as it is now, and
 // returns what changes the model; nothing changes before it is called.
-// Throws ChannelChangeRefused.
+// Throws Failure.
 std::function<void()> CheckChannelChange(const std::string& field, const nlohmann::json& change, AmoObject& object,
                                          const std::string& name, Lurn::BasePlatform& platform);
 

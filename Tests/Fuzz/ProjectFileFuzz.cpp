@@ -19,6 +19,8 @@
 #include "XmlWriter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <pugixml.hpp>
@@ -112,8 +114,14 @@ public:
         StandIn::MountControl::Instance() = {};
         Lurn::DeviceConfig::GetInstance().ResetForTest();
         WriteAll(active / slot.path, input);
-        TestSupport::SampleDevice(base).Load();
+        const bool loaded = TestSupport::SampleDevice(base).Load();
         WriteAll(active / slot.path, slot.content);
+        // The sample's own file in its own place must load: otherwise the
+        // workspace is broken and every input would end before the walk.
+        if (!loaded && input == slot.content) {
+            std::fprintf(stderr, "The unchanged sample did not load (slot %s).\n", slot.path.c_str());
+            std::abort();
+        }
         // A load that activated nothing else leaves only the sample behind.
         for (fs::directory_iterator it(base), end; it != end; ++it)
             if (it->path() != active)

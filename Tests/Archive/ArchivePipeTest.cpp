@@ -145,6 +145,7 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
     const std::string outside = (scratch / "abs").string();
     const auto smallTotal = [](Lurn::ArchivePipe::Limits& l) { l.maxTotalBytes = 100; };
     const auto fewFiles = [](Lurn::ArchivePipe::Limits& l) { l.maxFiles = 1; };
+    const auto noFolders = [](Lurn::ArchivePipe::Limits& l) { l.maxFolders = 0; };
     const std::vector<HostileCase> cases = {
         {"dot-dot", Format::TarGz, {"../x", "evil"}, "leads out of the target directory"},
         {"dot-dot zip", Format::Zip, {"../x", "evil"}, "leads out of the target directory"},
@@ -161,6 +162,7 @@ TEST_F(ArchivePipeTest, RefusesHostileArchivesWithoutWritingAnything)
         {"oversize", Format::TarGz, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
         {"oversize zip", Format::Zip, {"big", std::string(1000, 'x')}, "bytes uncompressed", smallTotal},
         {"too many files", Format::TarGz, {"second", "x"}, "more than 1 files", fewFiles},
+        {"too many folders", Format::Zip, {"d/", "", Kind::Directory}, "more than 0 folders", noFolders},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

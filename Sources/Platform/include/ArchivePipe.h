@@ -25,6 +25,7 @@ public:
     struct Limits {
         std::uint64_t maxTotalBytes = 512ull << 20; // uncompressed bytes of all entries
         std::uint64_t maxFiles = 200000; // file entries; folders are not counted
+        std::uint64_t maxFolders = 200000; // folder entries, counted apart
         std::uint64_t maxArchiveBytes = 512ull << 20; // streamed (compressed) bytes
     };
     // Process-wide limits for every extraction.

@@ -205,6 +205,7 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
     if (targetFd >= 0)
         folders.emplace(targetFd);
     std::uint64_t files = 0;
+    std::uint64_t folderEntries = 0;
     std::uint64_t totalBytes = 0;
     for (;;) {
         archive_entry* entry = nullptr;
@@ -220,6 +221,10 @@ std::optional<std::string> ReadEntries(const std::string& archivePath, int targe
         const std::string shown = Printable(archive_entry_pathname(entry));
 
         if (archive_entry_filetype(entry) == AE_IFDIR) {
+            // Folders have a limit of their own: the file limit leaves them
+            // out, and an archive of folder entries alone would be unbounded.
+            if (++folderEntries > limit.maxFolders)
+                return "more than " + std::to_string(limit.maxFolders) + " folders";
             if (folders) {
                 auto folder = folders->Open(parts, parts.size());
                 if (auto* error = std::get_if<std::string>(&folder))

@@ -5,6 +5,7 @@
 #include "Save/EboFileCreator.h"
 
 #include "SaveFixture.h"
+#include "TextOrder.h"
 
 #include "DevicePath.h"
 #include "UserManager.h"
@@ -32,18 +33,6 @@ std::string Function(const std::string& urn, const std::string& channelType, con
 {
     return "<function urn=\"" + urn + "\"><channelTypes><channelType urn=\"" + channelType +
            "\"/></channelTypes><parameters>" + parameters + "</parameters></function>";
-}
-
-// The texts, each found after the one before.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& expected)
-{
-    std::size_t at = 0;
-    for (const std::string& part : expected) {
-        const std::size_t found = text.find(part, at);
-        EXPECT_NE(found, std::string::npos) << part << " (in this order)\n" << text;
-        if (found != std::string::npos)
-            at = found + part.size();
-    }
 }
 
 class FileCreator : public SaveFixture {
@@ -155,7 +144,7 @@ TEST_F(FileCreator, EveryKindGetsItsSkeletonFileAndMapEntries)
         std::smatch created;
         ASSERT_TRUE(std::regex_search(text, created, std::regex("<conf:Created>([^<]+)</conf:Created>")));
         EXPECT_TRUE(std::regex_match(created[1].str(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.0000000Z)")));
-        ExpectInOrder(text, {"<conf:EntityId>" + guid + "</conf:EntityId>", "<conf:EntityName",
+        TestSupport::ExpectInOrder(text, {"<conf:EntityId>" + guid + "</conf:EntityId>", "<conf:EntityName",
                              "<conf:LogicalName>" + object->GetName() + "</conf:LogicalName>",
                              "<conf:LastModified>" + created[1].str() + "</conf:LastModified>",
                              "<conf:Author>device</conf:Author>", row.last, "</" + row.root + ">"});
@@ -375,7 +364,7 @@ TEST_F(FileCreator, ElementTextsOfTheKinds)
         const auto object = row.make();
         ASSERT_TRUE(Create(*object).first);
         const std::string text = FileOf(*object).second;
-        ExpectInOrder(text, row.texts);
+        TestSupport::ExpectInOrder(text, row.texts);
         for (const std::string& gone : row.absent)
             EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
     }
@@ -400,7 +389,7 @@ TEST_F(FileCreator, ChannelViewWritesItsDataPointViewsIntoItsFolder)
     const fs::path file = fs::directory_iterator(folder)->path();
     const std::string text = ReadFile(file);
     EXPECT_EQ(text.rfind("<conf:DataPointView xmlns:conf=\"urn:lurn:ebo:configuration\">\n  <conf:EntityId>", 0), 0u);
-    ExpectInOrder(text, {"<conf:EntityName>Hall switch</conf:EntityName>", "<conf:LogicalName>Switch</conf:LogicalName>",
+    TestSupport::ExpectInOrder(text, {"<conf:EntityName>Hall switch</conf:EntityName>", "<conf:LogicalName>Switch</conf:LogicalName>",
                          "<conf:DataPointTypeUrn>Bool</conf:DataPointTypeUrn>", "<conf:DataPointUrn />",
                          "<conf:Index>3</conf:Index>"});
     const std::string dpGuid = file.stem().string().substr(1);

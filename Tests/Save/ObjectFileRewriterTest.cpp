@@ -6,6 +6,7 @@
 #include "Save/RewriteKinds.h"
 
 #include "SaveFixture.h"
+#include "TextOrder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <functional>
@@ -209,13 +210,7 @@ TEST_F(ObjectFiles, EachKindWritesWhatTheDeviceHolds)
         SCOPED_TRACE(c.name);
         c.device(*this);
         const std::string text = Rewrite(c.kind, c.file);
-        std::size_t at = 0;
-        for (const std::string& expected : c.holds) {
-            const auto found = text.find(expected, at);
-            EXPECT_NE(found, std::string::npos) << expected << " (in order)\n" << text;
-            if (found != std::string::npos)
-                at = found + expected.size();
-        }
+        TestSupport::ExpectInOrder(text, c.holds);
         for (const std::string& unexpected : c.lacks)
             EXPECT_EQ(text.find(unexpected), std::string::npos) << unexpected << "\n" << text;
     }

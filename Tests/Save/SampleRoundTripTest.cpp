@@ -6,6 +6,7 @@
 
 #include "ChangeList.h"
 #include "DomJson.h"
+#include "TextOrder.h"
 #include "StandInFixture.h"
 
 #include "AmoModel.h"
@@ -361,12 +362,7 @@ TEST_F(SampleRoundTrip, ViewTypedElementAndUserChangesReload)
         ASSERT_EQ(Change(json::parse(c.changes)), 0) << err.str();
         EXPECT_NE(out.str().find("changed " + c.file), std::string::npos) << out.str();
         const std::string text = TestSupport::ReadFile(active / c.file);
-        std::size_t at = 0;
-        for (const auto& expected : c.texts) {
-            const auto found = text.find(expected, at);
-            EXPECT_NE(found, std::string::npos) << expected << "\n" << text;
-            at = found == std::string::npos ? at : found + expected.size();
-        }
+        TestSupport::ExpectInOrder(text, c.texts);
         EXPECT_EQ(text.find("<conf:PasswordNeedsChangeByUser>false"), std::string::npos);
         const std::string model = Model();
         for (const auto& expected : c.model)
@@ -539,13 +535,7 @@ TEST_F(SampleRoundTrip, ComponentAndDataPointFilesFollowTheDevice)
         ASSERT_EQ(Change(json::parse(row.changes)), 0) << err.str();
         EXPECT_NE(out.str().find("changed " + row.file), std::string::npos) << out.str();
         const std::string text = TestSupport::ReadFile(file);
-        std::size_t at = 0;
-        for (const std::string& expected : row.texts) {
-            const std::size_t found = text.find(expected, at);
-            EXPECT_NE(found, std::string::npos) << expected << " (in this order)\n" << text;
-            if (found != std::string::npos)
-                at = found + expected.size();
-        }
+        TestSupport::ExpectInOrder(text, row.texts);
         for (const std::string& gone : row.absent)
             EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
         const std::string model = Model();

@@ -19,12 +19,6 @@ namespace Lurn::Ebo {
 
 namespace {
 
-std::string Describe(const AmoObject& object)
-{
-    return AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
-           std::to_string(object.GetObjectID()) + ")";
-}
-
 std::string UidOfHref(const std::string& href)
 {
     const auto dollar = href.rfind('$');

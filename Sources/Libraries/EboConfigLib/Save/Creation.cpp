@@ -31,9 +31,9 @@ Creation::~Creation()
 
 bool Creation::Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId)
 {
-    if (dom.guidIdMap.left.count(guid) != 0 || dom.guidIdMap.right.count(id) != 0)
+    // The map refuses a GUID or an id that it holds already.
+    if (!dom.guidIdMap.insert(GuidIdBimap::value_type(guid, id)).second)
         return false;
-    dom.guidIdMap.insert(GuidIdBimap::value_type(guid, id));
     guids.push_back(guid);
     if (dom.parentChildMap.right.count(id) == 0) {
         dom.parentChildMap.insert(ParentChildBimap::value_type(parentId, id));

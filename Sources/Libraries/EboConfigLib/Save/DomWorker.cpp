@@ -163,6 +163,12 @@ fs::path DomWorker::GetObjectFile(const AmoObject& object) const
     return Inside(file);
 }
 
+std::string DomWorker::Describe(const AmoObject& object)
+{
+    return AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
+           std::to_string(object.GetObjectID()) + ")";
+}
+
 std::string DomWorker::FolderNameOf(const AmoObject& object, const AmoObject& parent)
 {
     switch (object.GetType()) {

@@ -49,6 +49,8 @@ public:
     // The folder inside the parent's folder that holds the object's file;
     // empty for a kind without one.
     static std::string FolderNameOf(const AmoObject& object, const AmoObject& parent);
+    // "Type 'name' (id)", as the save road's records name an object.
+    static std::string Describe(const AmoObject& object);
 
     // The object of class T with that GUID; empty (and logged) when there is none.
     template <class T>

@@ -9,8 +9,7 @@ namespace Lurn::Ebo {
 bool EboFileDeleter::DeleteAllFilesOf(const AmoObject& object) const
 {
     const Reporter report(__func__);
-    const std::string described = AmoObject::GetNameFromType(object.GetType()) + " '" + object.GetName() + "' (" +
-                                  std::to_string(object.GetObjectID()) + ")";
+    const std::string described = Describe(object);
     const std::string guid = FindGuidById(object.GetObjectID());
     if (guid.empty()) {
         report.Log(LogLevel::Info, described + " is not part of the EBO project.");

@@ -16,9 +16,7 @@ struct InputDataPoints {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // One conf:DataPoint inside it: the next source.
-struct InputDataPoint {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 4;
+struct InputDataPoint : Reads<4> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -30,9 +28,7 @@ struct OutputDataPoints {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // One conf:DataPoint inside it: the next destination with its value.
-struct OutputDataPoint {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 5;
+struct OutputDataPoint : Reads<5> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 

@@ -21,9 +21,7 @@ struct ConditionGroup {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Condition: the next single condition.
-struct SingleCondition {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct SingleCondition : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -42,9 +40,7 @@ struct ExpressionList {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Expression: the expression at the cursor; its leave moves the cursor on.
-struct Expression {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct Expression : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
     static void Leave(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
@@ -55,9 +51,7 @@ struct RelationList {
     static constexpr std::size_t reads = 6;
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
-struct ObjectCondition {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 12;
+struct ObjectCondition : Reads<12> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Actions: pushes the action cursor, the actions and their count (top).
@@ -66,9 +60,7 @@ struct ActionList {
     static constexpr std::size_t reads = 5;
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
-struct SequenceAction {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 9;
+struct SequenceAction : Reads<9> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 

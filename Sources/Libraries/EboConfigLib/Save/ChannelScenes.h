@@ -39,9 +39,7 @@ struct ScenesOfDataPoint {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Scene inside conf:Scenes: what that scene sends to the data point.
-struct SceneValue {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 5;
+struct SceneValue : Reads<5> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -53,26 +51,18 @@ struct SceneList {
 };
 // Any other child of conf:SceneSet: one of the older layout, which the
 // current layout that the rewrite writes has no place for.
-struct OlderSceneSetChild {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 5;
+struct OlderSceneSetChild : Reads<5> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Scene inside it, and its conf:Name and conf:Enabled (the last child,
 // which moves the cursor on).
-struct SceneNumber {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct SceneNumber : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
-struct SceneName {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct SceneName : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
-struct SceneEnabled {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct SceneEnabled : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 

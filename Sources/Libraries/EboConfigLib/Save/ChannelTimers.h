@@ -40,10 +40,8 @@ struct RecurrencePart {
 
 // The children. Those of conf:Timer and conf:Validity read the settings on
 // top; those of conf:TimerType and conf:Recurrence the type, then the settings.
-#define EBO_TIMER_CHILD(Name, Reads)                                                                                   \
-    struct Name {                                                                                                      \
-        using Variables = Vars<>;                                                                                      \
-        static constexpr std::size_t reads = Reads;                                                                    \
+#define EBO_TIMER_CHILD(Name, N)                                                                                       \
+    struct Name : Reads<N> {                                                                                           \
         static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);                          \
     };
 EBO_TIMER_CHILD(TimerName, 1)

@@ -28,9 +28,7 @@ struct ObjectSlot {
 
 // conf:EntityId: looks the file's object up by the GUID the element holds.
 template <class T>
-struct EntityIdOf {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct EntityIdOf : Reads<1> {
     static void Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         stack.Get<const AmoObject*>(1) = rewriter.GetDomObject<T>(tag.text).get();
@@ -38,9 +36,7 @@ struct EntityIdOf {
 };
 
 // conf:LastModified: the current UTC time stamp, also without an object.
-struct LastModified {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 0;
+struct LastModified : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         tag.text = DomWorker::GetEboCurrentDateTime(false);
@@ -49,9 +45,7 @@ struct LastModified {
 
 // An element whose text is the object's metadata under the element's name
 // without "conf:"; unchanged without an object or without that key.
-struct MetaDataText {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct MetaDataText : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const AmoObject* object = stack.Get<const AmoObject*>(1);
@@ -76,14 +70,10 @@ ParameterMap CopyParameterSet(const AmoObject* object, const std::string& set);
 SetMap CopyParameterSets(const AmoObject* object);
 
 // conf:Enabled / conf:Visible as children of the root (object slot on top).
-struct EnabledFlag {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct EnabledFlag : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
-struct VisibleFlag {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct VisibleFlag : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -112,9 +102,7 @@ using OwnChannelSet = OwnParameterSet<ChannelSet>;
 
 // Any child of that element: filled from the map by its name (without a
 // "conf:" prefix, as the loader keys it), removed when the map lacks it.
-struct OwnParameter {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct OwnParameter : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -135,9 +123,7 @@ struct ParameterSetEntry {
     static void Leave(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:Parameter inside a conf:ParameterSet.
-struct ParameterEntry {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 2;
+struct ParameterEntry : Reads<2> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
@@ -166,9 +152,7 @@ struct KnxObjectSlot {
 };
 // conf:EntityId in such a file: the object and its KNX addresses.
 template <class T>
-struct EntityIdWithKnx {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 2;
+struct EntityIdWithKnx : Reads<2> {
     static void Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const AmoObject* object = rewriter.GetDomObject<T>(tag.text).get();
@@ -185,9 +169,7 @@ std::string DataTypeText(const KNXDPT& type);
 void NextListenerAddress(std::vector<std::uint16_t>& reversed, XmlWriter::WritableTag& tag);
 
 // The address elements, children of that root.
-struct KnxAddressText {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 2;
+struct KnxAddressText : Reads<2> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:ListenerGroupAddresses: pushes the number of listener addresses.
@@ -197,16 +179,12 @@ struct ListenerAddresses {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 // conf:GroupAddress inside it: the next listener address, or removed.
-struct ListenerAddress {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 3;
+struct ListenerAddress : Reads<3> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag);
 };
 
 // conf:EntityName as a child of the root: the object's entity name, as stored.
-struct EntityNameText {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct EntityNameText : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoObject* object = stack.Get<const AmoObject*>(1))
@@ -216,9 +194,7 @@ struct EntityNameText {
 
 // conf:IconId as a child of the root: the icon id of a T in signed decimal.
 template <class T>
-struct IconIdOf {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct IconIdOf : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoObject* object = stack.Get<const AmoObject*>(1))

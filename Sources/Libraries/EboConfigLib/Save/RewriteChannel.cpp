@@ -20,9 +20,7 @@ using EntityIdOfChannel = EntityIdOf<AmoChannel>;
 using ChannelSetEntry = ParameterSetEntry<ChannelSet>;
 
 // conf:EntityName: the channel's entity name; an empty one keeps the file's text.
-struct ChannelEntityName {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct ChannelEntityName : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoChannel* channel = ChannelAt(stack, 1); channel && !channel->entityName.empty())

@@ -22,9 +22,7 @@ using FunctionParameters = OwnParameterSet<VisuSet>;
 using ViewParameterSet = ParameterSetEntry<VisuSet>;
 
 // Capitalised, unlike the other flags of the project files.
-struct UserRestricted {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct UserRestricted : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoObject* object = stack.Get<const AmoObject*>(1))

@@ -40,9 +40,7 @@ struct ChangeTracking {
 // One text of the record; empty when the component has none, unchanged
 // without an object.
 template <std::string Tracking::*Field>
-struct TrackedText {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 2;
+struct TrackedText : Reads<2> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (!stack.Get<const AmoObject*>(2))

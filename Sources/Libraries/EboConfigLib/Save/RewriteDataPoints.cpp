@@ -24,14 +24,9 @@ const T* DataPointIn(ArgumentStack& stack, std::size_t k = 1)
     return dynamic_cast<const T*>(stack.Get<const AmoObject*>(k));
 }
 
-struct RootChild {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
-};
-
 // conf:ReadOperation, conf:WriteOperation, conf:EventOperation.
 template <std::uint8_t Bit>
-struct OperationBit : RootChild {
+struct OperationBit : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoDP* dataPoint = DataPointIn(stack))
@@ -43,7 +38,7 @@ using WriteOperationBit = OperationBit<2>;
 using EventOperationBit = OperationBit<4>;
 
 // conf:Value of a data point that saves its value; unchanged otherwise.
-struct SavedValue : RootChild {
+struct SavedValue : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoDP* dataPoint = DataPointIn(stack); dataPoint && dataPoint->SaveValue())
@@ -52,7 +47,7 @@ struct SavedValue : RootChild {
 };
 
 // conf:Value of an internal data point: always its current value.
-struct CurrentValue : RootChild {
+struct CurrentValue : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoDP* dataPoint = DataPointIn(stack))
@@ -63,7 +58,7 @@ struct CurrentValue : RootChild {
 // The KNX members of a KNX data point: size, group addresses and datapoint
 // type. A type with main number 0 keeps the element's text, since the
 // loader refuses a KNX data point without a type.
-struct KnxMember : RootChild {
+struct KnxMember : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const AmoKnxDP* dataPoint = DataPointIn<AmoKnxDP>(stack);
@@ -97,9 +92,7 @@ struct KnxListeners {
     }
 };
 // conf:GroupAddress inside it.
-struct KnxListener {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct KnxListener : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         NextListenerAddress(stack.Get<std::vector<std::uint16_t>>(1), tag);

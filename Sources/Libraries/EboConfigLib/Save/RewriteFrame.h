@@ -12,6 +12,7 @@
 //                                      bodies use (its own and its ancestors');
 //   static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag&)
 //   static void Leave(...)             either body may be missing.
+// A kind that pushes nothing derives from Reads<N>, which gives both members.
 // The binders push, check the depth ("BUG: Stack smashing detected!"), call
 // the body and pop, so a row's handlers always leave the stack as they found it.
 
@@ -39,11 +40,15 @@ struct Vars {
     static void Push(ArgumentStack& stack) { (stack.Push<T>(), ...); }
 };
 
-// The kind of a row without a handler.
-struct None {
+// The base of a handler kind that pushes nothing and reads N stack entries.
+template <std::size_t N>
+struct Reads {
     using Variables = Vars<>;
-    static constexpr std::size_t reads = 0;
+    static constexpr std::size_t reads = N;
 };
+
+// The kind of a row without a handler.
+struct None : Reads<0> {};
 
 namespace Frame {
 

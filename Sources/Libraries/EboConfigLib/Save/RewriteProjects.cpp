@@ -13,32 +13,27 @@ namespace Lurn::Ebo {
 
 namespace {
 
-struct DeviceValue {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 0;
-};
-
 void FixedText(const std::optional<double>& value, XmlWriter::WritableTag& tag)
 {
     if (value && std::isfinite(*value))
         tag.text = fmt::format("{:f}", *value);
 }
 
-struct Latitude : DeviceValue {
+struct Latitude : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         FixedText(DeviceConfig::GetInstance().latitude, tag);
     }
 };
 
-struct Longitude : DeviceValue {
+struct Longitude : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         FixedText(DeviceConfig::GetInstance().longitude, tag);
     }
 };
 
-struct TimeZoneId : DeviceValue {
+struct TimeZoneId : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         if (const auto id = DeviceConfig::GetInstance().timeZoneId)
@@ -46,7 +41,7 @@ struct TimeZoneId : DeviceValue {
     }
 };
 
-struct NtpActive : DeviceValue {
+struct NtpActive : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         if (const auto active = DeviceConfig::GetInstance().ntpActive)
@@ -54,7 +49,7 @@ struct NtpActive : DeviceValue {
     }
 };
 
-struct NtpServerAddress : DeviceValue {
+struct NtpServerAddress : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
         tag.text = DeviceConfig::GetInstance().ntpServer;

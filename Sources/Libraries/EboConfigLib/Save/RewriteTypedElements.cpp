@@ -18,9 +18,7 @@ using TypedElementIconId = IconIdOf<AmoTypedElement>;
 
 // conf:SmartIndex: the element's sort index in its parent typed element;
 // unchanged without a parent or without an index there.
-struct SortIndexInParent {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct SortIndexInParent : Reads<1> {
     static void Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const auto* element = static_cast<const AmoTypedElement*>(stack.Get<const AmoObject*>(1));
@@ -53,9 +51,7 @@ struct TypedElementParameters {
 
 // An existing parameter element: filled by its name (a "conf:" prefix is
 // cut off, as the loader keys it) or removed; one placeholder fewer.
-struct ExistingTypedParameter {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 2;
+struct ExistingTypedParameter : Reads<2> {
     static void Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const std::size_t before = stack.Get<ParameterMap>(1).size();
@@ -69,9 +65,7 @@ struct ExistingTypedParameter {
 // A placeholder: takes the name and value of the first parameter still
 // unwritten. A name that is no XML name would break the file, so such a
 // parameter is not written.
-struct NewTypedParameter {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct NewTypedParameter : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         auto& parameters = stack.Get<ParameterMap>(1);

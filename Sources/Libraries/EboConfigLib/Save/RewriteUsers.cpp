@@ -21,9 +21,7 @@ const AmoUser* UserOf(ArgumentStack& stack)
     return static_cast<const AmoUser*>(stack.Get<const AmoObject*>(1));
 }
 
-struct UserDisplayName {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct UserDisplayName : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoUser* user = UserOf(stack))
@@ -33,9 +31,7 @@ struct UserDisplayName {
 
 // conf:ResetPinCode, conf:ResetPassword: a request is carried out by the
 // load that reads it, so the file no longer asks for it.
-struct ResetRequest {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 0;
+struct ResetRequest : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag) { tag.text = "false"; }
 };
 
@@ -43,9 +39,7 @@ struct ResetRequest {
 // set on the device must survive the next load, which reads any text but
 // an empty one or one beginning with "false" as set: such a text becomes a
 // fresh GUID, as a new user file has it; any other text is kept.
-struct PasswordChange {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct PasswordChange : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const AmoUser* user = UserOf(stack);
@@ -75,9 +69,7 @@ void WriteUserParameter(XmlWriter::WritableTag& tag, const std::string& set, con
 }
 
 template <class Set>
-struct UserParameter {
-    using Variables = Vars<>;
-    static constexpr std::size_t reads = 1;
+struct UserParameter : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         if (const AmoUser* user = UserOf(stack))

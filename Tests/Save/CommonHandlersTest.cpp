@@ -2,9 +2,13 @@
 // row form of the EboDesc files.
 
 #include "Save/CommonHandlers.h"
+#include "Save/ConfigurationNamespace.h"
 #include "Save/ValueText.h"
 
 #include "SaveFixture.h"
+
+#include <string_view>
+#include <utility>
 
 namespace SaveTest {
 namespace {
@@ -175,6 +179,17 @@ TEST_F(CommonHandlers, MainNumberZeroGivesAnEmptyDataType)
                                                          "<conf:ReadGroupAddress>4</conf:ReadGroupAddress></conf:ObjectRef>");
     EXPECT_NE(out.find("<conf:DataTypeKnx/>"), std::string::npos) << out;
     EXPECT_NE(out.find("<conf:ReadGroupAddress>0</conf:ReadGroupAddress>"), std::string::npos) << out;
+}
+
+// The key an element name gives: the prefix alone is cut off too (a wildcard
+// row may meet such an element), other names stay as they are.
+TEST(WithoutConfPrefix, Names)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"conf:UseKnx", "UseKnx"}, {"Gone", "Gone"}, {"conf:", ""}, {"", ""}, {"conf", "conf"},
+    };
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ(WithoutConfPrefix(name), key) << name;
 }
 
 TEST(ValueText, Forms)

@@ -60,8 +60,7 @@ void VisibleFlag::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::Writable
 void OwnParameter::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
 {
     auto& parameters = stack.Get<ParameterMap>(1);
-    const std::string key = tag.name.rfind("conf:", 0) == 0 ? tag.name.substr(5) : tag.name;
-    const auto found = parameters.find(key);
+    const auto found = parameters.find(std::string(WithoutConfPrefix(tag.name)));
     if (found == parameters.end()) {
         tag.Remove();
         return;

@@ -8,6 +8,7 @@
 // handler stack, as the element's place in its file gives it; the comment
 // of a kind says where it stands.
 
+#include "Save/ConfigurationNamespace.h"
 #include "Save/RewriteFrame.h"
 
 #include "AmoParameterSet.h"
@@ -49,9 +50,9 @@ struct MetaDataText : Reads<1> {
     static void Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::WritableTag& tag)
     {
         const AmoObject* object = stack.Get<const AmoObject*>(1);
-        if (!object || tag.name.size() <= 5)
+        if (!object)
             return;
-        if (auto value = object->GetMetaData(std::string_view(tag.name).substr(5)))
+        if (auto value = object->GetMetaData(WithoutConfPrefix(tag.name)))
             tag.text = *value;
     }
 };

@@ -4,6 +4,7 @@
 // password and PIN hashes and the alarm PIN.
 
 #include "Save/CommonHandlers.h"
+#include "Save/ConfigurationNamespace.h"
 #include "Save/RewriteKinds.h"
 
 #include "Lifecycle/EboProjectSettings.h"
@@ -59,8 +60,7 @@ void WriteUserParameter(XmlWriter::WritableTag& tag, const std::string& set, con
 {
     if (set.empty())
         return;
-    const std::string key = tag.name.size() > 5 && tag.name.rfind("conf:", 0) == 0 ? tag.name.substr(5) : tag.name;
-    if (auto value = user.GetParameter(set, key)) {
+    if (auto value = user.GetParameter(set, WithoutConfPrefix(tag.name))) {
         tag.attrs["ParameterSet"] = set;
         tag.text = std::move(*value);
     } else {

@@ -139,6 +139,41 @@ TEST_F(DomWorkerTest, InsideKeepsPathsBelowTheRoot)
         EXPECT_TRUE(worker.Inside(bad).empty()) << bad;
 }
 
+// Absolute paths are inside only when, lexically normal, they lie strictly
+// below the directory; the directory may be written with a trailing separator.
+TEST_F(DomWorkerTest, RelativeKeepsOnlyPathsStrictlyInside)
+{
+    const fs::path base = configRoot;
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* relative; // empty: not inside
+    } cases[] = {
+        {"a file inside", base / "projects/x.xml", "projects/x.xml"},
+        {"a file inside, not normal", base / "./projects/a/../x.xml", "projects/x.xml"},
+        {"a folder inside", base / "objectrefs", "objectrefs"},
+        {"the directory itself", base, ""},
+        {"the directory with a separator", base / "", ""},
+        {"the directory's parent", base.parent_path(), ""},
+        {"outside", "/etc/passwd", ""},
+        {"an escape by ..", base / "projects/../../1/x.xml", ""},
+        {"an escape back in", base / "../0/projects/x.xml", "projects/x.xml"},
+        {"a sibling with the same prefix", base.string() + "-evil/x.xml", ""},
+        {"a sibling's name as a prefix", base.string() + "x", ""},
+        {"a relative path", "projects/x.xml", ""},
+        {"an empty path", "", ""},
+    };
+    for (const fs::path& root : {base, base / ""}) {
+        configRoot = root;
+        const DomWorker worker(record);
+        for (const auto& c : cases) {
+            EXPECT_EQ(worker.Relative(c.path), fs::path(c.relative)) << c.name << ", root " << root;
+            EXPECT_EQ(worker.IsInside(c.path), *c.relative != 0) << c.name << ", root " << root;
+        }
+    }
+    configRoot = base;
+}
+
 TEST_F(DomWorkerTest, GuidLookupsBothWays)
 {
     const DomWorker worker(record);

@@ -52,20 +52,9 @@ bool Creation::AddObjectFile(const std::string& guid, const AmoObject& object, s
     return MakeDirectories(folder) && Write(document, folder / ("$" + guid + ".xml"), indent);
 }
 
-bool Creation::Inside(const fs::path& path) const
-{
-    if (dom.projectRoot.empty())
-        return false;
-    fs::path root = dom.projectRoot.lexically_normal();
-    if (root.filename() == ".")
-        root = root.parent_path(); // written with a trailing separator
-    const fs::path normal = path.lexically_normal();
-    return DomWorker(dom).Inside(normal.lexically_relative(root)) == normal;
-}
-
 bool Creation::MakeDirectories(const fs::path& folder)
 {
-    if (!Inside(folder)) {
+    if (!DomWorker(dom).IsInside(folder)) {
         report.Log(LogLevel::Error, "Refused to make a folder outside the project: " + Quoted(folder));
         return false;
     }
@@ -85,7 +74,7 @@ bool Creation::Write(const pugi::xml_document& document, const fs::path& file, c
     std::ostringstream text;
     document.save(text, indent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     // The project holds password hashes: its files are the owner's only.
-    if (!Inside(file) || fs::exists(file) || !ReplaceFileContent(file, text.str(), 0600)) {
+    if (!DomWorker(dom).IsInside(file) || fs::exists(file) || !ReplaceFileContent(file, text.str(), 0600)) {
         report.Log(LogLevel::Error, "Failed to write file " + Quoted(file));
         return false;
     }

@@ -52,9 +52,6 @@ public:
     void Keep() { kept = true; }
 
 private:
-    // The path lies strictly inside the configuration directory.
-    bool Inside(const boost::filesystem::path& path) const;
-
     const EboDom& dom;
     const Reporter& report;
     std::vector<std::string> guids;

@@ -86,6 +86,18 @@ fs::path DomWorker::Inside(const fs::path& relative) const
     return full;
 }
 
+fs::path DomWorker::Relative(const fs::path& path) const
+{
+    const fs::path normal = path.lexically_normal();
+    fs::path relative = normal.lexically_relative(dom->projectRoot.lexically_normal());
+    // Inside refuses a relative part that climbs out by ".." (a sibling
+    // such as "/conf-evil" for "/conf" gives "../conf-evil") or names the
+    // directory itself; it must also lead back to the same path.
+    if (normal.empty() || Inside(relative) != normal)
+        return {};
+    return relative;
+}
+
 fs::path DomWorker::DeletableFolder(const AmoObject& object) const
 {
     if (object.IsTypeOf(AmoType::Device))

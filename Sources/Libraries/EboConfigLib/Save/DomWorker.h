@@ -63,6 +63,12 @@ public:
     // normal form, when it lies strictly inside the directory; empty otherwise
     // (an absolute path, "..", the directory itself).
     boost::filesystem::path Inside(const boost::filesystem::path& relative) const;
+    // The path relative to the configuration directory when, in lexically
+    // normal form, it lies strictly inside the directory; empty otherwise (a
+    // path outside, one that leaves by "..", the directory itself, a relative
+    // path or an empty one).
+    boost::filesystem::path Relative(const boost::filesystem::path& path) const;
+    bool IsInside(const boost::filesystem::path& path) const { return !Relative(path).empty(); }
 
     // The folder of the object's children, when it may be deleted with the
     // object: empty for an object without a path, for the project's folder,

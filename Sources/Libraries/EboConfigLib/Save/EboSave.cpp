@@ -23,9 +23,8 @@ bool EboSave::SaveFile(const fs::path& path)
     if (path.empty()) {
         ok = parser.Recurse(dom.projectRoot);
     } else {
-        const fs::path root = dom.projectRoot.lexically_normal();
-        const fs::path relative = path.lexically_normal().lexically_relative(root);
-        if (relative.empty() || worker.Inside(relative) != path.lexically_normal())
+        const fs::path relative = worker.Relative(path);
+        if (relative.empty())
             return false; // not a file of this project
         ok = parser.Descend(dom.projectRoot, relative);
         if (ok)

@@ -189,6 +189,26 @@ TEST_F(DomWorkerTest, GuidLookupsBothWays)
     EXPECT_TRUE(Logged("ID not found for GUID = " + Guid(99)));
 }
 
+TEST_F(DomWorkerTest, UrnLookupsBothWays)
+{
+    const std::string urn = "urn:vak:chn:Own.Server:Switch";
+    Dom().Urns().Register(urn, channel->GetObjectID());
+    // Neither 0 nor all ones names an object, whatever the registry holds.
+    Dom().Urns().Register("urn:zero", 0);
+    Dom().Urns().Register("urn:none", AMO_INVALID_ID);
+    const DomWorker worker(record);
+    EXPECT_EQ(worker.UrnById(channel->GetObjectID()), urn);
+    EXPECT_EQ(worker.IdByUrn(urn), channel->GetObjectID());
+    for (const std::uint32_t id : {0u, AMO_INVALID_ID, device->GetObjectID()})
+        EXPECT_EQ(worker.UrnById(id), "") << id;
+    for (const char* unknown : {"", "urn:none", "urn:vak:chn:Own.Server:Other"})
+        EXPECT_EQ(worker.IdByUrn(unknown), 0u) << unknown;
+    Lurn::Ebo::EboDom withoutModel = record;
+    withoutModel.dom = nullptr;
+    EXPECT_EQ(DomWorker(withoutModel).UrnById(channel->GetObjectID()), "");
+    EXPECT_EQ(DomWorker(withoutModel).IdByUrn(urn), 0u);
+}
+
 TEST_F(DomWorkerTest, TimeStamps)
 {
     EXPECT_TRUE(std::regex_match(DomWorker::GetEboCurrentDateTime(false),

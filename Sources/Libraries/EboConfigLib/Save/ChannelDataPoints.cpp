@@ -62,7 +62,7 @@ void InputDataPoint::Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWrit
     if (next >= link->sources.GetCount())
         return;
     const std::uint32_t id = link->sources.GetObjectIDAt(next++);
-    const std::string urn = UrnById(rewriter, id);
+    const std::string urn = rewriter.UrnById(id);
     if (urn.empty())
         return;
     WriteEntityId(rewriter, tag, id, urn, ChannelAt(stack, 4), "Do_conf_DataPoint_13_14", 68);
@@ -95,7 +95,7 @@ void OutputDataPoint::Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWri
         tag.Remove();
         return;
     }
-    const std::string urn = UrnById(rewriter, id);
+    const std::string urn = rewriter.UrnById(id);
     if (urn.empty())
         return;
     tag.attrs["Urn"] = urn;

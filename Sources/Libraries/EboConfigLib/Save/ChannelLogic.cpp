@@ -37,7 +37,7 @@ void SingleCondition::Enter(RewriterBase& rewriter, ArgumentStack& stack, Tag& t
     const std::uint32_t id = ScanNumber<std::uint32_t>(single->watched.ToString()).value_or(0);
     const auto container = group->container.lock();
     if (container && container->GetObjectFromID_ptr(id))
-        if (const std::string urn = UrnById(rewriter, id); !urn.empty())
+        if (const std::string urn = rewriter.UrnById(id); !urn.empty())
             tag.attrs["Urn"] = urn;
     const auto type = AmoSingleCondition::ConditionTypeToString(
         static_cast<AmoSingleCondition::CONDITION>(single->GetConditionType()));
@@ -109,7 +109,7 @@ const T* TakeEntryWithObject(RewriterBase& rewriter, ArgumentStack& stack, Tag& 
     ++stack.Get<std::size_t>(3);
     const auto& target = entry->*object;
     const std::uint32_t id = target ? target->GetObjectID() : 0;
-    const std::string urn = UrnById(rewriter, id);
+    const std::string urn = rewriter.UrnById(id);
     if (urn.empty()) {
         tag.Remove();
         return nullptr;

@@ -41,7 +41,7 @@ void SceneDataPoint::Enter(RewriterBase& rewriter, ArgumentStack& stack, Tag& ta
     stack.Get<unsigned>(1) = 1;
     const std::string urn = urns[cursor++];
     stack.Get<std::string>(3) = urn;
-    WriteEntityId(rewriter, tag, IdByUrn(rewriter, urn), urn, ChannelAt(stack, 9), "Do_conf_SceneDataPoint_18_19_enter",
+    WriteEntityId(rewriter, tag, rewriter.IdByUrn(urn), urn, ChannelAt(stack, 9), "Do_conf_SceneDataPoint_18_19_enter",
                   174);
     tag.attrs["Urn"] = urn;
     stack.Get<std::vector<EboScene>>(2) = stack.Get<EboSceneSetConfig>(7).GetEboScenesForDp(urn);

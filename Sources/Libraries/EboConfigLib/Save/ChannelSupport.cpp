@@ -12,21 +12,6 @@ const AmoChannel* ChannelAt(ArgumentStack& stack, std::size_t k)
     return dynamic_cast<const AmoChannel*>(stack.Get<const AmoObject*>(k));
 }
 
-std::string UrnById(const RewriterBase& rewriter, std::uint32_t id)
-{
-    const AmoDOM* dom = rewriter.Dom().dom;
-    return dom && id != 0 ? dom->Urns().GetUrn(id) : std::string();
-}
-
-std::uint32_t IdByUrn(const RewriterBase& rewriter, const std::string& urn)
-{
-    const AmoDOM* dom = rewriter.Dom().dom;
-    if (!dom || urn.empty())
-        return 0;
-    const std::uint32_t id = dom->Urns().GetId(urn);
-    return id == AMO_INVALID_ID ? 0 : id;
-}
-
 const AmoMapDP* SceneControllerOf(const AmoChannel& channel)
 {
     const AmoIdArray& points = channel.DataPoints();

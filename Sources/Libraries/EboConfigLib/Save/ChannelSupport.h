@@ -1,7 +1,7 @@
 #pragma once
 // What the handlers of the channel file share: the channel in the object
-// slot, URNs of DOM ids, the scene controller, and the GUID attribute with
-// its record when the object has no GUID.
+// slot, the scene controller, and the GUID attribute with its record when
+// the object has no GUID.
 
 #include "Save/RewriteFrame.h"
 
@@ -15,11 +15,6 @@ namespace Lurn::Ebo {
 
 // The channel in the object slot at stack position k; null when none.
 const AmoChannel* ChannelAt(ArgumentStack& stack, std::size_t k);
-
-// The URN of the object with that DOM id; empty when it has none.
-std::string UrnById(const RewriterBase& rewriter, std::uint32_t id);
-// The DOM id of the URN; 0 when unknown.
-std::uint32_t IdByUrn(const RewriterBase& rewriter, const std::string& urn);
 
 // The first data point of the channel that is a map data point of map type
 // 4; null when there is none.

@@ -147,8 +147,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     AddDefaultElements(root, file.guid, view.entityName, view.GetName());
 
     const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
-    const std::string channelUrn =
-        dom->dom && view.channelId != AMO_INVALID_ID ? dom->dom->Urns().GetUrn(view.channelId) : std::string();
+    const std::string channelUrn = UrnById(view.channelId);
     const auto text = [&root](const char* tag, const std::string& value) { AppendText(root, tag, value); };
     text(Processor::tagUrn, view.urn);
     text(Processor::tagChannelTypeId, channelTypeId);

@@ -38,6 +38,21 @@ std::uint32_t DomWorker::FindIdByGuid(const std::string& guid) const
     return found == dom->guidIdMap.left.end() ? 0 : found->second;
 }
 
+std::string DomWorker::UrnById(std::uint32_t id) const
+{
+    const AmoDOM* model = dom->dom;
+    return model && id != 0 && id != AMO_INVALID_ID ? model->Urns().GetUrn(id) : std::string();
+}
+
+std::uint32_t DomWorker::IdByUrn(const std::string& urn) const
+{
+    const AmoDOM* model = dom->dom;
+    if (!model || urn.empty())
+        return 0;
+    const std::uint32_t id = model->Urns().GetId(urn);
+    return id == AMO_INVALID_ID ? 0 : id;
+}
+
 std::string DomWorker::GetProjectPath() const
 {
     return "projects/$" + dom->projectId;

@@ -35,6 +35,11 @@ public:
     std::string FindGuidById(std::uint32_t id) const;
     // 0 when the GUID is unknown.
     std::uint32_t FindIdByGuid(const std::string& guid) const;
+    // The URN of the object with that DOM id; empty without an object model,
+    // for the ids 0 and AMO_INVALID_ID and for an id without a URN.
+    std::string UrnById(std::uint32_t id) const;
+    // The DOM id of the URN; 0 when it is unknown or empty.
+    std::uint32_t IdByUrn(const std::string& urn) const;
 
     // "projects/$" + project id.
     std::string GetProjectPath() const;

@@ -1,6 +1,7 @@
 #include "Save/SceneSetConfig.h"
 
 #include "Save/ChannelSupport.h"
+#include "Save/DomWorker.h"
 #include "Save/ValueText.h"
 
 #include "AmoModel.h"
@@ -72,7 +73,6 @@ EboSceneSetConfig GetSceneSetConfig(const DomWorker& worker, const AmoChannel* c
     const AmoMapDP* controller = channel ? SceneControllerOf(*channel) : nullptr;
     if (!controller)
         return config;
-    const AmoDOM* dom = worker.Dom().dom;
     for (std::size_t i = 0; i < controller->destinations.GetCount(); ++i) {
         auto scene = controller->destinations.GetObjectAt_ptr<AmoMapDP>(i);
         if (!scene)
@@ -85,7 +85,7 @@ EboSceneSetConfig GetSceneSetConfig(const DomWorker& worker, const AmoChannel* c
         EboScene entry{std::to_string(scene->number), scene->GetName(), "true", {}};
         for (std::size_t p = 0; p < scene->destinations.GetCount(); ++p) {
             const std::uint32_t id = scene->destinations.GetObjectIDAt(p);
-            std::string urn = dom ? dom->Urns().GetUrn(id) : std::string();
+            std::string urn = worker.UrnById(id);
             if (urn.empty()) {
                 report.Log(LogLevel::Error, "No URN found for data point id = " + std::to_string(id));
                 continue;

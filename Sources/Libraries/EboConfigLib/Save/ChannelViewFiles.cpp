@@ -96,13 +96,13 @@ std::vector<FunctionParameter> EboFileCreator::GetFunctionParameters(const AmoCh
     return {};
 }
 
-void EboFileCreator::AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view)
+bool EboFileCreator::AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view)
 {
     const auto parameters = GetFunctionParameters(view);
     auto element = node.append_child(Processor::tagFunctionParameters);
     element.append_attribute("ParameterSet") = "Visu";
     if (view.GetParameterSets().count("Visu") == 0)
-        return;
+        return true;
     for (const FunctionParameter& parameter : parameters) {
         auto child = element.append_child(parameter.key.c_str());
         const auto own = OwnValue(view, "Visu", parameter.key);
@@ -118,9 +118,10 @@ void EboFileCreator::AddFunctionParameters(pugi::xml_node node, const AmoChannel
         }
         child.append_attribute("ParameterSet") = "Visu";
     }
+    return true;
 }
 
-void EboFileCreator::AddOtherParameters(pugi::xml_node node, const AmoChannelView& view)
+bool EboFileCreator::AddOtherParameters(pugi::xml_node node, const AmoChannelView& view)
 {
     auto sets = node.append_child(Processor::tagParameterSets);
     for (const auto& [name, values] : view.GetParameterSets()) {
@@ -136,6 +137,7 @@ void EboFileCreator::AddOtherParameters(pugi::xml_node node, const AmoChannelVie
             parameter.append_attribute("Value") = value.c_str();
         }
     }
+    return true;
 }
 
 bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::path& projectPath) const

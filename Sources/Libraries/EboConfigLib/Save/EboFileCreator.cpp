@@ -89,7 +89,7 @@ EboFileCreator::NewFile EboFileCreator::CreateEmptyFile(const char* rootTag)
     return file;
 }
 
-void EboFileCreator::AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
+bool EboFileCreator::AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
                                         const std::string& logicalName)
 {
     const std::string now = GetEboCurrentDateTime(false);
@@ -98,6 +98,7 @@ void EboFileCreator::AddDefaultElements(pugi::xml_node node, const std::string& 
                                     {Processor::tagLastModified, &now}})
         AppendText(node, tag, *text);
     AppendText(node, Processor::tagAuthor, "device");
+    return true;
 }
 
 pugi::xml_node EboFileCreator::AppendText(pugi::xml_node parent, const char* tag, const std::string& text)

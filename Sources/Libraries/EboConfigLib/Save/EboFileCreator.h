@@ -55,7 +55,7 @@ public:
     // A new GUID and a root element of that name carrying xmlns:conf.
     static NewFile CreateEmptyFile(const char* rootTag);
     // Appends EntityId, EntityName, LogicalName, Created, LastModified and Author.
-    static void AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
+    static bool AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
                                    const std::string& logicalName);
     // Appends an element with the text; without text it is an empty element.
     static pugi::xml_node AppendText(pugi::xml_node parent, const char* tag, const std::string& text);
@@ -70,8 +70,8 @@ public:
     // The parameters of the view's function for its channel type, from the
     // first definition of the view's URN; empty when there is none.
     static std::vector<FunctionParameter> GetFunctionParameters(const AmoChannelView& view);
-    static void AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view);
-    static void AddOtherParameters(pugi::xml_node node, const AmoChannelView& view);
+    static bool AddFunctionParameters(pugi::xml_node node, const AmoChannelView& view);
+    static bool AddOtherParameters(pugi::xml_node node, const AmoChannelView& view);
 
 private:
     bool CreateChannelView(const AmoChannelView& view, const boost::filesystem::path& projectPath) const;

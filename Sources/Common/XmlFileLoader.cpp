@@ -104,7 +104,7 @@ public:
         error = 0;
         if (offset >= filled) {
             if (!buffer)
-                buffer = std::make_unique<char[]>(bufferSize);
+                buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
             const ssize_t n = ::getdents64(fd, buffer.get(), bufferSize);
             if (n <= 0) {
                 error = n < 0 ? errno : 0;

@@ -32,25 +32,32 @@ std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string&
     if (!inserted) {
         const auto known = ids.left.find(guid);
         if (known != ids.left.end() && known->second != id) {
-            const auto first = files.find(guid);
+            const auto first = FirstFile(guid);
             // The map may hold a GUID that no object file gave: one that a
             // reference named.
-            if (first == files.end()) {
+            if (!first) {
                 conflicted = true;
                 return file.filename().string() + ": EntityId " + guid + " names another object already.";
             }
-            if (first->second != file.native()) {
+            if (*first != file.native()) {
                 conflicted = true;
-                return TwoFilesText(fs::path(std::string(first->second)), file) + " have the same EntityId " + guid +
-                       ".";
+                return TwoFilesText(fs::path(std::string(*first)), file) + " have the same EntityId " + guid + ".";
             }
         }
     }
-    // One lookup: the key is kept first (a GUID given again leaves a few
-    // bytes of the arena unused until the load ends).
-    if (const auto [entry, added] = files.try_emplace(Keep(guid)); added)
-        entry->second = Keep(file.native());
+    // A GUID given again is listed again; the index keeps its first file.
+    entered.push_back({Keep(guid), Keep(file.native())});
     return std::nullopt;
+}
+
+std::optional<std::string_view> GuidFiles::FirstFile(std::string_view guid)
+{
+    for (; indexed < entered.size(); ++indexed)
+        firsts.try_emplace(entered[indexed].guid, entered[indexed].file);
+    const auto first = firsts.find(guid);
+    if (first == firsts.end())
+        return std::nullopt;
+    return first->second;
 }
 
 std::string_view GuidFiles::Keep(std::string_view text)
@@ -62,8 +69,10 @@ std::string_view GuidFiles::Keep(std::string_view text)
 
 void GuidFiles::Clear()
 {
-    // The map lets go of its nodes and buckets before their memory goes.
-    files = Files(&texts);
+    // The index lets go of its nodes and buckets before their memory goes.
+    firsts = decltype(firsts)(&texts);
+    indexed = 0;
+    entered = {};
     texts.release();
     conflicted = false;
 }

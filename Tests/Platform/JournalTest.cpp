@@ -11,8 +11,11 @@ TEST(Journal, KeepsTheNewestEntriesUpToItsLimit)
     auto& journal = StandIn::Journal::Instance();
     journal.Clear();
     journal.SetLimit(3);
-    for (const char* call : {"A::a", "B::b", "C::c", "D::d", "E::e"})
-        StandIn::Record(call);
+    StandIn::Record("A::a");
+    StandIn::Record("B::b");
+    StandIn::Record("C::c");
+    StandIn::Record("D::d");
+    StandIn::Record("E::e");
     const auto entries = journal.Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries.front().call, "C::c");
@@ -20,9 +23,14 @@ TEST(Journal, KeepsTheNewestEntriesUpToItsLimit)
     EXPECT_EQ(entries.back().sequence - entries.front().sequence, 2u);
     EXPECT_EQ(journal.Count("A::a"), 0u);
 
+    // Raising the limit keeps the order; new entries come after the kept.
+    journal.SetLimit(10);
+    StandIn::Record("F::f", "x");
+    EXPECT_EQ(journal.Texts(), (std::vector<std::string>{"C::c()", "D::d()", "E::e()", "F::f(x)"}));
+
     journal.SetLimit(1); // lowering the limit drops at once
     ASSERT_EQ(journal.Entries().size(), 1u);
-    EXPECT_EQ(journal.Entries().front().call, "E::e");
+    EXPECT_EQ(journal.Entries().front().call, "F::f");
 
     journal.SetLimit(StandIn::Journal::defaultLimit);
     journal.Clear();

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,10 +15,23 @@
 
 namespace StandIn {
 
+// A call's name, "Class::Method": a string literal, kept without a copy.
+class CallName {
+public:
+    template <std::size_t N>
+    consteval CallName(const char (&text)[N]) : text(text, N - 1)
+    {
+    }
+    constexpr operator std::string_view() const { return text; }
+
+private:
+    std::string_view text;
+};
+
 struct JournalEntry {
     std::uint64_t sequence;
     std::thread::id thread;
-    std::string call;  // "Class::Method"
+    std::string_view call; // "Class::Method"
     std::string args;
 };
 
@@ -27,7 +39,7 @@ class Journal {
 public:
     static Journal& Instance();
 
-    void Record(std::string call, std::string args = {});
+    void Record(CallName call, std::string args = {});
     std::vector<JournalEntry> Entries() const;
     // The entries whose call is the given one, in order.
     std::vector<JournalEntry> Calls(std::string_view call) const;
@@ -40,15 +52,21 @@ public:
     static constexpr std::size_t defaultLimit = 65536;
 
 private:
+    // The entries oldest first, from `oldest` round to it again once the
+    // limit is reached: the newest entry takes the oldest one's place.
+    template <class Visit>
+    void InOrder(Visit&& visit) const;
+
     mutable std::mutex mutex;
-    std::deque<JournalEntry> entries;
+    std::vector<JournalEntry> entries;
+    std::size_t oldest = 0;
     std::size_t limit = defaultLimit;
     std::uint64_t next = 0;
 };
 
-inline void Record(std::string call, std::string args = {})
+inline void Record(CallName call, std::string args = {})
 {
-    Journal::Instance().Record(std::move(call), std::move(args));
+    Journal::Instance().Record(call, std::move(args));
 }
 
 } // namespace StandIn

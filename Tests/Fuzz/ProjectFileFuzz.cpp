@@ -10,6 +10,7 @@
 // input, neither may crash or raise.
 
 #include "SampleProject.h"
+#include "TestFiles.h"
 
 #include "AmoLog.h"
 #include "DevicePath.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
-#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -40,18 +40,6 @@ struct Slot {
     std::string entityId;
     std::string content;
 };
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path.string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, std::string_view content)
-{
-    std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
 
 // The document element's name and entity id; empty when the text does not parse.
 std::pair<std::string, std::string> Identity(std::string_view text)
@@ -78,7 +66,7 @@ public:
             const auto extension = it->path().extension();
             if (!fs::is_regular_file(it->status()) || (extension != ".xml" && extension != ".assoc" && extension != ".vak"))
                 continue;
-            Slot slot{fs::relative(it->path(), active), {}, {}, ReadAll(it->path())};
+            Slot slot{fs::relative(it->path(), active), {}, {}, TestSupport::ReadFile(it->path())};
             std::tie(slot.element, slot.entityId) = Identity(slot.content);
             slots.push_back(std::move(slot));
         }
@@ -113,9 +101,9 @@ public:
         StandIn::LogSink::Instance().SetEcho(false);
         StandIn::MountControl::Instance() = {};
         Lurn::DeviceConfig::GetInstance().ResetForTest();
-        WriteAll(active / slot.path, input);
+        TestSupport::WriteFile(active / slot.path, input);
         const bool loaded = TestSupport::SampleDevice(base).Load();
-        WriteAll(active / slot.path, slot.content);
+        TestSupport::WriteFile(active / slot.path, slot.content);
         // The sample's own file in its own place must load: otherwise the
         // workspace is broken and every input would end before the walk.
         if (!loaded && input == slot.content) {

@@ -1,9 +1,11 @@
 // Runs the fuzz entry over every file below the given folders, in name
 // order: the seed corpus and the crashers found so far, as a plain test.
 
+#include "TestFiles.h"
+
 #include <boost/filesystem/operations.hpp>
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,8 +27,7 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
     for (const auto& input : inputs) {
-        std::ifstream in(input.string(), std::ios::binary);
-        const std::string data(std::istreambuf_iterator<char>(in), {});
+        const std::string data = TestSupport::ReadFile(input);
         std::cout << input.string() << '\n' << std::flush; // names the input if it crashes
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     }

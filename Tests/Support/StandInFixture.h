@@ -1,7 +1,7 @@
 #pragma once
 // A test fixture over the platform stand-in: a fresh device root in a
 // temporary directory, an empty journal and log, and a reset device
-// configuration for every test.
+// configuration for every test; and the file helpers of TestFiles.h.
 
 #include "AmoLog.h"
 #include "DeviceConfig.h"
@@ -9,66 +9,12 @@
 #include "Journal.h"
 #include "MountControl.h"
 #include "Messages.h"
+#include "TestFiles.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <string>
-#include <sys/stat.h>
+#include <string_view>
 
 namespace TestSupport {
-
-class TempDir {
-public:
-    explicit TempDir(const boost::filesystem::path& parent = boost::filesystem::temp_directory_path())
-        : path(parent / boost::filesystem::unique_path("ebo-test-%%%%%%%%"))
-    {
-        boost::filesystem::create_directories(path);
-    }
-    ~TempDir()
-    {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const boost::filesystem::path& Path() const { return path; }
-    boost::filesystem::path operator/(const std::string& name) const { return path / name; }
-
-    const boost::filesystem::path path;
-};
-
-inline void WriteFile(const boost::filesystem::path& path, const std::string& content)
-{
-    boost::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-inline std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream in(path.string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The permission bits of the entry (links followed); 0 when it is missing.
-inline unsigned Permissions(const boost::filesystem::path& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// Number of entries below the directory, at any depth.
-inline std::size_t CountEntries(const boost::filesystem::path& directory)
-{
-    if (!boost::filesystem::exists(directory))
-        return 0;
-    std::size_t count = 0;
-    for (boost::filesystem::recursive_directory_iterator it(directory), end; it != end; ++it)
-        ++count;
-    return count;
-}
 
 class StandInTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 // a small table that edits, removes, orders and adds elements. Whatever the
 // input, neither may crash or raise.
 
+#include "DirectorySnapshot.h"
 #include "SampleProject.h"
 #include "TestFiles.h"
 
@@ -62,11 +63,11 @@ public:
         fs::create_directories(dir / "root");
         StandIn::SetDeviceRoot(dir / "root");
         TestSupport::InstallSample(base);
-        for (fs::recursive_directory_iterator it(active), end; it != end; ++it) {
-            const auto extension = it->path().extension();
-            if (!fs::is_regular_file(it->status()) || (extension != ".xml" && extension != ".assoc" && extension != ".vak"))
+        for (const auto& [path, content] : TestSupport::TakeSnapshot(active).contents) {
+            const auto extension = fs::path(path).extension();
+            if (extension != ".xml" && extension != ".assoc" && extension != ".vak")
                 continue;
-            Slot slot{fs::relative(it->path(), active), {}, {}, TestSupport::ReadFile(it->path())};
+            Slot slot{path, {}, {}, content};
             std::tie(slot.element, slot.entityId) = Identity(slot.content);
             slots.push_back(std::move(slot));
         }

@@ -6,6 +6,7 @@
 #include "ChangeList.h"
 #include "DomJson.h"
 
+#include "DirectorySnapshot.h"
 #include "SampleProject.h"
 #include "StandInFixture.h"
 
@@ -46,14 +47,7 @@ protected:
     }
     json Model() const { return Host::DomToJson(*device->platform.GetDom()); }
     // Every file of the active directory with its content.
-    std::map<fs::path, std::string> Files() const
-    {
-        std::map<fs::path, std::string> files;
-        for (fs::recursive_directory_iterator it(base / "0"), end; it != end; ++it)
-            if (fs::is_regular_file(it->path()))
-                files[it->path()] = TestSupport::ReadFile(it->path());
-        return files;
-    }
+    std::map<std::string, std::string> Files() const { return TestSupport::TakeSnapshot(base / "0").contents; }
 
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";

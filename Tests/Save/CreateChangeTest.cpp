@@ -4,6 +4,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "ChangeList.h"
+#include "DirectorySnapshot.h"
 #include "ProjectSkeleton.h"
 #include "SampleProject.h"
 
@@ -20,16 +21,6 @@ namespace {
 namespace fs = boost::filesystem;
 using nlohmann::json;
 using TestSupport::Child;
-
-// Every file below the directory with its content.
-std::map<std::string, std::string> Tree(const fs::path& directory)
-{
-    std::map<std::string, std::string> files;
-    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
-        files[it->path().lexically_relative(directory).string()] =
-            fs::is_regular_file(it->path()) ? TestSupport::ReadFile(it->path()) : "<dir>";
-    return files;
-}
 
 class CreateEntries : public TestSupport::StandInTest {
 protected:
@@ -89,13 +80,13 @@ TEST_F(CreateEntries, RefusedEntriesChangeNothing)
              {"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor", "colour": 1}}])",
          "Change 2: unknown field \"colour\" for a objectRef"},
     };
-    const auto before = Tree(sample.base);
+    const auto before = TestSupport::TakeSnapshot(sample.base, TestSupport::Folders::Listed).contents;
     const auto users = sample.platform.GetUserManager().GetUsers(Auth::Project).size();
     for (const auto& [list, message] : cases) {
         EXPECT_EQ(Change(list), 1) << list;
         EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
     }
-    EXPECT_EQ(Tree(sample.base), before);
+    EXPECT_EQ(TestSupport::TakeSnapshot(sample.base, TestSupport::Folders::Listed).contents, before);
     EXPECT_EQ(sample.platform.GetUserManager().GetUsers(Auth::Project).size(), users);
     // Not even the reference of the object outside the device is made.
     EXPECT_EQ(sample.platform.GetDom()->Urns().GetId("urn:lurn:obj:touchpanel.frontdoor"), AMO_INVALID_ID);

@@ -5,9 +5,10 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "ChangeList.h"
+#include "DirectorySnapshot.h"
 #include "DomJson.h"
-#include "TextOrder.h"
 #include "StandInFixture.h"
+#include "TextOrder.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -18,10 +19,10 @@
 #include "DeviceConfig.h"
 #include "DeviceStack.h"
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <csignal>
 #include <functional>
-#include <map>
 #include <pugixml.hpp>
 #include <random>
 #include <regex>
@@ -41,11 +42,6 @@ const std::string hallView = "c2e8a4f6-1b3d-4e7a-9f5c-6d2b8e0a4c17";
 const std::string otherView = "e9b5d1a3-7c4f-4a2e-8b6d-0f3a9c5e1b28";
 const std::string knxPoint = "7a4d1f6c-3b8e-4c2a-9d5f-2e6b0a8d4c8b";
 
-struct FileState {
-    std::string content;
-    std::time_t modified;
-};
-
 class SampleRoundTrip : public TestSupport::StandInTest {
 protected:
     SampleRoundTrip()
@@ -61,33 +57,24 @@ protected:
         EXPECT_TRUE(config.Create(&platform, ""));
     }
 
-    std::map<fs::path, FileState> Files() const
-    {
-        std::map<fs::path, FileState> files;
-        for (fs::recursive_directory_iterator it(active), end; it != end; ++it)
-            if (fs::is_regular_file(it->path()))
-                files[it->path().lexically_relative(active)] = {TestSupport::ReadFile(it->path()),
-                                                               fs::last_write_time(it->path())};
-        return files;
-    }
+    TestSupport::Snapshot Files() const { return TestSupport::TakeSnapshot(active); }
     // The files whose bytes differ, were created or were removed, sorted;
     // every other file but the rewritten ones keeps its time stamp too.
-    static std::vector<std::string> Changed(const std::map<fs::path, FileState>& before,
-                                            const std::map<fs::path, FileState>& after,
+    static std::vector<std::string> Changed(const TestSupport::Snapshot& before, const TestSupport::Snapshot& after,
                                             const std::vector<std::string>& rewritten = {})
     {
         std::vector<std::string> changed;
-        for (const auto& [path, state] : after) {
-            const auto old = before.find(path);
-            if (old == before.end() || old->second.content != state.content)
-                changed.push_back(path.string());
-            else if (std::find(rewritten.begin(), rewritten.end(), path.string()) == rewritten.end()) {
-                EXPECT_EQ(old->second.modified, state.modified) << path << " was touched";
+        for (const auto& [path, content] : after.contents) {
+            const auto old = before.contents.find(path);
+            if (old == before.contents.end() || old->second != content)
+                changed.push_back(path);
+            else if (std::find(rewritten.begin(), rewritten.end(), path) == rewritten.end()) {
+                EXPECT_EQ(before.stamps.at(path), after.stamps.at(path)) << path << " was touched";
             }
         }
-        for (const auto& [path, state] : before)
-            if (!after.count(path))
-                changed.push_back("-" + path.string());
+        for (const auto& [path, content] : before.contents)
+            if (!after.contents.count(path))
+                changed.push_back("-" + path);
         std::sort(changed.begin(), changed.end());
         return changed;
     }
@@ -161,12 +148,12 @@ TEST_F(SampleRoundTrip, WholeSaveWithoutChangeKeepsTheModel)
     const auto files = Files();
     // The files of every other rewritten kind are replaced too, with the
     // same bytes (their time stamps may move on to the next second).
-    for (const auto& [path, state] : files)
+    for (const auto& [path, content] : files.contents)
         for (const char* folder : {"genericcomponents", "genericsubcomponents", "channelrefs", "knxdatapoints",
                                    "devicedatapoints", "internaldatapoints", "channels", "users", "typedelements",
                                    "channelviews", "objectrefs"})
-            if (path.extension() == ".xml" && path.parent_path().filename() == folder)
-                rewritten.push_back(path.string());
+            if (fs::path(path).extension() == ".xml" && fs::path(path).parent_path().filename() == folder)
+                rewritten.push_back(path);
     ASSERT_EQ(Save(), 0) << err.str();
     for (const auto& path : Changed(files, Files(), rewritten))
         EXPECT_NE(std::find(rewritten.begin(), rewritten.end(), path), rewritten.end()) << path;
@@ -628,11 +615,11 @@ TEST_F(SampleRoundTrip, KilledWholeSaveLeavesEveryFileWhole)
         usleep(std::uniform_int_distribution<int>(1000, 60000)(random));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        for (const auto& [path, state] : Files()) {
-            if (path.extension() != ".xml")
+        for (const auto& [path, content] : Files().contents) {
+            if (fs::path(path).extension() != ".xml")
                 continue;
             pugi::xml_document document;
-            EXPECT_TRUE(document.load_string(state.content.c_str())) << path << " is torn";
+            EXPECT_TRUE(document.load_string(content.c_str())) << path << " is torn";
         }
     }
     EXPECT_TRUE(config.Refresh(&platform));

@@ -4,6 +4,7 @@
 // drive imports and exports the way the host's configuration service does.
 
 #include "ArchiveBuilder.h"
+#include "DirectorySnapshot.h"
 #include "ProjectXml.h"
 #include "StandInFixture.h"
 
@@ -62,14 +63,7 @@ inline Bytes ProjectArchive(const std::string& guid = newGuid, const std::string
 // Every entry below the directory by relative path, with the content of files.
 inline std::map<std::string, std::string> Tree(const fs::path& directory)
 {
-    std::map<std::string, std::string> tree;
-    if (!fs::is_directory(directory))
-        return tree;
-    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it) {
-        const std::string relative = fs::relative(it->path(), directory).string();
-        tree[relative] = fs::is_regular_file(it->symlink_status()) ? TestSupport::ReadFile(it->path()) : "<dir>";
-    }
-    return tree;
+    return TestSupport::TakeSnapshot(directory, TestSupport::Folders::Listed).contents;
 }
 
 inline std::string ReadAll(std::istream& stream)

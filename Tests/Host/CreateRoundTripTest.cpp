@@ -4,6 +4,7 @@
 // gives the same object model.
 
 #include "ArchiveBuilder.h"
+#include "MaskIds.h"
 #include "SampleProject.h"
 #include "StandInFixture.h"
 
@@ -54,12 +55,6 @@ public:
     const fs::path work;
     const std::string name;
 };
-
-// The shown model with the ids that a load hands out masked.
-std::string Masked(const std::string& shown)
-{
-    return std::regex_replace(shown, std::regex("\\b1[0-9]{6}\\b"), "#");
-}
 
 // The file names that the change command reports as created below the folder.
 std::vector<std::string> Created(const std::string& output, const std::string& folder)
@@ -156,7 +151,7 @@ TEST(CreatedObjects, LoadAfterARestartAndTravelWithTheExport)
     device.Run("export export.zip");
     const Device other(work.Path(), "other");
     other.Run("import export.zip");
-    EXPECT_EQ(Masked(other.Run("show")), Masked(device.Run("show")));
+    EXPECT_EQ(TestSupport::MaskIds(other.Run("show")), TestSupport::MaskIds(device.Run("show")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ChangeList.h"
 #include "DirectorySnapshot.h"
 #include "DomJson.h"
+#include "MaskIds.h"
 #include "StandInFixture.h"
 #include "TextOrder.h"
 
@@ -94,8 +95,7 @@ protected:
     std::string Model()
     {
         EXPECT_TRUE(config.Refresh(&platform));
-        const std::string text =
-            std::regex_replace(Host::DomToJson(*platform.GetDom()).dump(), std::regex("\\b1[0-9]{6}\\b"), "#");
+        const std::string text = TestSupport::MaskIds(Host::DomToJson(*platform.GetDom()).dump());
         return std::regex_replace(text, std::regex("\"project\":\\{\"users\":\\[[^\\]]*\\]\\}"), "members");
     }
     // What differs between two masked models, as a JSON patch.
@@ -230,8 +230,7 @@ TEST_F(SampleRoundTrip, FunctionChannelChangesSurviveSaveAndReload)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.channel);
         entry.change(ChannelNamed(entry.channel));
-        const std::string changed =
-            std::regex_replace(Host::DomToJson(*platform.GetDom()).dump(), std::regex("\\b1[0-9]{6}\\b"), "#");
+        const std::string changed = TestSupport::MaskIds(Host::DomToJson(*platform.GetDom()).dump());
         ASSERT_EQ(Save(), 0) << err.str();
         const std::string reloaded = Model();
         const std::string expected =

@@ -8,6 +8,7 @@
 #include "DirectorySnapshot.h"
 #include "DomJson.h"
 #include "MaskIds.h"
+#include "SampleProject.h"
 #include "StandInFixture.h"
 #include "TextOrder.h"
 
@@ -17,8 +18,6 @@
 #include "AmoSequences.h"
 #include "AmoTimer.h"
 #include "BasePlatform.h"
-#include "DeviceConfig.h"
-#include "DeviceStack.h"
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
@@ -47,15 +46,8 @@ class SampleRoundTrip : public TestSupport::StandInTest {
 protected:
     SampleRoundTrip()
     {
-        const fs::path samples = fs::path(EBO_SOURCE_DIR) / "Samples";
-        EXPECT_TRUE(StandIn::LoadDeviceStack(platform, samples / "SmallHouse.devicestack.json"));
-        fs::create_directories(base);
-        fs::copy(samples / "SmallHouse", active, fs::copy_options::recursive);
-        auto& deviceConfig = Lurn::DeviceConfig::GetInstance();
-        deviceConfig.relatedProjectId = project;
-        deviceConfig.relatedDeviceId = "SmartServer";
-        config.Init(base.string().c_str());
-        EXPECT_TRUE(config.Create(&platform, ""));
+        TestSupport::InstallSample(base);
+        EXPECT_TRUE(sample.Load());
     }
 
     TestSupport::Snapshot Files() const { return TestSupport::TakeSnapshot(active); }
@@ -129,8 +121,9 @@ protected:
     TestSupport::TempDir dir;
     fs::path base = dir.path / "base";
     fs::path active = base / "0";
-    Lurn::BasePlatform platform;
-    Lurn::EboConfigLib config;
+    TestSupport::SampleDevice sample{base};
+    Lurn::BasePlatform& platform = sample.platform;
+    Lurn::EboConfigLib& config = sample.config;
     std::ostringstream out, err;
 };
 

@@ -1,7 +1,7 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, the order of a sorted enum as members are added, the lists
-// a removal unlinks an id from, the order of the listing of all objects,
-// and the URNs of data points.
+// names change, the order of a sorted enum as members are added and the ids
+// it refuses, the lists a removal unlinks an id from, the order of the
+// listing of all objects, and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -89,6 +89,27 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+// An id that the enum holds already, owned or linked, is refused as a
+// second owned member: the enum stays as it was, and one removal leaves
+// no copy of the id behind.
+TEST_F(ObjectModel, SortedEnumRefusesAnIdItHoldsAlready)
+{
+    for (const bool linkedFirst : {false, true}) {
+        SCOPED_TRACE(linkedFirst ? "linked first" : "owned first");
+        const auto element = dom.Create<AmoTypedElement>(AMO_INVALID_ID, "Room");
+        const auto object = Object("A");
+        const auto id = object->GetObjectID();
+        ASSERT_TRUE(linkedFirst ? element->AddSorted(object.get(), "1") : element->AddOwned(object, "1"));
+        EXPECT_FALSE(element->AddOwned(object, "2"));
+        EXPECT_EQ(element->GetSize(), 1u);
+        EXPECT_EQ(element->GetSortIndexByID(id), "1");
+        EXPECT_TRUE(element->Remove(id));
+        EXPECT_FALSE(element->Contains(id));
+        EXPECT_EQ(element->GetSize(), 0u);
+        EXPECT_FALSE(element->AddOwned(nullptr));
+    }
 }
 
 // A removal unlinks the id from the lists that hold it at that moment,

@@ -152,11 +152,14 @@ public:
     template <class T>
     std::vector<std::shared_ptr<T>> GetObjects_ptr() const;
 
-    // Adds an object this container owns (used by factories).
-    void AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex = {});
+    // Adds an object this container owns (used by factories). Refused
+    // (false, the container unchanged) for no object or an id the
+    // container holds already.
+    bool AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex = {});
     // Creates an object this container owns: a fresh id for AMO_INVALID_ID
     // or a taken one, filed in the map of all objects, appended with the
-    // next sort index. Empty when the map is gone.
+    // next sort index. Empty when the map is gone or the container holds
+    // the id already.
     template <class T, class... Args>
     std::shared_ptr<T> CreateMember(std::uint32_t id, Args&&... args);
     // Links an object; a second link of the same object updates its index.
@@ -211,6 +214,8 @@ std::shared_ptr<T> AmoEnum::CreateMember(std::uint32_t id, Args&&... args)
         return nullptr;
     if (id == AMO_INVALID_ID || m->Contains(id))
         id = m->NewId();
+    if (Contains(id))
+        return nullptr;
     auto object = std::make_shared<T>(id, std::forward<Args>(args)...);
     object->container = m;
     m->Insert(object);

@@ -248,9 +248,14 @@ std::vector<std::shared_ptr<AmoObject>> AmoEnum::GetObjects_ptr(std::uint32_t ty
     return result;
 }
 
-void AmoEnum::AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex)
+bool AmoEnum::AddOwned(const std::shared_ptr<AmoObject>& object, std::string sortIndex)
 {
+    // A second member with the same id would share its entry in the index:
+    // removing one would hide the other.
+    if (!object || Contains(object->GetObjectID()))
+        return false;
     Insert({object->GetObjectID(), std::move(sortIndex), true});
+    return true;
 }
 
 bool AmoEnum::AddSorted(const AmoObject* object, const std::string& sortIndex)

@@ -41,7 +41,10 @@ std::shared_ptr<AmoObject> BasePlatform::GetObjectByUrn_ptr(std::string_view urn
     // An object outside the device: its reference is made on first use.
     auto references = dom->GetRoot_ptr()->GetObjectRefs_ptr();
     auto reference = dom->Create<AmoObjectRef>(AMO_INVALID_ID, std::string(urn));
-    references->AddOwned(reference, std::to_string(references->GetSize() + 1));
+    if (!references->AddOwned(reference, std::to_string(references->GetSize() + 1))) {
+        dom->GetObjectMap().Remove(reference->GetObjectID());
+        return nullptr;
+    }
     dom->Urns().Register(std::string(urn), reference->GetObjectID());
     return reference;
 }

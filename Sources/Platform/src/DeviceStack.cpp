@@ -84,7 +84,8 @@ void BuildDeviceStack(Lurn::BasePlatform& platform, const nlohmann::json& descri
     for (const auto& sub : Member(description, "subDevices")) {
         auto device = dom->Create<AmoDevice>(AMO_INVALID_ID, sub.at("name").get<std::string>());
         device->deviceType = sub.value("type", std::string());
-        devices->AddOwned(device, std::to_string(devices->GetSize() + 1));
+        if (!devices->AddOwned(device, std::to_string(devices->GetSize() + 1)))
+            throw std::runtime_error("Sub-device " + device->GetName() + " is listed in the devices already");
         for (const auto& c : Member(sub, "channels")) {
             const std::string name = c.at("name").get<std::string>();
             if (const auto& function = Member(c, "function"); !function.is_null()) {

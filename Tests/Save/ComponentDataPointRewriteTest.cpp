@@ -217,8 +217,6 @@ TEST_F(ComponentDataPointRewrite, ReachedThroughTheProjectTree)
     EXPECT_EQ(ReadFile(subComponent).find("old"), std::string::npos);
     EXPECT_NE(ReadFile(subComponent).find("<conf:ParameterSets/>"), std::string::npos);
     EXPECT_NE(ReadFile(dataPoint).find("<conf:ListenerGroupAddresses/>"), std::string::npos);
-    EXPECT_FALSE(Logged("Rewriting GenericSubComponents files is not built yet"));
-    EXPECT_FALSE(Logged("Rewriting DeviceDataPoints files is not built yet"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // gives the same object model.
 
 #include "ArchiveBuilder.h"
+#include "DirectorySnapshot.h"
 #include "MaskIds.h"
 #include "SampleProject.h"
 #include "StandInFixture.h"
@@ -71,9 +72,8 @@ TEST(CreatedObjects, LoadAfterARestartAndTravelWithTheExport)
     TestSupport::TempDir work;
     std::vector<TestArchive::Entry> entries;
     const fs::path sample = TestSupport::SampleDirectory();
-    for (fs::recursive_directory_iterator it(sample), end; it != end; ++it)
-        if (fs::is_regular_file(it->path()))
-            entries.emplace_back(it->path().lexically_relative(sample).string(), ReadFile(it->path()));
+    for (const auto& [path, content] : TestSupport::TakeSnapshot(sample).contents)
+        entries.emplace_back(path, content);
     TestArchive::Save(work / "sample.zip", TestArchive::Build(TestArchive::Format::Zip, entries));
 
     const Device device(work.Path(), "device");

@@ -4,6 +4,7 @@
 // are referred to from the view's channel. Problems here are logged only.
 
 #include "Loader/WalkSupport.h"
+#include "Save/ConfigurationNamespace.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -32,9 +33,7 @@ void WriteParameter(HasParameterSet& parameters, const std::string& set, const s
 
 std::string EboConfigLib::RemoveNamespaceFromString(std::string text)
 {
-    if (text.size() > 4 && text.compare(0, 5, "conf:") == 0)
-        text.erase(0, 5);
-    return text;
+    return std::string(Ebo::WithoutConfPrefix(text));
 }
 
 void EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, unsigned objectId,

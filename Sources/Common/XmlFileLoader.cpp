@@ -39,6 +39,17 @@ bool HasExtension(const fs::path& path, std::string_view extension)
     return dot != std::string_view::npos && name.substr(dot) == extension;
 }
 
+// Where the part of `path` below `folder` starts (both as their texts; the
+// folder with or without a closing separator); 0 when it is not below.
+std::size_t BelowOffset(std::string_view folder, std::string_view path)
+{
+    if (folder.empty() || path.size() <= folder.size() || path.substr(0, folder.size()) != folder)
+        return 0;
+    if (folder.back() == '/')
+        return folder.size();
+    return path[folder.size()] == '/' && path.size() > folder.size() + 1 ? folder.size() + 1 : 0;
+}
+
 // Reads the file whole into a buffer that the document then owns and parses
 // in place: open, fstat, read, close. The name is relative to the folder
 // descriptor (AT_FDCWD: to the working directory).
@@ -248,10 +259,32 @@ protected:
 
 class XmlFileLoader::SingleFilePath : public IteratorBase<SingleFilePath> {
 public:
-    SingleFilePath(const XmlFileLoader* loader, fs::path path) : IteratorBase(loader), path(std::move(path)) {}
+    // `at`, when given, is the open folder that the path lies below, from
+    // `nameOffset` on: the file and the folders below it are opened
+    // relative to it.
+    SingleFilePath(const XmlFileLoader* loader, fs::path path, std::shared_ptr<Detail::OpenFolder> at = nullptr,
+                   std::size_t nameOffset = 0)
+        : IteratorBase(loader), path(std::move(path)), at(std::move(at)), nameOffset(nameOffset)
+    {
+    }
 
     const fs::path& Path() const override { return path; }
     fs::file_status Status() const { return Lurn::Status(path); }
+    std::optional<pugi::xml_document> Load() const override
+    {
+        if (at && !path.empty())
+            return LoadDocument(at->Fd(), path.c_str() + nameOffset);
+        return IteratorBase::Load();
+    }
+    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& asked, IterationType type) const override
+    {
+        if (at && type == Flat && !path.empty() && asked.native() != path.native()) {
+            const std::string_view folder = std::string_view(path.native()).substr(0, nameOffset);
+            if (const std::size_t below = BelowOffset(folder, asked.native()))
+                return FlatLoader(at->Fd(), asked.c_str() + below, asked);
+        }
+        return IteratorBase::Directory(asked, type);
+    }
     IIterator& operator++() override
     {
         path.clear();
@@ -265,6 +298,8 @@ public:
 
 private:
     fs::path path;
+    std::shared_ptr<Detail::OpenFolder> at;
+    std::size_t nameOffset;
 };
 
 template <class DirectoryIterator>
@@ -293,8 +328,10 @@ public:
         else
             return LoadDocument(AT_FDCWD, Path().c_str());
     }
-    // A flat loader on a folder of this listing opens it relative to the
-    // listing's open folder.
+    // A flat loader on a folder below this listing's folder opens it
+    // relative to the listing's open folder: the lookup starts there, not
+    // at the root (most such folders do not exist, and finding that out
+    // is then one step).
     std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IterationType type) const override
     {
         if constexpr (std::is_same_v<DirectoryIterator, Listing>) {
@@ -302,11 +339,10 @@ public:
                 const std::string_view own = Path().native();
                 const std::string_view folder = own.substr(0, own.size() - std::strlen(it.name()));
                 const std::string_view asked = path.native();
-                if (asked.size() > folder.size() && asked.substr(0, folder.size()) == folder &&
-                    asked.find('/', folder.size()) == std::string_view::npos) {
+                if (const std::size_t below = BelowOffset(folder, asked)) {
                     if (asked == own && !this->IsDirectory())
                         return nullptr;
-                    return FlatLoader(it.folder(), asked.data() + folder.size(), path);
+                    return FlatLoader(it.folder(), asked.data() + below, path);
                 }
             }
         }
@@ -360,6 +396,9 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::File(const fs::path& path) const
 {
+    if (held)
+        if (const std::size_t below = BelowOffset(directory.native(), path.native()))
+            return std::make_unique<SingleFilePath>(this, path, held, below);
     return std::make_unique<SingleFilePath>(this, path);
 }
 
@@ -385,6 +424,7 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
     // so that it raises the error it raised before.
     if (auto folder = Detail::OpenFolder::Open(at, name)) {
         auto loader = std::make_unique<XmlFileLoader>(path, Flat);
+        loader->held = folder;
         loader->opened = std::move(folder);
         return loader;
     }

@@ -117,6 +117,48 @@ TEST(XmlFileLoader, EntryDirectoryLookups)
     EXPECT_EQ(first(other), "e.xml");
 }
 
+// A loader that Directory gives opens the files and folders below its
+// folder relative to it; what lies elsewhere, or is no folder, is found as
+// any loader finds it. Entries of a listing do the same for folders deeper
+// below the listed folder.
+TEST(XmlFileLoader, FilesAndFoldersBelowAnOpenFolder)
+{
+    TempDir dir;
+    WriteFile(dir.path / "views" / "v.xml", "<a/>");
+    WriteFile(dir.path / "views" / "v" / "users" / "u.xml", "<b/>");
+    WriteFile(dir.path / "views" / "v" / "plain.xml", "<c/>");
+    WriteFile(dir.path / "other" / "o.xml", "<d/>");
+    const auto first = [](const std::unique_ptr<Lurn::IXmlFileLoader>& folder) {
+        if (!folder)
+            return std::string("none");
+        auto entry = folder->begin();
+        return *entry != *folder->end() ? entry->Path().filename().string() : std::string();
+    };
+    const XmlFileLoader root(dir.path);
+    for (const fs::path& views : {dir.path / "views", fs::path(dir.path.string() + "/views/")}) {
+        SCOPED_TRACE(views.string());
+        const auto loader = root.Directory(views);
+        ASSERT_NE(loader, nullptr);
+        const auto file = loader->File(dir.path / "views" / "v.xml");
+        const auto document = file->Load();
+        ASSERT_TRUE(document);
+        EXPECT_STREQ(document->first_child().name(), "a");
+        EXPECT_EQ(first(file->Directory(dir.path / "views" / "v" / "users")), "u.xml");
+        EXPECT_EQ(first(file->Directory(dir.path / "views" / "v" / "missing")), "none");
+        EXPECT_EQ(first(file->Directory(dir.path / "views" / "v" / "plain.xml")), "none");
+        EXPECT_EQ(first(file->Directory(dir.path / "other")), "o.xml");
+        EXPECT_TRUE(loader->File(dir.path / "other" / "o.xml")->Load());
+        EXPECT_FALSE(loader->File(dir.path / "views" / "absent.xml")->Load());
+    }
+    auto it = root.begin();
+    for (auto end = root.end(); *it != *end; ++*it)
+        if (it->Path().filename() == "views")
+            break;
+    ASSERT_EQ(it->Path().filename(), "views");
+    EXPECT_EQ(first(it->Directory(dir.path / "views" / "v" / "users")), "u.xml");
+    EXPECT_EQ(first(it->Directory(dir.path / "views" / "v" / "none")), "none");
+}
+
 TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)
 {
     TempDir dir;

@@ -6,6 +6,8 @@
 // An entry of a listing takes its type from the listing where the file
 // system gives it (a link is looked up); the name is checked first, so a
 // file of another kind costs no lookup at all. Load reads the file once.
+// What lies below a folder that a loader or a listing holds open is opened
+// relative to that folder, so that the lookup does not start at the root.
 
 #include <boost/filesystem/path.hpp>
 #include <memory>

@@ -409,8 +409,12 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path) c
 
 std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, IterationType iterationType) const
 {
-    if (iterationType == Flat)
+    if (iterationType == Flat) {
+        if (held)
+            if (const std::size_t below = BelowOffset(directory.native(), path.native()))
+                return FlatLoader(held->Fd(), path.c_str() + below, path);
         return FlatLoader(AT_FDCWD, path.c_str(), path);
+    }
     if (!fs::is_directory(Status(path)))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);

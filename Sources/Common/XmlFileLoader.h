@@ -90,8 +90,8 @@ private:
     IterationType type;
     // The folder that Directory opened, until the first listing takes it.
     mutable std::shared_ptr<Detail::OpenFolder> opened;
-    // The same folder for as long as the loader lives: File's iterators
-    // open what lies below it relative to it.
+    // The same folder for as long as the loader lives: Directory and File's
+    // iterators open what lies below it relative to it.
     std::shared_ptr<Detail::OpenFolder> held;
 };
 

@@ -148,6 +148,8 @@ TEST(XmlFileLoader, FilesAndFoldersBelowAnOpenFolder)
         EXPECT_EQ(first(file->Directory(dir.path / "views" / "v" / "plain.xml")), "none");
         EXPECT_EQ(first(file->Directory(dir.path / "other")), "o.xml");
         EXPECT_TRUE(loader->File(dir.path / "other" / "o.xml")->Load());
+        EXPECT_EQ(first(loader->Directory(dir.path / "views" / "v" / "users")), "u.xml");
+        EXPECT_EQ(first(loader->Directory(dir.path / "views" / "none")), "none");
         EXPECT_FALSE(loader->File(dir.path / "views" / "absent.xml")->Load());
     }
     auto it = root.begin();

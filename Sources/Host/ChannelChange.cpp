@@ -611,6 +611,10 @@ std::function<void()> ConditionChange(const json& change, AmoChannel& channel, c
         const std::uint8_t groupOp =
             op ? static_cast<std::uint8_t>(*op) : current ? current->GetOperator() : std::uint8_t{AmoSingleCondition::AND};
         if (!conditions) {
+            // An earlier entry of the same list removed the group: there
+            // is nothing left to take the operator.
+            if (!current)
+                return;
             current->SetOperator(groupOp);
             for (std::size_t i = 0; i < current->GetSingleConditionCount(); ++i)
                 current->GetSingleCondition(i)->op = groupOp;

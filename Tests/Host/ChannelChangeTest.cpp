@@ -60,6 +60,19 @@ std::string Entry(const std::string& channel, const std::string& field, const st
     return R"({"object": ")" + channel + R"(", ")" + field + R"(": )" + change + "}";
 }
 
+// The list is checked against the model as it stands before the first
+// entry runs; an operator for a group that an earlier entry removed finds
+// nothing to change.
+TEST_F(ChannelChange, AnOperatorAfterTheGroupsRemovalChangesNothing)
+{
+    ASSERT_NE(Model().dump().find(R"("conditions":{"conditions")"), std::string::npos);
+    EXPECT_EQ(Change("[" + Entry(eveningSwitchTimes, "conditions", R"({"conditions": []})") + "," +
+                     Entry(eveningSwitchTimes, "conditions", R"({"operator": "or"})") + "]"),
+              0)
+        << err.str();
+    EXPECT_EQ(Model().dump().find(R"("conditions":{"conditions")"), std::string::npos);
+}
+
 TEST_F(ChannelChange, EveryFunctionChannelKindHoldsItsChangeAfterAFreshStart)
 {
     const struct {

@@ -7,6 +7,16 @@ using nlohmann::json;
 
 namespace Host {
 
+std::shared_ptr<AmoObject> ModelObject(Lurn::BasePlatform& platform, const std::string& urn)
+{
+    if (urn.empty())
+        return nullptr;
+    if (!platform.externalUrns.count(urn))
+        return platform.GetObjectByUrn_ptr(urn);
+    const auto& dom = *platform.GetDom();
+    return dom.GetObjectMap().GetObject_ptr(dom.Urns().GetId(urn));
+}
+
 const json& Field(const json& entry, const char* name, json::value_t type)
 {
     if (!entry.contains(name))

@@ -5,11 +5,13 @@
 
 #include "KnxTypes.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 class AmoDP;
+class AmoObject;
 
 namespace Lurn {
 class BasePlatform;
@@ -25,6 +27,12 @@ struct Failure : std::runtime_error {
 // number, an integer field any whole number).
 const nlohmann::json& Field(const nlohmann::json& entry, const char* name, nlohmann::json::value_t type);
 std::string Text(const nlohmann::json& entry, const char* name);
+
+// The object of the model with the URN; none when the model has none. The
+// platform's lookup makes the reference of an object outside the device on
+// first use, which must not happen before the whole list is checked: such
+// a URN counts only once its reference exists.
+std::shared_ptr<AmoObject> ModelObject(Lurn::BasePlatform& platform, const std::string& urn);
 
 // A group address as a number of the KNX address space.
 std::uint16_t GroupAddress(const nlohmann::json& value, const std::string& field);

@@ -64,7 +64,7 @@ public:
     // By the GUID of its project file or by its URN; empty when none.
     std::shared_ptr<AmoObject> Find(const std::string& name)
     {
-        if (auto byUrn = platform.GetObjectByUrn_ptr(name))
+        if (auto byUrn = ModelObject(platform, name))
             return byUrn;
         if (byGuid.empty())
             for (const auto& object : platform.GetDom()->GetObjectMap().All()) {

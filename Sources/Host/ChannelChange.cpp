@@ -128,14 +128,10 @@ private:
     std::set<std::string> taken;
 };
 
-// An object of the model by its URN; refused when the model has none. Only
-// URNs that the model knows count: naming an object outside the device
-// must not create its reference before the list is checked.
+// An object of the model by its URN; refused when the model has none.
 std::shared_ptr<AmoObject> ObjectOfUrn(Lurn::BasePlatform& platform, const std::string& urn)
 {
-    const auto dom = platform.GetDom();
-    const std::uint32_t id = urn.empty() ? AMO_INVALID_ID : dom->Urns().GetId(urn);
-    auto object = id == AMO_INVALID_ID ? nullptr : dom->GetObjectMap().GetObject_ptr(id);
+    auto object = ModelObject(platform, urn);
     if (!object)
         Refuse("no object with URN " + Quoted(urn));
     return object;

@@ -229,10 +229,7 @@ Step ObjectRef(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectS
     // The platform makes the reference of an object outside the device on first use.
     if (!platform.externalUrns.count(urn))
         throw Failure("\"" + urn + "\" names no object outside the device");
-    // Looked up in the registry only: the platform's lookup would make the
-    // reference before the whole list is checked.
-    const auto& dom = *platform.GetDom();
-    if (const auto existing = dom.GetObjectMap().GetObject_ptr(dom.Urns().GetId(urn)))
+    if (const auto existing = ModelObject(platform, urn))
         CheckWithoutFile(*existing, urn, saver);
     std::optional<KNXADR> address;
     if (create.contains("knx"))

@@ -40,14 +40,19 @@ bool HasExtension(const fs::path& path, std::string_view extension)
 }
 
 // Where the part of `path` below `folder` starts (both as their texts; the
-// folder with or without a closing separator); 0 when it is not below.
+// folder with or without a closing separator); 0 when it is not below, or
+// when that part would start with a separator and so name an absolute path.
 std::size_t BelowOffset(std::string_view folder, std::string_view path)
 {
     if (folder.empty() || path.size() <= folder.size() || path.substr(0, folder.size()) != folder)
         return 0;
-    if (folder.back() == '/')
-        return folder.size();
-    return path[folder.size()] == '/' && path.size() > folder.size() + 1 ? folder.size() + 1 : 0;
+    std::size_t offset = folder.size();
+    if (folder.back() != '/') {
+        if (path[offset] != '/')
+            return 0;
+        ++offset;
+    }
+    return offset < path.size() && path[offset] != '/' ? offset : 0;
 }
 
 // Reads the file whole into a buffer that the document then owns and parses
@@ -260,8 +265,8 @@ protected:
 class XmlFileLoader::SingleFilePath : public IteratorBase<SingleFilePath> {
 public:
     // `at`, when given, is the open folder that the path lies below, from
-    // `nameOffset` on: the file and the folders below it are opened
-    // relative to it.
+    // `nameOffset` on: the file is opened relative to it (folders below it
+    // the loader opens so itself).
     SingleFilePath(const XmlFileLoader* loader, fs::path path, std::shared_ptr<Detail::OpenFolder> at = nullptr,
                    std::size_t nameOffset = 0)
         : IteratorBase(loader), path(std::move(path)), at(std::move(at)), nameOffset(nameOffset)
@@ -275,15 +280,6 @@ public:
         if (at && !path.empty())
             return LoadDocument(at->Fd(), path.c_str() + nameOffset);
         return IteratorBase::Load();
-    }
-    std::unique_ptr<IXmlFileLoader> Directory(const fs::path& asked, IterationType type) const override
-    {
-        if (at && type == Flat && !path.empty() && asked.native() != path.native()) {
-            const std::string_view folder = std::string_view(path.native()).substr(0, nameOffset);
-            if (const std::size_t below = BelowOffset(folder, asked.native()))
-                return FlatLoader(at->Fd(), asked.c_str() + below, asked);
-        }
-        return IteratorBase::Directory(asked, type);
     }
     IIterator& operator++() override
     {
@@ -384,7 +380,7 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (type == Recursive)
         return std::make_unique<iterator<fs::recursive_directory_iterator>>(this,
                                                                             fs::recursive_directory_iterator(directory));
-    return std::make_unique<iterator<Listing>>(this, Listing(directory, std::exchange(opened, nullptr)));
+    return std::make_unique<iterator<Listing>>(this, Listing(directory, std::exchange(listed, true) ? nullptr : held));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
@@ -428,8 +424,7 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
     // so that it raises the error it raised before.
     if (auto folder = Detail::OpenFolder::Open(at, name)) {
         auto loader = std::make_unique<XmlFileLoader>(path, Flat);
-        loader->held = folder;
-        loader->opened = std::move(folder);
+        loader->held = std::move(folder);
         return loader;
     }
     if (errno == ENOENT || errno == ENOTDIR)

@@ -88,11 +88,10 @@ private:
 
     boost::filesystem::path directory;
     IterationType type;
-    // The folder that Directory opened, until the first listing takes it.
-    mutable std::shared_ptr<Detail::OpenFolder> opened;
-    // The same folder for as long as the loader lives: Directory and File's
-    // iterators open what lies below it relative to it.
+    // The folder that Directory opened: the first listing reads it, and
+    // Directory and File's iterators open what lies below it relative to it.
     std::shared_ptr<Detail::OpenFolder> held;
+    mutable bool listed = false;
 };
 
 // Walks every regular ".xml" entry of a loader in its order; the visitor

@@ -150,7 +150,23 @@ TEST(XmlFileLoader, FilesAndFoldersBelowAnOpenFolder)
         EXPECT_TRUE(loader->File(dir.path / "other" / "o.xml")->Load());
         EXPECT_EQ(first(loader->Directory(dir.path / "views" / "v" / "users")), "u.xml");
         EXPECT_EQ(first(loader->Directory(dir.path / "views" / "none")), "none");
+        // A doubled separator below the folder names the same place.
+        EXPECT_EQ(first(loader->Directory(fs::path(views.string() + "//v/users"))), "u.xml");
         EXPECT_FALSE(loader->File(dir.path / "views" / "absent.xml")->Load());
+    }
+    // The open folder is used, not the path: moved away and replaced by
+    // another folder, it still gives what it holds.
+    {
+        const auto loader = root.Directory(dir.path / "views");
+        ASSERT_NE(loader, nullptr);
+        fs::rename(dir.path / "views", dir.path / "moved");
+        WriteFile(dir.path / "views" / "v.xml", "<other/>");
+        const auto document = loader->File(dir.path / "views" / "v.xml")->Load();
+        ASSERT_TRUE(document);
+        EXPECT_STREQ(document->first_child().name(), "a");
+        EXPECT_EQ(first(loader->Directory(dir.path / "views" / "v" / "users")), "u.xml");
+        fs::remove_all(dir.path / "views");
+        fs::rename(dir.path / "moved", dir.path / "views");
     }
     auto it = root.begin();
     for (auto end = root.end(); *it != *end; ++*it)

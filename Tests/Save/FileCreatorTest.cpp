@@ -4,6 +4,7 @@
 
 #include "Save/EboFileCreator.h"
 
+#include "DirectorySnapshot.h"
 #include "SaveFixture.h"
 #include "TextOrder.h"
 
@@ -397,12 +398,14 @@ TEST_F(FileCreator, ChannelViewWritesItsDataPointViewsIntoItsFolder)
     EXPECT_EQ(guids.left.at(dpGuid), dpView->GetObjectID());
     EXPECT_EQ(parents.right.at(dpView->GetObjectID()), view->GetObjectID());
 
-    // A view without data point views keeps an empty folder; a second
-    // save of a view finds its file and is no creation.
+    // A view without data point views keeps an empty folder; creating a
+    // view that has its file already is refused and changes nothing.
     auto bare = View("urn:fn:Bare");
     ASSERT_TRUE(Create(*bare).first);
     EXPECT_TRUE(fs::is_empty(ProjectFolder() / "channelviews" / ("$" + FileOf(*bare).first)));
-    EXPECT_FALSE(EboFileCreator(record).GetObjectPath(*bare).empty());
+    const auto files = TestSupport::TakeSnapshot(ProjectFolder(), TestSupport::Folders::Listed).contents;
+    EXPECT_FALSE(Create(*bare).first);
+    EXPECT_EQ(TestSupport::TakeSnapshot(ProjectFolder(), TestSupport::Folders::Listed).contents, files);
 }
 
 TEST_F(FileCreator, GuidsAreFreshVersionFourTexts)

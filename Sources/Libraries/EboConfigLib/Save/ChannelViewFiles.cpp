@@ -150,21 +150,20 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
 
     const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
     const std::string channelUrn = UrnById(view.channelId);
-    const auto text = [&root](const char* tag, const std::string& value) { AppendText(root, tag, value); };
-    text(Processor::tagUrn, view.urn);
-    text(Processor::tagChannelTypeId, channelTypeId);
-    text(Processor::tagChannelTypeUrn, view.channelTypeUrn);
-    text(Processor::tagChannelUrn, channelUrn);
-    text(Processor::tagFullName, view.entityName);
-    text(Processor::tagSmartIndex, "1");
-    text(Processor::tagIconId, std::to_string(view.iconId));
+    Append(root, {{Processor::tagUrn, view.urn},
+                  {Processor::tagChannelTypeId, channelTypeId},
+                  {Processor::tagChannelTypeUrn, view.channelTypeUrn},
+                  {Processor::tagChannelUrn, channelUrn},
+                  {Processor::tagFullName, view.entityName},
+                  {Processor::tagSmartIndex, "1"},
+                  {Processor::tagIconId, std::to_string(view.iconId)}});
     AddFunctionParameters(root, view);
     AddOtherParameters(root, view);
-    text(Processor::tagAssignmentType, "Auto");
+    AppendText(root, Processor::tagAssignmentType, "Auto");
     AppendText(root, Processor::tagAssignmentSelection, "Channel").append_attribute("EboOnly") = "true";
-    text(Processor::tagUserRestricted, view.userRestricted ? "True" : "False");
     // A view without a timer channel has no timer.
-    text(Processor::tagSupportsTimer, view.timerChannelId == AMO_INVALID_ID ? "False" : "True");
+    Append(root, {{Processor::tagUserRestricted, view.userRestricted ? "True" : "False"},
+                  {Processor::tagSupportsTimer, view.timerChannelId == AMO_INVALID_ID ? "False" : "True"}});
 
     const fs::path dir = projectPath / "channelviews";
     if (!creation.AddObjectFile(file.guid, view, ContainerId(AmoType::ChannelViews), file.document, dir, viewIndent))
@@ -189,9 +188,9 @@ bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dp
     NewFile file = CreateEmptyFile(Processor::tagDataPointView);
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());
-    AppendText(root, Processor::tagDataPointTypeUrn, dpView.dpTypeUrn);
-    AppendText(root, Processor::tagDataPointUrn, "");
-    AppendText(root, Processor::tagIndex, std::to_string(dpView.index));
+    Append(root, {{Processor::tagDataPointTypeUrn, dpView.dpTypeUrn},
+                  {Processor::tagDataPointUrn, ""},
+                  {Processor::tagIndex, std::to_string(dpView.index)}});
 
     return creation.AddObjectFile(file.guid, dpView, view.GetObjectID(), file.document, viewFolder / "datapointviews",
                                   viewIndent);

@@ -93,12 +93,19 @@ bool EboFileCreator::AddDefaultElements(pugi::xml_node node, const std::string& 
                                         const std::string& logicalName)
 {
     const std::string now = GetEboCurrentDateTime(false);
-    for (const auto& [tag, text] : {std::pair{Processor::tagEntityId, &entityId}, {Processor::tagEntityName, &entityName},
-                                    {Processor::tagLogicalName, &logicalName}, {Processor::tagCreated, &now},
-                                    {Processor::tagLastModified, &now}})
-        AppendText(node, tag, *text);
-    AppendText(node, Processor::tagAuthor, "device");
+    Append(node, {{Processor::tagEntityId, entityId},
+                  {Processor::tagEntityName, entityName},
+                  {Processor::tagLogicalName, logicalName},
+                  {Processor::tagCreated, now},
+                  {Processor::tagLastModified, now},
+                  {Processor::tagAuthor, "device"}});
     return true;
+}
+
+void EboFileCreator::Append(pugi::xml_node parent, std::initializer_list<std::pair<const char*, std::string>> elements)
+{
+    for (const auto& [tag, text] : elements)
+        AppendText(parent, tag, text);
 }
 
 pugi::xml_node EboFileCreator::AppendText(pugi::xml_node parent, const char* tag, const std::string& text)

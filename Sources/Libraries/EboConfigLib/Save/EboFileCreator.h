@@ -13,6 +13,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <pugixml.hpp>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,8 @@ public:
                                    const std::string& logicalName);
     // Appends an element with the text; without text it is an empty element.
     static pugi::xml_node AppendText(pugi::xml_node parent, const char* tag, const std::string& text);
+    // Appends the elements in order, each with its text.
+    static void Append(pugi::xml_node parent, std::initializer_list<std::pair<const char*, std::string>> elements);
     // The object's file (".xml") in the configuration directory; empty when
     // the object has no path.
     boost::filesystem::path GetObjectPath(const AmoObject& object) const;

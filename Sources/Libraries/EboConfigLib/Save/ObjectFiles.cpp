@@ -23,13 +23,6 @@ namespace {
 
 constexpr const char* objectIndent = " ";
 
-// Appends the elements in order, each with its text.
-void Append(pugi::xml_node root, std::initializer_list<std::pair<const char*, std::string>> elements)
-{
-    for (const auto& [tag, text] : elements)
-        EboFileCreator::AppendText(root, tag, text);
-}
-
 std::string Flag(bool value)
 {
     return value ? "true" : "false";

@@ -35,6 +35,9 @@ std::string Text(const json& entry, const char* name)
     return Field(entry, name, json::value_t::string).get<std::string>();
 }
 
+namespace {
+
+// A group address as a number of the KNX address space.
 std::uint16_t GroupAddress(const json& value, const std::string& field)
 {
     if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
@@ -44,6 +47,8 @@ std::uint16_t GroupAddress(const json& value, const std::string& field)
         throw Failure("group address " + std::to_string(number) + " in field \"" + field + "\" is out of range (0 to 65535)");
     return static_cast<std::uint16_t>(number);
 }
+
+} // namespace
 
 KNXADR KnxChange(const json& knx, KNXADR address, const AmoDP* dataPoint, Lurn::BasePlatform& platform)
 {

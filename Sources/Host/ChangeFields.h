@@ -34,9 +34,6 @@ std::string Text(const nlohmann::json& entry, const char* name);
 // a URN counts only once its reference exists.
 std::shared_ptr<AmoObject> ModelObject(Lurn::BasePlatform& platform, const std::string& urn);
 
-// A group address as a number of the KNX address space.
-std::uint16_t GroupAddress(const nlohmann::json& value, const std::string& field);
-
 // The KNX fields of a "knx" object applied to a copy of an address record,
 // so that nothing changes before the whole list is checked. The datapoint
 // type must fit the value type of a KNX data point (none: no such check).

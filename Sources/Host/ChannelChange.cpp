@@ -146,6 +146,14 @@ std::shared_ptr<AmoMapDP> SceneControllerOf(const AmoChannel& channel)
     return nullptr;
 }
 
+// The scene controller of a switch-time set; none for any other channel.
+std::shared_ptr<AmoMapDP> SwitchTimeSetController(const AmoChannel& channel)
+{
+    if (channel.channelTypeUrn != "de.lurn.schema.channels.SwitchTimeSet")
+        return nullptr;
+    return SceneControllerOf(channel);
+}
+
 AmoSingleCondition::OPERATOR OperatorOf(const std::string& text)
 {
     const auto op = AmoSingleCondition::OperatorTypeFromString(text);
@@ -407,8 +415,8 @@ std::function<void()> TimerChange(const json& change, AmoChannel& channel, const
         Refuse("the time part of timer " + std::to_string(number) + " holds an impossible time or offset");
     // A switch-time set's timer calls the scene of its trigger value; a load
     // would make a scene for a number that has none.
-    if (const auto controller = SceneControllerOf(channel);
-        trigger && controller && channel.channelTypeUrn == "de.lurn.schema.channels.SwitchTimeSet" &&
+    if (const auto controller = SwitchTimeSetController(channel);
+        trigger && controller &&
         (*trigger < 1 || !controller->GetSceneByNumber_ptr(static_cast<std::uint32_t>(*trigger))))
         Refuse("channel " + Quoted(name) + " has no scene " + std::to_string(*trigger) + " for timer " +
                std::to_string(number) + " to call");
@@ -583,8 +591,8 @@ std::function<void()> ConditionChange(const json& change, AmoChannel& channel, c
                                       Lurn::BasePlatform& platform)
 {
     // A load reads condition groups of switch-time sets only.
-    const auto controller = SceneControllerOf(channel);
-    if (!controller || channel.channelTypeUrn != "de.lurn.schema.channels.SwitchTimeSet")
+    const auto controller = SwitchTimeSetController(channel);
+    if (!controller)
         Refuse("channel " + Quoted(name) + " keeps no condition group");
     Fields fields(change, "conditions");
     std::optional<AmoSingleCondition::OPERATOR> op;

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 class AmoObject;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace Host {
@@ -109,6 +110,19 @@ public:
             Refuse(Wrong(key, "a list"));
         return field;
     }
+    // The list's entries, each read by `read` in order; none when the
+    // field is absent.
+    template <class Read>
+    auto ListOf(const char* key, Read read) -> std::optional<std::vector<std::invoke_result_t<Read, const json&>>>
+    {
+        const json* list = List(key);
+        if (!list)
+            return std::nullopt;
+        std::vector<std::invoke_result_t<Read, const json&>> entries;
+        for (const json& entry : *list)
+            entries.push_back(read(entry));
+        return entries;
+    }
     void Done() const
     {
         for (const auto& [key, field] : value.items())
@@ -160,6 +174,14 @@ AmoSingleCondition::OPERATOR OperatorOf(const std::string& text)
     if (!op)
         Refuse("operator " + Quoted(text) + " is neither \"and\" nor \"or\"");
     return *op;
+}
+
+// The entry's optional "operator".
+std::optional<AmoSingleCondition::OPERATOR> OptionalOperator(Fields& fields)
+{
+    if (const auto text = fields.Text("operator"))
+        return OperatorOf(*text);
+    return std::nullopt;
 }
 
 AmoSingleCondition::CONDITION ConditionOf(const std::string& text, bool trigger)
@@ -527,10 +549,8 @@ std::function<void()> SceneChange(const json& change, AmoChannel& channel, const
     if (!scene)
         Refuse("channel " + Quoted(name) + " has no scene " + std::to_string(number));
     const auto enabled = fields.Flag("enabled");
-    std::vector<std::function<void()>> values;
-    if (const json* list = fields.List("values"))
-        for (const json& entry : *list)
-            values.push_back(SceneValueChange(entry, scene, sceneName, platform));
+    const auto read = [&](const json& entry) { return SceneValueChange(entry, scene, sceneName, platform); };
+    const auto values = fields.ListOf("values", read).value_or(std::vector<std::function<void()>>{});
     fields.Done();
     return [scene, enabled, values] {
         if (enabled)
@@ -595,9 +615,7 @@ std::function<void()> ConditionChange(const json& change, AmoChannel& channel, c
     if (!controller)
         Refuse("channel " + Quoted(name) + " keeps no condition group");
     Fields fields(change, "conditions");
-    std::optional<AmoSingleCondition::OPERATOR> op;
-    if (const auto text = fields.Text("operator"))
-        op = OperatorOf(*text);
+    const auto op = OptionalOperator(fields);
     std::optional<std::vector<Condition>> conditions;
     if (const json* list = fields.List("conditions")) {
         if (list->size() > AmoCondition::maxSingleConditions)
@@ -660,9 +678,8 @@ Seq::LogicExpression ReadExpression(const json& value, Lurn::BasePlatform& platf
     Fields fields(value, "expressions");
     Seq::LogicExpression expression;
     expression.op = OperatorOf(fields.RequiredText("operator"));
-    if (const json* list = fields.List("relations"))
-        for (const json& entry : *list)
-            expression.relations.push_back(ReadRelation(entry, platform));
+    if (auto relations = fields.ListOf("relations", [&](const json& entry) { return ReadRelation(entry, platform); }))
+        expression.relations = std::move(*relations);
     fields.Done();
     return expression;
 }
@@ -688,21 +705,10 @@ std::function<void()> SequenceChange(const json& change, AmoChannel& channel, co
         Refuse("channel " + Quoted(name) + " has no sequence");
     Fields fields(change, "sequence");
     const auto restart = fields.Flag("restart");
-    std::optional<AmoSingleCondition::OPERATOR> op;
-    if (const auto text = fields.Text("operator"))
-        op = OperatorOf(*text);
-    std::optional<std::vector<Seq::LogicExpression>> expressions;
-    if (const json* list = fields.List("expressions")) {
-        expressions.emplace();
-        for (const json& entry : *list)
-            expressions->push_back(ReadExpression(entry, platform));
-    }
-    std::optional<std::vector<Seq::Action>> actions;
-    if (const json* list = fields.List("actions")) {
-        actions.emplace();
-        for (const json& entry : *list)
-            actions->push_back(ReadAction(entry, platform));
-    }
+    const auto op = OptionalOperator(fields);
+    const auto expressions =
+        fields.ListOf("expressions", [&](const json& entry) { return ReadExpression(entry, platform); });
+    const auto actions = fields.ListOf("actions", [&](const json& entry) { return ReadAction(entry, platform); });
     fields.Done();
     return [program, &platform, restart, op, expressions, actions] {
         const auto dom = platform.GetDom();

@@ -340,24 +340,36 @@ TEST_F(TransferTest, AbortMidStreamRemovesOnlyTheDownload)
                            SyslogSeverity::Error));
 }
 
+// The three ways the active directory "0" leaves the device as an archive:
+// the two exports and the local backup; each gives the archive's bytes.
+std::vector<std::pair<const char*, std::function<std::string()>>> Archivers(Session& session, const fs::path& base,
+                                                                            const fs::path& root)
+{
+    const auto exported = [&session](Callback::StreamContentType type) {
+        Lurn::ErrorMessageContainer messages;
+        auto result = session.Export(messages, {}, type);
+        auto* stream = std::get_if<Callback::Stream>(&result);
+        EXPECT_NE(stream, nullptr) << messages.ToString();
+        return stream ? ReadAll(*stream->stream) : std::string();
+    };
+    const fs::path backup = root / "opt/userdata/httpStorage" / Lurn::EboProjectBackup::archiveName;
+    const auto backedUp = [base, backup] {
+        EXPECT_TRUE(Lurn::EboProjectBackup::CreateLocalBackup(std::filesystem::path((base / "0").string())));
+        return TestSupport::ReadFile(backup);
+    };
+    return {
+        {"zip export", [exported] { return exported(Callback::StreamContentType::Zip); }},
+        {"tar.gz export", [exported] { return exported(Callback::StreamContentType::TarGz); }},
+        {"local backup", backedUp},
+    };
+}
+
 TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
 {
     const fs::path projects = base / "0" / "projects";
     // What an interrupted safe replacement leaves, and a name that only looks alike.
     TestSupport::WriteFile(projects / ("$" + projectId + ".tmp.0123abcd"), "half-written");
     TestSupport::WriteFile(projects / "notes.tmp.txt", "kept");
-    const auto exported = [&](Callback::StreamContentType type) {
-        Lurn::ErrorMessageContainer messages;
-        auto result = S().Export(messages, {}, type);
-        auto* stream = std::get_if<Callback::Stream>(&result);
-        EXPECT_NE(stream, nullptr) << messages.ToString();
-        return stream ? ReadAll(*stream->stream) : std::string();
-    };
-    const fs::path backup = root / "opt/userdata/httpStorage" / Lurn::EboProjectBackup::archiveName;
-    const auto backedUp = [&] {
-        EXPECT_TRUE(Lurn::EboProjectBackup::CreateLocalBackup(std::filesystem::path((base / "0").string())));
-        return TestSupport::ReadFile(backup);
-    };
     // Entry names without tar's leading "./", with their kinds.
     const auto entries = [](const std::string& archive) {
         std::map<std::string, TestArchive::Kind> kinds;
@@ -365,11 +377,7 @@ TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
             kinds[entry.name.rfind("./", 0) == 0 ? entry.name.substr(2) : entry.name] = entry.kind;
         return kinds;
     };
-    const std::vector<std::pair<const char*, std::function<std::string()>>> archivers = {
-        {"zip export", [&] { return exported(Callback::StreamContentType::Zip); }},
-        {"tar.gz export", [&] { return exported(Callback::StreamContentType::TarGz); }},
-        {"local backup", backedUp},
-    };
+    const auto archivers = Archivers(S(), base.Path(), root.path);
     for (const auto& [name, archiver] : archivers) {
         SCOPED_TRACE(name);
         const auto kinds = entries(archiver());
@@ -389,6 +397,24 @@ TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
         if (std::string(name) != "zip export") {
             EXPECT_EQ(entries(archive)["projects/link.xml"], TestArchive::Kind::Symlink);
         }
+    }
+}
+
+// An empty folder tells something (a profile with an empty channel-view
+// folder gets no default views), so every archive keeps it, and the
+// extractor that imports and restores them makes it again.
+TEST_F(TransferTest, EmptyFoldersTravelWithEveryArchive)
+{
+    const fs::path project = base / "0" / "projects" / ("$" + projectId);
+    fs::create_directories(project / "typedelements" / "$2f9a6c3e-8d1b-4e5f-9c7a-3b0e6d9f4c6c" / "profilechannelviews");
+    fs::create_directories(project / "empty" / "nested");
+    const auto original = Tree(base / "0");
+    for (const auto& [name, archiver] : Archivers(S(), base.Path(), root.path)) {
+        SCOPED_TRACE(name);
+        TestSupport::TempDir work;
+        TestSupport::WriteFile(work / "archive", archiver());
+        ASSERT_TRUE(Lurn::ArchivePipe::UnzipArchive(work / "archive", work / "unpacked"));
+        EXPECT_EQ(Tree(work / "unpacked"), original);
     }
 }
 

@@ -13,11 +13,12 @@
 
 namespace Lurn::ArchiveCommands {
 
-// zip at the fastest level, without directory entries, into output ("-"
-// for standard output).
+// zip at the fastest level into output ("-" for standard output). Folders
+// get entries of their own, as in the tar: an empty folder carries meaning
+// (a profile with an empty channel-view folder gets no default views).
 inline std::string Zip(std::string_view output)
 {
-    return "zip -r -D -q -1 -y " + std::string(output) + " . -x '" + TempFile::namePattern + "'";
+    return "zip -r -q -1 -y " + std::string(output) + " . -x '" + TempFile::namePattern + "'";
 }
 
 // tar (which never follows links unless told to) through gzip, both at niceness 1.

@@ -42,8 +42,8 @@ int ExitCode(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : status;
 }
 
-// Zips every regular file below projectDirectory by its relative name into
-// archive, readable by its owner only.
+// Zips the folders and regular files below projectDirectory by their
+// relative names into archive, readable by its owner only.
 bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& archive)
 {
     Pipe errors;

@@ -3,78 +3,27 @@
 // a file finds its object again, and an export imported on a fresh device
 // gives the same object model.
 
-#include "ArchiveBuilder.h"
-#include "DirectorySnapshot.h"
+#include "HostDevice.h"
 #include "MaskIds.h"
-#include "SampleProject.h"
 #include "StandInFixture.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 namespace {
 
 namespace fs = boost::filesystem;
+using HostTest::Created;
+using HostTest::Device;
+using HostTest::project;
 using nlohmann::json;
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
 
-const std::string project = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
-
-// A device of its own: a base directory and a device root that holds the
-// sample's function definitions.
-class Device {
-public:
-    Device(const fs::path& work, const std::string& name) : work(work), name(name)
-    {
-        fs::create_directories(work / name / "base");
-        fs::copy(fs::path(EBO_SOURCE_DIR) / "Samples" / "SmallHouse.root", work / name / "root",
-                 fs::copy_options::recursive);
-    }
-    // Runs the host program; its output goes to NAME.out, its log to NAME.log.
-    std::string Run(const std::string& command) const
-    {
-        const std::string line = "cd '" + work.string() + "' && '" + EBO_HOST_PATH + "' --base " + name +
-                                 "/base --root " + name + "/root --related-project " + project +
-                                 " --related-device SmartServer --device-stack '" + EBO_SOURCE_DIR +
-                                 "/Samples/SmallHouse.devicestack.json' --log-level 2 " + command + " >" + name +
-                                 ".out 2>" + name + ".log";
-        const int status = std::system(line.c_str());
-        EXPECT_EQ(status, 0) << command << ":\n" << ReadFile(work / (name + ".out")) << ReadFile(work / (name + ".log"));
-        return ReadFile(work / (name + ".out"));
-    }
-    std::string Log() const { return ReadFile(work / (name + ".log")); }
-    fs::path Active() const
-    {
-        std::string active = ReadFile(work / name / "base" / "activedir");
-        active.erase(active.find_last_not_of(" \n") + 1);
-        return work / name / "base" / active;
-    }
-
-    const fs::path work;
-    const std::string name;
-};
-
-// The file names that the change command reports as created below the folder.
-std::vector<std::string> Created(const std::string& output, const std::string& folder)
-{
-    std::vector<std::string> files;
-    const std::regex line("created (" + folder + "/\\$[0-9a-f-]{36}\\.xml)");
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        files.push_back((*it)[1]);
-    return files;
-}
-
 TEST(CreatedObjects, LoadAfterARestartAndTravelWithTheExport)
 {
     TestSupport::TempDir work;
-    std::vector<TestArchive::Entry> entries;
-    const fs::path sample = TestSupport::SampleDirectory();
-    for (const auto& [path, content] : TestSupport::TakeSnapshot(sample).contents)
-        entries.emplace_back(path, content);
-    TestArchive::Save(work / "sample.zip", TestArchive::Build(TestArchive::Format::Zip, entries));
+    HostTest::SaveProjectArchive(work / "sample.zip", HostTest::SampleFiles());
 
     const Device device(work.Path(), "device");
     device.Run("import sample.zip");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the demo need, where missing;
-# with --fuzz also clang and its libFuzzer runtime (scripts/fuzz.sh).
+# with --fuzz also clang 16 and its libFuzzer runtime (scripts/fuzz.sh):
+# Debian 12's default clang 14 lacks std::source_location.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -12,7 +13,7 @@ packages=(
   zip unzip tar gzip
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(clang-16 libclang-rt-16-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

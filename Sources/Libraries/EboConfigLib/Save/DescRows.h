@@ -6,7 +6,7 @@
 #define EBO_TRANSITION(from, element, to, Enter, Leave)                                                               \
     d.transitions[{from, element}] = {to, Frame::EnterOf<Enter>(), Frame::LeaveOf<Enter, Leave>()};                  \
     d.rows.push_back({from, element, to, Enter::Variables::count,                                                     \
-                      Enter::reads > Leave::reads ? Enter::reads : Leave::reads});                                    \
+                      Enter::reads > Leave::reads ? Enter::reads : Leave::reads, #Enter, #Leave});                    \
     if ((from) == 1)                                                                                                  \
         d.rootElement = element;
 #define EBO_CHILD_ORDER(state, element, position)                                                                     \

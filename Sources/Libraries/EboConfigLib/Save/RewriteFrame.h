@@ -105,6 +105,7 @@ struct RewriteDescription {
         std::uint32_t to;
         std::size_t pushes; // variables the element's enter handler pushes
         std::size_t reads;  // stack entries its handlers read
+        std::string enterKind, leaveKind; // the handler kinds as the row names them
     };
     struct CountRow {
         std::uint32_t state;

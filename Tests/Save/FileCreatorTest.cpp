@@ -235,13 +235,9 @@ TEST_F(FileCreator, ElementTextsOfTheKinds)
           R"(<conf:AssignmentSelection EboOnly="true">Channel</conf:AssignmentSelection>)",
           "<conf:UserRestricted>True</conf:UserRestricted>", "<conf:SupportsTimer>True</conf:SupportsTimer>"},
          {R"(<conf:ParameterSet Set="Visu")"}},
-        {"a view without channel and without type id",
-         [&] {
-             auto view = View();
-             view->channelId = AMO_INVALID_ID;
-             return view;
-         },
-         {"<conf:ChannelTypeId>Lamp</conf:ChannelTypeId>", "<conf:ChannelUrn />"},
+        {"a view without type id",
+         [&] { return View(); },
+         {"<conf:ChannelTypeId>Lamp</conf:ChannelTypeId>", "<conf:ChannelTypeUrn>Lamp</conf:ChannelTypeUrn>"},
          {}},
         {"a user who must change the password",
          [&] {
@@ -445,6 +441,27 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
              return reference;
          },
          "Failed to get path to file for object urn:obj:known"},
+        {"a channel view on a channel without a type",
+         [&] {
+             auto view = View();
+             view->channelTypeUrn.clear();
+             return view;
+         },
+         "has no channel type: no file is written, the next load would refuse it."},
+        {"a channel view without a channel",
+         [&] {
+             auto view = View();
+             view->channelId = AMO_INVALID_ID;
+             return view;
+         },
+         "has no channel URN: no file is written"},
+        {"a channel view whose data point view has no data point type",
+         [&] {
+             auto view = View();
+             view->DPViews().AddDPView_ptr("Switch", 0, 0, "", 0, "Switch", AMO_INVALID_ID);
+             return view;
+         },
+         "has no data point type: no file is written"},
         {"a channel view whose data point views cannot be written",
          [&] {
              auto view = View();

@@ -148,8 +148,41 @@ TEST_F(CreateEntries, TheReloadReadsTheNewFilesWithoutAMessage)
     }
 }
 
-// A small project whose sub-device has one channel with a KNX data point
-// that the device stack predefines and the project has no file for.
+// The file of a view on a channel whose type the device stack does not
+// give would fail the next load: no view is made.
+TEST(ChannelWithoutType, GetsNoView)
+{
+    TestSupport::TempDir dir;
+    Lurn::BasePlatform platform;
+    StandIn::BuildDeviceStack(platform, json::parse(R"({"subDevices": [{"name": "Sub", "channels": [
+        {"name": "Plain", "urn": "urn:vak:chn:Own.Server:Plain"}]}]})"));
+    Lurn::EboConfigLib config;
+    std::ostringstream out, err;
+    const json change = json::parse(R"([{"create": {"kind": "channelView", "channel": "urn:vak:chn:Own.Server:Plain",
+                                                    "name": "V", "entityName": "V", "urn": "u"}}])");
+    EXPECT_EQ(Host::ApplyChanges(platform, config, change, dir.path, out, err), 1);
+    EXPECT_NE(err.str().find("Change 1: channel \"Plain\" has no channel type for a view"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(platform.GetDomRoot()->GetChannelViews_ptr()->GetSize(), 0u);
+}
+
+// The platform does not save the project file after a new object
+// reference; the commissioning GUID is renewed all the same, and stored, so
+// that the next export sends the new file.
+TEST_F(CreateEntries, ANewReferenceRenewsTheCommissioningGuid)
+{
+    const std::string before = sample.config.GetProjectSettings().GetCommissioningGuid();
+    ASSERT_EQ(Change(R"([{"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor"}}])"), 0)
+        << err.str();
+    EXPECT_NE(out.str().find("created objectrefs/$"), std::string::npos) << out.str();
+    Lurn::EboProjectSettings stored;
+    ASSERT_TRUE(stored.Load(sample.base / "0"));
+    EXPECT_NE(stored.GetCommissioningGuid(), before);
+    EXPECT_EQ(stored.GetCommissioningGuid(), sample.config.GetProjectSettings().GetCommissioningGuid());
+}
+
+// A small project whose sub-device has one channel with two KNX data
+// points that the device stack predefines and the project has no file for.
 class KnxDataPointCreation : public TestSupport::StandInTest {
 protected:
     KnxDataPointCreation()

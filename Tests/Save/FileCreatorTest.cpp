@@ -134,7 +134,10 @@ TEST_F(FileCreator, EveryKindGetsItsSkeletonFileAndMapEntries)
         const auto object = row.make();
         ASSERT_TRUE(object);
         ASSERT_TRUE(EboFileCreator::IsSupported(*object));
+        const std::string commissioning = settings.GetCommissioningGuid();
         EXPECT_EQ(Create(*object), row.answer);
+        // Also when the answer does not ask for the project file's save.
+        EXPECT_NE(settings.GetCommissioningGuid(), commissioning) << "the next export sends the new file";
         const auto [guid, text] = FileOf(*object);
         EXPECT_TRUE(std::regex_match(guid, guidPattern)) << guid;
         EXPECT_EQ(EboFileCreator(record).GetObjectPath(*object),
@@ -404,6 +407,27 @@ TEST_F(FileCreator, ChannelViewWritesItsDataPointViewsIntoItsFolder)
     EXPECT_EQ(TestSupport::TakeSnapshot(ProjectFolder(), TestSupport::Folders::Listed).contents, files);
 }
 
+// A project whose files give "conf" another namespace URI gets new files
+// in that URI, not in the configuration namespace.
+TEST_F(FileCreator, NewFilesTakeTheProjectsNamespace)
+{
+    projectNamespace = "urn:example:planning:conf";
+    auto view = View();
+    view->DPViews().AddDPView_ptr("Switch", KnxPoint()->GetObjectID(), 0, "Bool", 0, "Hall switch", AMO_INVALID_ID);
+    ASSERT_TRUE(Create(*view).first);
+    ASSERT_TRUE(Create(*Make<AmoObjectRef>("urn:obj:door")).first);
+    std::size_t files = 0;
+    for (fs::recursive_directory_iterator it(configRoot), end; it != end; ++it) {
+        if (it->path().extension() != ".xml")
+            continue;
+        ++files;
+        const std::string text = ReadFile(it->path());
+        EXPECT_NE(text.find(" xmlns:conf=\"urn:example:planning:conf\">"), std::string::npos) << it->path() << text;
+        EXPECT_EQ(text.find("urn:lurn:ebo:configuration"), std::string::npos) << it->path();
+    }
+    EXPECT_EQ(files, 3u);
+}
+
 TEST_F(FileCreator, GuidsAreFreshVersionFourTexts)
 {
     const std::string first = EboFileCreator::GenerateGuid();
@@ -505,8 +529,10 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
         const auto files = Files();
         const auto guidCount = guids.size();
         const auto parentCount = parents.size();
+        const std::string commissioning = settings.GetCommissioningGuid();
         EXPECT_EQ(Create(*object), std::make_pair(false, false));
         EXPECT_TRUE(TestSupport::LoggedError(row.logged)) << row.logged;
+        EXPECT_EQ(settings.GetCommissioningGuid(), commissioning);
         EXPECT_EQ(Files(), files);
         EXPECT_EQ(guids.size(), guidCount);
         EXPECT_EQ(parents.size(), parentCount);

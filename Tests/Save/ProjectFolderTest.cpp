@@ -25,7 +25,7 @@ using nlohmann::json;
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
 
-const std::string project = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
+const std::string& project = TestSupport::SampleProjectId;
 const std::string lightView = "c2e8a4f6-1b3d-4e7a-9f5c-6d2b8e0a4c17";
 const std::string kitchen = "2f9a6c3e-8d1b-4e5f-9c7a-3b0e6d9f4c6c"; // a location holding the light's view
 const std::string anna = "3c6f1d2e-7a4b-4e59-8b1c-2d9e5f0a7b61";

@@ -458,6 +458,12 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
          "Failed to get parent channel for object Loose"},
         {"a KNX data point whose channel has no GUID", [&] { return KnxPoint("Orphan"); },
          "Failed to get path to file for object Orphan"},
+        {"a KNX data point whose name an earlier one of its channel has",
+         [&] {
+             KnxPoint("Twin");
+             return KnxPoint("Twin");
+         },
+         "KNX data point 'Twin' is not the one that its channel Light knows by its name: no file is written"},
         {"an object that has a GUID but no path",
          [&] {
              auto reference = Make<AmoObjectRef>("urn:obj:known");

@@ -109,6 +109,9 @@ Step ChannelView(const json& create, const ObjectLookup& find, Lurn::BasePlatfor
     // The view's file binds it by the channel's URN.
     if (platform.GetDom()->Urns().GetUrn(channel->GetObjectID()).empty())
         throw Failure("channel \"" + channel->GetName() + "\" has no URN to bind a view to");
+    // A view file without a channel type fails the next load.
+    if (channel->channelTypeUrn.empty())
+        throw Failure("channel \"" + channel->GetName() + "\" has no channel type for a view");
     const std::string name = NonEmpty(create, "name");
     const std::string entityName = NonEmpty(create, "entityName");
     const std::string urn = NonEmpty(create, "urn");

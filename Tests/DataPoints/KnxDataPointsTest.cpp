@@ -37,10 +37,11 @@ protected:
     std::shared_ptr<AmoKnxDP> b = Add<AmoKnxDP>("B");
 };
 
+// Files whose logical names no data point has.
 TEST_F(KnxDataPoints, ByPositionInWalkOrder)
 {
-    EXPECT_TRUE(Process({{"bad.xml", std::nullopt}, {"notes.txt", "x"}, {"2.xml", KnxFile("B", "g2")},
-                         {"1.xml", KnxFile("A", "g1")}},
+    EXPECT_TRUE(Process({{"bad.xml", std::nullopt}, {"notes.txt", "x"}, {"2.xml", KnxFile("Y", "g2")},
+                         {"1.xml", KnxFile("X", "g1")}},
                         false));
     EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(a, "g2"), AppliedTo(b, "g1")}));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to load XML file: bad.xml"});
@@ -78,9 +79,42 @@ TEST_F(KnxDataPoints, PositionHoldsNoKnxDataPoint)
 {
     Add<AmoVarDP>("V");
     Add<AmoKnxDP>("C");
-    EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"2.xml", KnxFile("B", "g2")}, {"3.xml", KnxFile("C", "g3")}},
+    EXPECT_FALSE(Process({{"1.xml", KnxFile("X", "g1")}, {"2.xml", KnxFile("Y", "g2")}, {"3.xml", KnxFile("Z", "g3")}},
                          false));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to get KNX data point by name 'C' or by index 2"});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to get KNX data point by name 'Z' or by index 2"});
+}
+
+// A device's channel: a file configures the data point its logical name
+// names, in any listing order; a file whose name no free data point has
+// takes the first one that no file has.
+TEST_F(KnxDataPoints, ADeviceChannelsFileFindsItsOwnDataPoint)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // logical name, GUID, in walk order
+        std::vector<std::string> applied;
+    };
+    const Case cases[] = {
+        {"listed against the channel's order", {{"B", "g1"}, {"A", "g2"}}, {AppliedTo(b, "g1"), AppliedTo(a, "g2")}},
+        {"an unknown name leaves the named data point to its file",
+         {{"Z", "g3"}, {"A", "g4"}},
+         {AppliedTo(b, "g3"), AppliedTo(a, "g4")}},
+        {"a name taken already", {{"A", "g5"}, {"A", "g6"}}, {AppliedTo(a, "g5"), AppliedTo(b, "g6")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn::Journal::Instance().Clear();
+        guids.clear();
+        parents.clear();
+        std::vector<ScriptedLoader::Entry> files;
+        for (const auto& [name, guid] : c.files)
+            files.push_back({"$" + guid + ".xml", KnxFile(name, guid)});
+        EXPECT_TRUE(Process(std::move(files), false));
+        EXPECT_EQ(Applied(), c.applied);
+        EXPECT_TRUE(Texts().empty());
+        for (const auto& [name, guid] : c.files)
+            EXPECT_EQ(parents.right.at(guids.left.at(guid)), channel->GetObjectID());
+    }
 }
 
 TEST_F(KnxDataPoints, DptTexts)
@@ -163,12 +197,20 @@ TEST_F(KnxDataPoints, AGuidGivenToTwoDataPointsFailsTheChannel)
     EXPECT_TRUE(files.Conflicted());
 }
 
+// By name the files before the error stay applied; a device's channel
+// reads its whole folder before it binds, and the error leaves its data
+// points untouched.
 TEST_F(KnxDataPoints, FileSystemErrorFailsTheChannel)
 {
-    EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"THROW", std::nullopt}}, false));
-    EXPECT_EQ(Applied().size(), 1u);
-    ASSERT_EQ(messages.Entries().size(), 1u);
-    EXPECT_EQ(Texts()[0].rfind("[EboConfigLib::ProcessKnxDataPoints] Exception occurred: ", 0), 0u);
+    for (const auto& [byName, applied] : {std::pair{true, 1u}, std::pair{false, 0u}}) {
+        SCOPED_TRACE(byName);
+        StandIn::Journal::Instance().Clear();
+        messages.Clear();
+        EXPECT_FALSE(Process({{"1.xml", KnxFile("A", "g1")}, {"THROW", std::nullopt}}, byName));
+        EXPECT_EQ(Applied().size(), applied);
+        ASSERT_EQ(messages.Entries().size(), 1u);
+        EXPECT_EQ(Texts()[0].rfind("[EboConfigLib::ProcessKnxDataPoints] Exception occurred: ", 0), 0u);
+    }
 }
 
 } // namespace

@@ -122,6 +122,27 @@ TEST_F(Associations, PairInTheDevicesByteFormat)
     EXPECT_TRUE(AssocFiles(Folder(*user) / "channelviews").empty());
 }
 
+// Both files of a pair carry the namespace URI that the project's files
+// use, and a URI with markup characters stays one attribute.
+TEST_F(Associations, PairTakesTheProjectsNamespace)
+{
+    for (const std::string uri : {"urn:example:planning:conf", "urn:a&b\"<c"}) {
+        SCOPED_TRACE(uri);
+        projectNamespace = uri;
+        location->AddSorted(view.get(), "1");
+        ASSERT_TRUE(Update(*location, "loc2chv"));
+        for (const fs::path& dir : {Folder(*location) / "locationchannelviews", Folder(*view) / "locations"}) {
+            const auto files = AssocFiles(dir);
+            ASSERT_EQ(files.size(), 1u) << dir;
+            pugi::xml_document document;
+            ASSERT_TRUE(document.load_file(files[0].c_str())) << ReadFile(files[0]);
+            EXPECT_EQ(std::string(document.child("Association").attribute("xmlns").value()), uri);
+        }
+        location->Remove(view->GetObjectID());
+        ASSERT_TRUE(Update(*location, "loc2chv"));
+    }
+}
+
 TEST_F(Associations, ChangedSortIndexReplacesThePair)
 {
     location->AddSorted(view.get(), "2");

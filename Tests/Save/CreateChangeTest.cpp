@@ -148,8 +148,41 @@ TEST_F(CreateEntries, TheReloadReadsTheNewFilesWithoutAMessage)
     }
 }
 
-// A small project whose sub-device has one channel with a KNX data point
-// that the device stack predefines and the project has no file for.
+// The file of a view on a channel whose type the device stack does not
+// give would fail the next load: no view is made.
+TEST(ChannelWithoutType, GetsNoView)
+{
+    TestSupport::TempDir dir;
+    Lurn::BasePlatform platform;
+    StandIn::BuildDeviceStack(platform, json::parse(R"({"subDevices": [{"name": "Sub", "channels": [
+        {"name": "Plain", "urn": "urn:vak:chn:Own.Server:Plain"}]}]})"));
+    Lurn::EboConfigLib config;
+    std::ostringstream out, err;
+    const json change = json::parse(R"([{"create": {"kind": "channelView", "channel": "urn:vak:chn:Own.Server:Plain",
+                                                    "name": "V", "entityName": "V", "urn": "u"}}])");
+    EXPECT_EQ(Host::ApplyChanges(platform, config, change, dir.path, out, err), 1);
+    EXPECT_NE(err.str().find("Change 1: channel \"Plain\" has no channel type for a view"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(platform.GetDomRoot()->GetChannelViews_ptr()->GetSize(), 0u);
+}
+
+// The platform does not save the project file after a new object
+// reference; the commissioning GUID is renewed all the same, and stored, so
+// that the next export sends the new file.
+TEST_F(CreateEntries, ANewReferenceRenewsTheCommissioningGuid)
+{
+    const std::string before = sample.config.GetProjectSettings().GetCommissioningGuid();
+    ASSERT_EQ(Change(R"([{"create": {"kind": "objectRef", "urn": "urn:lurn:obj:touchpanel.frontdoor"}}])"), 0)
+        << err.str();
+    EXPECT_NE(out.str().find("created objectrefs/$"), std::string::npos) << out.str();
+    Lurn::EboProjectSettings stored;
+    ASSERT_TRUE(stored.Load(sample.base / "0"));
+    EXPECT_NE(stored.GetCommissioningGuid(), before);
+    EXPECT_EQ(stored.GetCommissioningGuid(), sample.config.GetProjectSettings().GetCommissioningGuid());
+}
+
+// A small project whose sub-device has one channel with two KNX data
+// points that the device stack predefines and the project has no file for.
 class KnxDataPointCreation : public TestSupport::StandInTest {
 protected:
     KnxDataPointCreation()
@@ -158,18 +191,38 @@ protected:
         Lurn::DeviceConfig::GetInstance().relatedDeviceId = "Own";
         StandIn::BuildDeviceStack(platform, json::parse(R"({"subDevices": [{"name": "Sub", "channels": [
             {"name": "Light", "type": "de.lurn.schema.channels.Switch", "urn": "urn:vak:chn:Own.Server:Light",
-             "dataPoints": [{"name": "Switch", "kind": "knx"}]}]}]})"));
+             "dataPoints": [{"name": "Switch", "kind": "knx"}, {"name": "Status", "kind": "knx"}]}]}]})"));
         skeleton.Write();
         skeleton.WriteChannel(channelGuid, "Light", "de.lurn.schema.channels.Switch");
         config.Init(base.string().c_str());
         EXPECT_TRUE(config.Create(&platform, ""));
     }
-    std::shared_ptr<AmoKnxDP> Switch()
+    std::shared_ptr<AmoKnxDP> Switch() { return DataPoint("Switch"); }
+    std::shared_ptr<AmoKnxDP> DataPoint(const std::string& name)
     {
         return std::dynamic_pointer_cast<AmoKnxDP>(
             std::dynamic_pointer_cast<AmoChannel>(platform.GetObjectByUrn_ptr("urn:vak:chn:Own.Server:Light"))
                 ->DataPoints()
-                .Get_ptr("Switch"));
+                .Get_ptr(name));
+    }
+    // Gives the data point its file, with the write group address.
+    void Create(const std::string& name, int writeAddress)
+    {
+        std::ostringstream out, err;
+        const json change = json::parse(R"([{"create": {"kind": "knxDataPoint", "channel": ")" + channelGuid +
+                                        R"(", "name": ")" + name + R"(", "valueType": "Boolean",
+            "dataPointType": "de.lurn.schema.datapoints.Bool",
+            "knx": {"writeGroupAddress": )" + std::to_string(writeAddress) + R"(, "dataType": "1.001"}}}])");
+        EXPECT_EQ(Host::ApplyChanges(platform, config, change, base / "0", out, err), 0) << err.str();
+    }
+    // A restart; the messages of its load.
+    std::string Reload()
+    {
+        Lurn::ErrorMessageContainer messages;
+        config.SetErrorContainer(&messages);
+        EXPECT_TRUE(config.Refresh(&platform));
+        config.SetErrorContainer(nullptr);
+        return messages.ToString();
     }
 
     const std::string channelGuid = "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11";
@@ -208,6 +261,32 @@ TEST_F(KnxDataPointCreation, TheNextLoadBindsTheNewFile)
     EXPECT_EQ(dataPoint->GetOperations(), 3);
     EXPECT_EQ(dataPoint->address, (KNXADR{2561, 2562, KNXDPT{1, 1, 1}, {10}}));
     EXPECT_EQ(dataPoint->extendedTypeUrn, "de.lurn.schema.datapoints.Bool");
+}
+
+// The names of new files are random and the file system lists them in an
+// order of its own: after every restart each file configures the data
+// point it was made for, whichever was made first.
+TEST_F(KnxDataPointCreation, EachNewFileConfiguresItsOwnDataPointAfterARestart)
+{
+    const fs::path folder = skeleton.SubDevice() / "channels" / ("$" + channelGuid) / "knxdatapoints";
+    const std::map<std::string, int> addresses{{"Switch", 2561}, {"Status", 2562}};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::string> order{"Switch", "Status"};
+        if (round % 2)
+            std::swap(order[0], order[1]);
+        for (const std::string& name : order)
+            Create(name, addresses.at(name));
+        EXPECT_EQ(Reload(), "");
+        for (const auto& [name, address] : addresses) {
+            const auto dataPoint = DataPoint(name);
+            EXPECT_EQ(dataPoint->address.write, address) << name;
+            const std::string file = config.GetObjectPath(dataPoint.get());
+            EXPECT_NE(TestSupport::ReadFile(file).find("<conf:LogicalName>" + name + "<"), std::string::npos) << name;
+        }
+        fs::remove_all(folder);
+        EXPECT_EQ(Reload(), "");
+    }
 }
 
 } // namespace

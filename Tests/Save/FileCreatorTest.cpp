@@ -134,7 +134,10 @@ TEST_F(FileCreator, EveryKindGetsItsSkeletonFileAndMapEntries)
         const auto object = row.make();
         ASSERT_TRUE(object);
         ASSERT_TRUE(EboFileCreator::IsSupported(*object));
+        const std::string commissioning = settings.GetCommissioningGuid();
         EXPECT_EQ(Create(*object), row.answer);
+        // Also when the answer does not ask for the project file's save.
+        EXPECT_NE(settings.GetCommissioningGuid(), commissioning) << "the next export sends the new file";
         const auto [guid, text] = FileOf(*object);
         EXPECT_TRUE(std::regex_match(guid, guidPattern)) << guid;
         EXPECT_EQ(EboFileCreator(record).GetObjectPath(*object),
@@ -235,13 +238,9 @@ TEST_F(FileCreator, ElementTextsOfTheKinds)
           R"(<conf:AssignmentSelection EboOnly="true">Channel</conf:AssignmentSelection>)",
           "<conf:UserRestricted>True</conf:UserRestricted>", "<conf:SupportsTimer>True</conf:SupportsTimer>"},
          {R"(<conf:ParameterSet Set="Visu")"}},
-        {"a view without channel and without type id",
-         [&] {
-             auto view = View();
-             view->channelId = AMO_INVALID_ID;
-             return view;
-         },
-         {"<conf:ChannelTypeId>Lamp</conf:ChannelTypeId>", "<conf:ChannelUrn />"},
+        {"a view without type id",
+         [&] { return View(); },
+         {"<conf:ChannelTypeId>Lamp</conf:ChannelTypeId>", "<conf:ChannelTypeUrn>Lamp</conf:ChannelTypeUrn>"},
          {}},
         {"a user who must change the password",
          [&] {
@@ -408,6 +407,27 @@ TEST_F(FileCreator, ChannelViewWritesItsDataPointViewsIntoItsFolder)
     EXPECT_EQ(TestSupport::TakeSnapshot(ProjectFolder(), TestSupport::Folders::Listed).contents, files);
 }
 
+// A project whose files give "conf" another namespace URI gets new files
+// in that URI, not in the configuration namespace.
+TEST_F(FileCreator, NewFilesTakeTheProjectsNamespace)
+{
+    projectNamespace = "urn:example:planning:conf";
+    auto view = View();
+    view->DPViews().AddDPView_ptr("Switch", KnxPoint()->GetObjectID(), 0, "Bool", 0, "Hall switch", AMO_INVALID_ID);
+    ASSERT_TRUE(Create(*view).first);
+    ASSERT_TRUE(Create(*Make<AmoObjectRef>("urn:obj:door")).first);
+    std::size_t files = 0;
+    for (fs::recursive_directory_iterator it(configRoot), end; it != end; ++it) {
+        if (it->path().extension() != ".xml")
+            continue;
+        ++files;
+        const std::string text = ReadFile(it->path());
+        EXPECT_NE(text.find(" xmlns:conf=\"urn:example:planning:conf\">"), std::string::npos) << it->path() << text;
+        EXPECT_EQ(text.find("urn:lurn:ebo:configuration"), std::string::npos) << it->path();
+    }
+    EXPECT_EQ(files, 3u);
+}
+
 TEST_F(FileCreator, GuidsAreFreshVersionFourTexts)
 {
     const std::string first = EboFileCreator::GenerateGuid();
@@ -438,6 +458,12 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
          "Failed to get parent channel for object Loose"},
         {"a KNX data point whose channel has no GUID", [&] { return KnxPoint("Orphan"); },
          "Failed to get path to file for object Orphan"},
+        {"a KNX data point whose name an earlier one of its channel has",
+         [&] {
+             KnxPoint("Twin");
+             return KnxPoint("Twin");
+         },
+         "KNX data point 'Twin' is not the one that its channel Light knows by its name: no file is written"},
         {"an object that has a GUID but no path",
          [&] {
              auto reference = Make<AmoObjectRef>("urn:obj:known");
@@ -445,6 +471,27 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
              return reference;
          },
          "Failed to get path to file for object urn:obj:known"},
+        {"a channel view on a channel without a type",
+         [&] {
+             auto view = View();
+             view->channelTypeUrn.clear();
+             return view;
+         },
+         "has no channel type: no file is written, the next load would refuse it."},
+        {"a channel view without a channel",
+         [&] {
+             auto view = View();
+             view->channelId = AMO_INVALID_ID;
+             return view;
+         },
+         "has no channel URN: no file is written"},
+        {"a channel view whose data point view has no data point type",
+         [&] {
+             auto view = View();
+             view->DPViews().AddDPView_ptr("Switch", 0, 0, "", 0, "Switch", AMO_INVALID_ID);
+             return view;
+         },
+         "has no data point type: no file is written"},
         {"a channel view whose data point views cannot be written",
          [&] {
              auto view = View();
@@ -488,8 +535,10 @@ TEST_F(FileCreator, RefusedOrFailedCreationsLeaveNothing)
         const auto files = Files();
         const auto guidCount = guids.size();
         const auto parentCount = parents.size();
+        const std::string commissioning = settings.GetCommissioningGuid();
         EXPECT_EQ(Create(*object), std::make_pair(false, false));
         EXPECT_TRUE(TestSupport::LoggedError(row.logged)) << row.logged;
+        EXPECT_EQ(settings.GetCommissioningGuid(), commissioning);
         EXPECT_EQ(Files(), files);
         EXPECT_EQ(guids.size(), guidCount);
         EXPECT_EQ(parents.size(), parentCount);

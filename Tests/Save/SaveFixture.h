@@ -35,7 +35,7 @@ protected:
         : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
           record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
                  projectId,   configRoot,                devicePath,              subDevicePath,
-                 subDevicePaths}
+                 subDevicePaths, projectPath,            projectNamespace}
     {
         fs::create_directories(configRoot / "projects");
         settings.Load(configRoot);
@@ -66,6 +66,8 @@ protected:
     std::string devicePath;
     std::string subDevicePath;
     std::map<std::uint32_t, std::string> subDevicePaths;
+    std::string projectPath;      // empty: the folder the project id names
+    std::string projectNamespace; // empty: the configuration namespace
     GuidIdBimap guids;
     ParentChildBimap parents;
     Lurn::EboProjectSettings settings;

@@ -27,6 +27,9 @@ inline void InstallSample(const boost::filesystem::path& base)
     boost::filesystem::copy(SampleDirectory(), base / "0", boost::filesystem::copy_options::recursive);
 }
 
+// The entity id of the sample's project, which its project file is named after.
+inline const std::string SampleProjectId = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
+
 class SampleDevice {
 public:
     explicit SampleDevice(const boost::filesystem::path& base) : base(base)
@@ -36,11 +39,12 @@ public:
     }
 
     // Loads the active directory as the plug-in does at start, as the
-    // sample's own device.
-    bool Load()
+    // sample's own device, related to the project by its entity id or its
+    // logical name.
+    bool Load(const std::string& relatedProject = SampleProjectId)
     {
         auto& deviceConfig = Lurn::DeviceConfig::GetInstance();
-        deviceConfig.relatedProjectId = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
+        deviceConfig.relatedProjectId = relatedProject;
         deviceConfig.relatedDeviceId = "SmartServer";
         config.Init(base.string().c_str());
         return config.Create(&platform, "");

@@ -296,14 +296,14 @@ bool DataPointProcessor::ReadDataPointFile(const IXmlFileLoader::IIterator& file
     return true;
 }
 
-bool DataPointProcessor::RecordDataPoint(const IXmlFileLoader::IIterator& file, const std::string& guid,
+bool DataPointProcessor::RecordDataPoint(const boost::filesystem::path& file, const std::string& guid,
                                          std::uint32_t dataPoint, std::uint32_t channel, GuidIdBimap* ids,
                                          ParentChildBimap* parents, GuidFiles* files, const Reporter& report)
 {
     if (ids && !files)
         ids->insert(GuidIdBimap::value_type(guid, dataPoint));
     if (ids && files)
-        if (const auto text = files->Enter(*ids, guid, dataPoint, file.Path())) {
+        if (const auto text = files->Enter(*ids, guid, dataPoint, file)) {
             report.Error(*text);
             return false;
         }

@@ -44,7 +44,7 @@ protected:
     // in the id map and the data point below its channel, in the maps there
     // are. With the load's file record, false after the report when another
     // object file gave the GUID to another object.
-    bool RecordDataPoint(const IXmlFileLoader::IIterator& file, const std::string& guid, std::uint32_t dataPoint,
+    bool RecordDataPoint(const boost::filesystem::path& file, const std::string& guid, std::uint32_t dataPoint,
                          std::uint32_t channel, GuidIdBimap* ids, ParentChildBimap* parents, GuidFiles* files,
                          const Reporter& report);
 

@@ -53,7 +53,7 @@ bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader&
                 report.Error("Internal data point with index " + std::to_string(position) + " is NULL.");
                 return false;
             }
-            if (!RecordDataPoint(file, record.entityId, dataPoint->GetObjectID(), channel->GetObjectID(), guidIdMap,
+            if (!RecordDataPoint(file.Path(), record.entityId, dataPoint->GetObjectID(), channel->GetObjectID(), guidIdMap,
                                  parentChildMap, guidFiles, report))
                 return false;
             record.ApplyValuesToInternalDP(*dataPoint);

@@ -6,6 +6,8 @@
 #include "AmoModel.h"
 
 #include <fmt/format.h>
+#include <set>
+#include <vector>
 
 namespace Lurn {
 
@@ -26,43 +28,106 @@ bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, A
 {
     const Reporter report(__func__, &messages);
     LURN_LOG(LogLevel::Trace, "Reading KNX DataPoints from path " + Quoted(folder.Path()) + "...");
-    const AmoIdArray& dataPoints = channel.DataPoints();
-    std::size_t position = 0;
     // A filesystem error leaves the rest of the folder unread: the channel is not configured.
     return GuardFilesystem(report, [&] {
-        return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-            report.Log(LogLevel::Trace, [&] { return "XML file found: " + Quoted(file.Path()); });
-            SrvcKnxDataPoint record("", "", "", "", true);
-            if (!ReadKnxDataPoint(file, record))
-                return true;
-            if (dataPoints.GetCount() <= position) {
-                report.Error("Too many KNX data points configured!");
-                return false;
-            }
-            std::shared_ptr<AmoKnxDP> dataPoint;
-            if (byName) {
-                dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(record.logicalName));
-                if (!dataPoint)
-                    report.Log(LogLevel::Info,
-                               "Data point " + record.logicalName + " not found in channel " + channel.GetName() +
-                                   ", accessing by index instead.");
-            }
-            if (!dataPoint)
-                dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(position, 0));
-            if (!dataPoint) {
-                const std::string text = fmt::format("Failed to get KNX data point by name '{}' or by index {}",
-                                                     record.logicalName, position);
-                report.Error(text);
-                return false;
-            }
-            if (!RecordDataPoint(file, record.entityId, dataPoint->GetObjectID(), channel.GetObjectID(), guidIdMap,
-                                 parentChildMap, guidFiles, report))
-                return false;
-            record.ApplyValuesToKnxDP(*dataPoint);
-            ++position;
-            return true;
-        });
+        return byName ? BindByName(folder, channel, report) : BindOwnDataPoints(folder, channel, report);
     });
+}
+
+bool KnxDataPointProcessor::BindByName(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report)
+{
+    const AmoIdArray& dataPoints = channel.DataPoints();
+    std::size_t position = 0;
+    return ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
+        SrvcKnxDataPoint record("", "", "", "", true);
+        if (!ReadListed(file, record, report))
+            return true;
+        if (dataPoints.GetCount() <= position) {
+            report.Error("Too many KNX data points configured!");
+            return false;
+        }
+        auto dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(record.logicalName));
+        if (!dataPoint) {
+            report.Log(LogLevel::Info, "Data point " + record.logicalName + " not found in channel " +
+                                           channel.GetName() + ", accessing by index instead.");
+            dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(position, 0));
+        }
+        if (!Configure(file.Path(), record, dataPoint.get(), position, channel, report))
+            return false;
+        ++position;
+        return true;
+    });
+}
+
+bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoChannel& channel,
+                                              const Reporter& report)
+{
+    // The listing order is the file system's, and a file made on the device
+    // has a random name: its logical name, not its place in the listing,
+    // says which data point it configures. A name that no data point has,
+    // or that an earlier file took, leaves the file the first data point
+    // that no file took, in the channel's order; without matching names
+    // this is binding by position.
+    struct Listed {
+        boost::filesystem::path file;
+        SrvcKnxDataPoint record;
+        std::shared_ptr<AmoKnxDP> dataPoint;
+    };
+    std::vector<Listed> files;
+    ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
+        SrvcKnxDataPoint record("", "", "", "", true);
+        if (ReadListed(file, record, report))
+            files.push_back({file.Path(), std::move(record), nullptr});
+        return true;
+    });
+    const AmoIdArray& dataPoints = channel.DataPoints();
+    std::set<std::uint32_t> taken;
+    for (Listed& listed : files) {
+        auto named = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(listed.record.logicalName));
+        if (named && taken.insert(named->GetObjectID()).second)
+            listed.dataPoint = std::move(named);
+    }
+    std::size_t free = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Listed& listed = files[i];
+        if (dataPoints.GetCount() <= i) {
+            report.Error("Too many KNX data points configured!");
+            return false;
+        }
+        if (!listed.dataPoint) {
+            while (free < dataPoints.GetCount() && taken.count(dataPoints.GetObjectIDAt(free)))
+                ++free;
+            listed.dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(free, 0));
+            if (listed.dataPoint)
+                taken.insert(listed.dataPoint->GetObjectID());
+        }
+        if (!Configure(listed.file, listed.record, listed.dataPoint.get(), free, channel, report))
+            return false;
+    }
+    return true;
+}
+
+bool KnxDataPointProcessor::ReadListed(const IXmlFileLoader::IIterator& file, SrvcKnxDataPoint& record,
+                                       const Reporter& report)
+{
+    report.Log(LogLevel::Trace, [&] { return "XML file found: " + Quoted(file.Path()); });
+    return ReadKnxDataPoint(file, record);
+}
+
+bool KnxDataPointProcessor::Configure(const boost::filesystem::path& file, const SrvcKnxDataPoint& record,
+                                      AmoKnxDP* dataPoint, std::size_t position, const AmoChannel& channel,
+                                      const Reporter& report)
+{
+    if (!dataPoint) {
+        report.Error(fmt::format("Failed to get KNX data point by name '{}' or by index {}", record.logicalName,
+                                 position));
+        return false;
+    }
+    if (!RecordDataPoint(file, record.entityId, dataPoint->GetObjectID(), channel.GetObjectID(), guidIdMap,
+                         parentChildMap, guidFiles, report))
+        return false;
+    record.ApplyValuesToKnxDP(*dataPoint);
+    return true;
 }
 
 bool KnxDataPointProcessor::ReadKnxDataPoint(const IXmlFileLoader::IIterator& file, SrvcKnxDataPoint& record)

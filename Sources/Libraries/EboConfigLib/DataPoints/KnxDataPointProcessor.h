@@ -10,6 +10,7 @@
 #include "KnxValueConverter.h"
 
 class AmoChannel;
+class AmoKnxDP;
 
 namespace Lurn {
 
@@ -21,10 +22,14 @@ public:
     KnxDataPointProcessor(ErrorMessageContainer& messages, const KnxValueConverter* converter,
                           GuidIdBimap* guidIdMap, ParentChildBimap* parentChildMap, GuidFiles* guidFiles = nullptr);
 
-    // Binds every readable file to a KNX data point of the channel, by its
-    // logical name (byName) or else by position, and applies it. False when
-    // the channel has too few KNX data points, a file cannot be bound, or
-    // the folder cannot be walked; unreadable files are reported and skipped.
+    // Binds every readable file to a KNX data point of the channel and
+    // applies it. byName (a component's channel): the data point of the
+    // file's logical name, else the one at the file's position in the walk.
+    // Otherwise (a device's channel): the data point of the file's logical
+    // name unless an earlier file has it, else the first one that no file
+    // has. False when the channel has too few KNX data points, a file cannot
+    // be bound, or the folder cannot be walked; unreadable files are
+    // reported and skipped.
     bool ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName);
 
     // Reads one file; true when it is acceptable and its datapoint type valid.
@@ -38,6 +43,16 @@ public:
     bool ValidateDpt(const ConfigServiceClient::SrvcKnxDataPoint& record);
 
 private:
+    bool BindByName(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
+    bool BindOwnDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
+    // ReadKnxDataPoint on a file of the walk, which is logged.
+    bool ReadListed(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcKnxDataPoint& record,
+                    const Reporter& report);
+    // Records the file's data point in the maps and applies the record; a
+    // missing data point (none at the position) is reported.
+    bool Configure(const boost::filesystem::path& file, const ConfigServiceClient::SrvcKnxDataPoint& record,
+                   AmoKnxDP* dataPoint, std::size_t position, const AmoChannel& channel, const Reporter& report);
+
     const KnxValueConverter* converter;
     GuidIdBimap* guidIdMap;
     ParentChildBimap* parentChildMap;

@@ -74,7 +74,8 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            parentChildMap,   projectSettings,
                            projectId,        projectRoot,
                            devicePath,       subDevicePath,
-                           subDevicePaths};
+                           subDevicePaths,   projectPath,
+                           projectNamespace};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 

@@ -489,6 +489,10 @@ private:
     std::string applicationTypes;
     KnxStackState knxStackState = KnxStackNotGiven;
     std::string projectId;
+    // The related project's folder, relative to the configuration directory,
+    // and the namespace URI of its project file: the saver writes there.
+    std::string projectPath;
+    std::string projectNamespace;
     std::string devicePath;
     std::string subDevicePath;
     // The folder of every sub-device read, relative to the device's, by the

@@ -159,6 +159,8 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         projectRoot.clear();
         guidIdMap.clear();
         parentChildMap.clear();
+        projectPath.clear();
+        projectNamespace.clear();
         devicePath.clear();
         subDevicePath.clear();
         subDevicePaths.clear();

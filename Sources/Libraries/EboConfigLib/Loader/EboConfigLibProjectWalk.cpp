@@ -94,6 +94,10 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
 
     LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + " found. Start processing project configuration.");
     projectFound = true;
+    // The saver writes where the project lies, also when the file is not
+    // named after its entity id, and in the namespace its files use.
+    projectPath = (boost::filesystem::path("projects") / file.Path().stem()).generic_string();
+    projectNamespace = root.attribute("xmlns:conf").value();
     auto& deviceConfig = DeviceConfig::GetInstance();
 
     const std::string versionText = GetValueFromXml(root, Processor::tagDataModelVersion, false);

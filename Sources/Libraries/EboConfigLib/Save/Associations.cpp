@@ -4,7 +4,6 @@
 #include "NonEmptyDirectory.h"
 #include "NumberScan.h"
 #include "PathText.h"
-#include "Save/ConfigurationNamespace.h"
 #include "TempFile.h"
 
 #include "AmoProjectObjects.h"
@@ -131,7 +130,7 @@ AssociationFile::AssociationFile(const std::string& folder, std::string uaid, st
 {
 }
 
-std::string AssociationFile::Text() const
+std::string AssociationFile::Text(const std::string& namespaceUri) const
 {
     const auto attr = [](const char* name, const std::string& value) {
         return std::string(" ") + name + "=\"" + EscapeStringXml(value) + "\"";
@@ -141,7 +140,7 @@ std::string AssociationFile::Text() const
                attr("sortindex", e.sortindex) + " />\n";
     };
     return "<Association" + attr("uaid", uaid) + attr("uid", uid) + attr("selfurl", selfurl) +
-           attr("removable", "true") + attr("xmlns", configurationNamespace) + ">\n" + end(first) + end(second) +
+           attr("removable", "true") + attr("xmlns", namespaceUri) + ">\n" + end(first) + end(second) +
            "</Association>";
 }
 
@@ -156,7 +155,7 @@ bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
     fs::create_directories(dir);
     const fs::path path = dir / ("$" + file.uid + ".assoc");
     // Written whole through a temporary file; the project is its owner's only.
-    if (!ReplaceFileContent(path, file.Text(), 0600)) {
+    if (!ReplaceFileContent(path, file.Text(ProjectNamespace()), 0600)) {
         report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path));
         return false;
     }

@@ -56,8 +56,9 @@ struct AssociationFile {
     AssociationFile(const std::string& folder, std::string uaid, std::string uid, AssociationEnd first,
                     AssociationEnd second);
 
-    // The file's bytes: no declaration, two-space indented ends, no final line feed.
-    std::string Text() const;
+    // The file's bytes: no declaration, the namespace URI in xmlns,
+    // two-space indented ends, no final line feed.
+    std::string Text(const std::string& namespaceUri) const;
 
     AssociationEnd first;
     AssociationEnd second;

@@ -68,6 +68,20 @@ std::vector<FunctionParameter> ParametersOf(pugi::xml_node function, const std::
     return parameters;
 }
 
+// The load refuses a view or data point view file without one of these
+// texts, and with it the whole project: such an object gets no file.
+bool HasTexts(const AmoObject& object, std::initializer_list<std::pair<const char*, const std::string*>> required,
+              const Reporter& report)
+{
+    for (const auto& [what, text] : required)
+        if (text->empty()) {
+            report.Log(LogLevel::Error, DomWorker::Describe(object) + " has no " + what +
+                                            ": no file is written, the next load would refuse it.");
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 fs::path EboFileCreator::DefinitionsFolder()
@@ -143,13 +157,20 @@ bool EboFileCreator::AddOtherParameters(pugi::xml_node node, const AmoChannelVie
 bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::path& projectPath) const
 {
     const Reporter report(__func__);
+    const std::string channelUrn = UrnById(view.channelId);
+    if (!HasTexts(view, {{"name", &view.GetName()},
+                         {"entity name", &view.entityName},
+                         {"function URN", &view.urn},
+                         {"channel type", &view.channelTypeUrn},
+                         {"channel URN", &channelUrn}},
+                  report))
+        return false;
     Creation creation(*dom, report);
     NewFile file = CreateEmptyFile(Processor::tagChannelView);
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, view.entityName, view.GetName());
 
     const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
-    const std::string channelUrn = UrnById(view.channelId);
     Append(root, {{Processor::tagUrn, view.urn},
                   {Processor::tagChannelTypeId, channelTypeId},
                   {Processor::tagChannelTypeUrn, view.channelTypeUrn},
@@ -185,6 +206,10 @@ bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dp
                                          const fs::path& viewFolder) const
 {
     // Its records are the view's creation's.
+    if (!HasTexts(dpView,
+                  {{"name", &dpView.GetName()}, {"entity name", &dpView.entityName}, {"data point type", &dpView.dpTypeUrn}},
+                  creation.Report()))
+        return false;
     NewFile file = CreateEmptyFile(Processor::tagDataPointView);
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());

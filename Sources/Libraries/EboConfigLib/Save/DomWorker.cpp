@@ -1,5 +1,8 @@
 #include "Save/DomWorker.h"
 
+#include "Lifecycle/EboProjectSettings.h"
+#include "Save/ConfigurationNamespace.h"
+
 #include "AmoProjectObjects.h"
 
 #include <ctime>
@@ -55,7 +58,18 @@ std::uint32_t DomWorker::IdByUrn(const std::string& urn) const
 
 std::string DomWorker::GetProjectPath() const
 {
-    return "projects/$" + dom->projectId;
+    return dom->projectPath.empty() ? "projects/$" + dom->projectId : dom->projectPath;
+}
+
+void DomWorker::RenewCommissioningGuid() const
+{
+    dom->projectSettings.UpdateCommissioningGuid();
+    dom->projectSettings.Save();
+}
+
+const char* DomWorker::ProjectNamespace() const
+{
+    return dom->projectNamespace.empty() ? configurationNamespace : dom->projectNamespace.c_str();
 }
 
 fs::path DomWorker::GetFullProjectPath() const

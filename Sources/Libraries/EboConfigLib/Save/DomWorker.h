@@ -41,8 +41,12 @@ public:
     // The DOM id of the URN; 0 when it is unknown or empty.
     std::uint32_t IdByUrn(const std::string& urn) const;
 
-    // "projects/$" + project id.
+    // The project's folder where the load found it; before a load has
+    // found one, "projects/$" + project id.
     std::string GetProjectPath() const;
+    // The namespace URI that the project's files give their "conf" prefix;
+    // the configuration namespace when the project file names none.
+    const char* ProjectNamespace() const;
     boost::filesystem::path GetFullProjectPath() const;
 
     // The object's file without extension, relative to the configuration
@@ -80,6 +84,10 @@ public:
     // for a device (whose path is the own device's folder) and for a place
     // outside the configuration directory.
     boost::filesystem::path DeletableFolder(const AmoObject& object) const;
+
+    // The project's files changed: a new commissioning GUID, saved, makes
+    // the next export send the project again.
+    void RenewCommissioningGuid() const;
 
     const EboDom& Dom() const { return *dom; }
     const boost::filesystem::path& Root() const { return dom->projectRoot; }

@@ -7,7 +7,6 @@
 #include "Lifecycle/EboProjectSettings.h"
 #include "Lifecycle/Report.h"
 #include "Loader/Processor.h"
-#include "Save/ConfigurationNamespace.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -74,6 +73,10 @@ std::pair<bool, bool> EboFileCreator::CreateFilesForObject(const AmoObject& obje
         }
         return result.first;
     });
+    // New files change the project, whether or not the platform saves the
+    // project file after them (it does not for an object reference).
+    if (result.first)
+        RenewCommissioningGuid();
     return result;
 }
 
@@ -82,10 +85,10 @@ std::string EboFileCreator::GenerateGuid()
     return EboProjectSettings::NewGuid();
 }
 
-EboFileCreator::NewFile EboFileCreator::CreateEmptyFile(const char* rootTag)
+EboFileCreator::NewFile EboFileCreator::CreateEmptyFile(const char* rootTag) const
 {
     NewFile file{GenerateGuid(), {}};
-    file.document.append_child(rootTag).append_attribute("xmlns:conf") = configurationNamespace;
+    file.document.append_child(rootTag).append_attribute("xmlns:conf") = ProjectNamespace();
     return file;
 }
 

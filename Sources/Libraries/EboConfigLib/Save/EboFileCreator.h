@@ -53,8 +53,9 @@ public:
     // when nothing was created.
     std::pair<bool, bool> CreateFilesForObject(const AmoObject& object) const;
 
-    // A new GUID and a root element of that name carrying xmlns:conf.
-    static NewFile CreateEmptyFile(const char* rootTag);
+    // A new GUID and a root element of that name whose xmlns:conf is the
+    // project's namespace URI.
+    NewFile CreateEmptyFile(const char* rootTag) const;
     // Appends EntityId, EntityName, LogicalName, Created, LastModified and Author.
     static bool AddDefaultElements(pugi::xml_node node, const std::string& entityId, const std::string& entityName,
                                    const std::string& logicalName);

@@ -1,6 +1,5 @@
 #include "Save/EboSave.h"
 
-#include "Lifecycle/EboProjectSettings.h"
 #include "PathText.h"
 #include "Save/Associations.h"
 #include "Save/EboFileDeleter.h"
@@ -9,12 +8,6 @@
 namespace fs = boost::filesystem;
 
 namespace Lurn::Ebo {
-
-void EboSave::RenewCommissioningGuid() const
-{
-    dom.projectSettings.UpdateCommissioningGuid();
-    dom.projectSettings.Save();
-}
 
 bool EboSave::SaveFile(const fs::path& path)
 {
@@ -33,17 +26,17 @@ bool EboSave::SaveFile(const fs::path& path)
             LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
     }
     if (parser.projectFileRewritten)
-        RenewCommissioningGuid();
+        worker.RenewCommissioningGuid();
     return ok;
 }
 
 void EboSave::SaveCurrentProjectFile()
 {
-    const fs::path relative = fs::path("projects") / ("$" + dom.projectId + ".xml");
+    const fs::path relative = worker.GetProjectPath() + ".xml";
     EboProjectParser parser(dom);
     if (!parser.Descend(dom.projectRoot, relative))
         LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
-    RenewCommissioningGuid();
+    worker.RenewCommissioningGuid();
 }
 
 bool EboSave::UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations)

@@ -27,8 +27,6 @@ public:
     bool DeleteObjectData(const AmoObject* object) override;
 
 private:
-    void RenewCommissioningGuid() const;
-
     EboDom dom;
     DomWorker worker;
 };

@@ -33,6 +33,12 @@ struct EboDom {
     const std::string& devicePath;
     const std::string& subDevicePath;
     const std::map<std::uint32_t, std::string>& subDevicePaths;
+    // Where the load found the project: its folder relative to projectRoot
+    // (the project file's path without ".xml", whatever its entity id) and
+    // the namespace URI of the project file's "conf" prefix. Empty before a
+    // load has found them.
+    const std::string& projectPath;
+    const std::string& projectNamespace;
 };
 
 class IEboSave {

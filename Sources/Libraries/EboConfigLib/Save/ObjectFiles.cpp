@@ -137,6 +137,15 @@ bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
         report.Log(LogLevel::Error, "Failed to get parent channel for object " + dataPoint.GetName());
         return false;
     }
+    // The load binds the file to the data point of its channel that has its
+    // logical name: the name must lead back to this data point.
+    if (channel->DataPoints().Get_ptr(dataPoint.GetName()).get() != &dataPoint) {
+        report.Log(LogLevel::Error, "KNX data point '" + dataPoint.GetName() + "' is not the one that its channel " +
+                                        channel->GetName() +
+                                        " knows by its name: no file is written, the next load would give it "
+                                        "to another data point.");
+        return false;
+    }
 
     auto root = file.document.document_element();
     AddDefaultElements(root, file.guid, dataPoint.GetName(), dataPoint.GetName());

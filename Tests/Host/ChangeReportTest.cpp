@@ -4,18 +4,12 @@
 // against what the entries before it do; and each change kind is kept,
 // named as not kept by this file, or refused, as a fresh start shows.
 
-#include "ChangeList.h"
 #include "DomJson.h"
-
-#include "DirectorySnapshot.h"
 #include "MaskIds.h"
-#include "SampleProject.h"
-#include "StandInFixture.h"
+#include "SampleChangeFixture.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <memory>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -27,7 +21,6 @@ const std::string alarmPart = "ed3b94e7-7622-5283-9c6d-b2aa2792650d";
 const std::string location = "2f9a6c3e-8d1b-4e5f-9c7a-3b0e6d9f4c6c";
 const std::string hallView = "c2e8a4f6-1b3d-4e7a-9f5c-6d2b8e0a4c17";
 const std::string blindView = "e9b5d1a3-7c4f-4a2e-8b6d-0f3a9c5e1b28";
-const std::string anna = "3c6f1d2e-7a4b-4e59-8b1c-2d9e5f0a7b61";
 const std::string residents = "b41d7e2f-5c8a-4d3b-a6e9-1f0c2b7d9e53";
 const std::string brightness = "37ee1d2e-3866-5f8c-99d3-069443a4b3ee";
 const std::string livingSwitch = "31677474-abe3-5178-ad6c-55b78e451b76";
@@ -35,31 +28,13 @@ const std::string livingChannel = "29cb4700-76e9-5329-be08-c401e1416f9e";
 const std::string gardenTimer = "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11";
 const std::string ben = "8e2a5c7d-1f3b-4a6e-9c0d-4b7f2e8a1c92";
 
-class ChangeReport : public TestSupport::StandInTest {
+class ChangeReport : public TestSupport::SampleChangeTest {
 protected:
-    ChangeReport()
-    {
-        TestSupport::InstallSample(base);
-        Start();
-    }
-    // A fresh start on what the files hold.
-    void Start()
-    {
-        device.reset();
-        device = std::make_unique<TestSupport::SampleDevice>(base);
-        EXPECT_TRUE(device->Load());
-    }
-    int Change(const std::string& list)
-    {
-        out.str(""), err.str("");
-        return Host::ApplyChanges(device->platform, device->config, json::parse(list), active, out, err);
-    }
     int Save(const std::string& file)
     {
         out.str(""), err.str("");
         return Host::SaveFiles(device->platform, device->config, file, active, out, err);
     }
-    std::map<std::string, std::string> Files() const { return TestSupport::TakeSnapshot(active).contents; }
     // The object of the model with the type and name, as JSON text.
     std::string Shown(const std::string& type, const std::string& name) const
     {
@@ -70,12 +45,6 @@ protected:
         return "none";
     }
     fs::path File(const std::string& relative) const { return active / relative; }
-
-    TestSupport::TempDir dir;
-    fs::path base = dir.path / "base";
-    fs::path active = base / "0";
-    std::unique_ptr<TestSupport::SampleDevice> device;
-    std::ostringstream out, err;
 };
 
 std::string Entry(const std::string& object, const std::string& field, const std::string& value)

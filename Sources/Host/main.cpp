@@ -102,7 +102,6 @@ Commands:
             wrong type is named and nothing is changed (exit status 1).
             Objects are named by their GUID in the project or their URN:
               [ {"object": "GUID", "metadata": {"key": "VdsConformity", "value": "true"}},
-                {"object": "URN", "rename": "Hall light"},
                 {"object": "GUID", "enabled": false},
                 {"object": "GUID", "visible": true},
                 {"object": "GUID", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
@@ -119,7 +118,6 @@ Commands:
                 {"object": "GUID", "changeTracking": {"changeId": "c-7", "state": "Success"}},
                 {"object": "GUID", "operations": {"read": true, "write": false, "event": true}},
                 {"object": "GUID", "value": "21.5"},
-                {"object": "GUID", "saveValue": true},
                 {"object": "GUID", "knx": {"readGroupAddress": 2561, "writeGroupAddress": 0,
                                            "listenerGroupAddresses": [10, 20], "sizeInBit": 1,
                                            "dataType": "1.001"}} ]

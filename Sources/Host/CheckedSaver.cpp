@@ -11,6 +11,7 @@ namespace Host {
 
 namespace {
 
+constexpr int warningLevel = 2;
 constexpr int errorLevel = 3;
 
 std::size_t RecordCount()
@@ -18,13 +19,13 @@ std::size_t RecordCount()
     return StandIn::LogSink::Instance().Records().size();
 }
 
-// The errors logged from the first'th record on, joined.
-std::string ErrorsSince(std::size_t first)
+// The records of the level or above logged from the first'th record on, joined.
+std::string ErrorsSince(std::size_t first, int level)
 {
     std::string errors;
     const auto records = StandIn::LogSink::Instance().Records();
     for (std::size_t i = first; i < records.size(); ++i)
-        if (records[i].level >= errorLevel)
+        if (records[i].level >= level)
             errors += (errors.empty() ? "" : "; ") + records[i].message;
     return errors;
 }
@@ -37,7 +38,7 @@ std::string CheckedSaver::FileOf(const AmoObject* object) const
     return file.empty() ? std::string() : file.lexically_relative(activeDirectory).string();
 }
 
-void CheckedSaver::Fail(const std::string& what, const AmoObject* object, std::size_t firstRecord)
+void CheckedSaver::Fail(const std::string& what, const AmoObject* object, std::size_t firstRecord, int level)
 {
     std::string text = what;
     if (object) {
@@ -45,7 +46,7 @@ void CheckedSaver::Fail(const std::string& what, const AmoObject* object, std::s
         text += " " + AmoObject::GetNameFromType(object->GetType()) + " \"" + object->GetName() + "\" (" +
                 (file.empty() ? "no project file" : file) + ")";
     }
-    const std::string errors = ErrorsSince(firstRecord);
+    const std::string errors = ErrorsSince(firstRecord, level);
     failures.push_back({entry, text + " failed" + (errors.empty() ? "" : ": " + errors)});
 }
 
@@ -54,8 +55,8 @@ void CheckedSaver::SaveProjectData()
     // The hook has no answer; an error that it logs is its failure.
     const std::size_t first = RecordCount();
     saver.SaveProjectData();
-    if (!ErrorsSince(first).empty())
-        Fail("the save of the project file", nullptr, first);
+    if (!ErrorsSince(first, errorLevel).empty())
+        Fail("the save of the project file", nullptr, first, errorLevel);
 }
 
 std::pair<bool, bool> CheckedSaver::SaveObjectData(const AmoObject* object)
@@ -63,7 +64,7 @@ std::pair<bool, bool> CheckedSaver::SaveObjectData(const AmoObject* object)
     const std::size_t first = RecordCount();
     const auto answer = saver.SaveObjectData(object);
     if (!answer.first)
-        Fail("the save of", object, first);
+        Fail("the save of", object, first, errorLevel);
     return answer;
 }
 
@@ -72,16 +73,19 @@ bool CheckedSaver::DeleteObjectData(const AmoObject* object)
     const std::size_t first = RecordCount();
     const bool deleted = saver.DeleteObjectData(object);
     if (!deleted)
-        Fail("the removal of the files of", object, first);
+        Fail("the removal of the files of", object, first, errorLevel);
     return deleted;
 }
 
 bool CheckedSaver::SaveObjectAssociations(const std::vector<AssociationData>& associations)
 {
     const std::size_t first = RecordCount();
+    // Without a change the update tells of a failure only in the log,
+    // which has a warning at least then.
     const bool changed = saver.SaveObjectAssociations(associations);
-    if (!changed && !ErrorsSince(first).empty())
-        Fail("the association update of", associations.empty() ? nullptr : associations.front().object, first);
+    if (!changed && !ErrorsSince(first, warningLevel).empty())
+        Fail("the association update of", associations.empty() ? nullptr : associations.front().object, first,
+             warningLevel);
     return changed;
 }
 

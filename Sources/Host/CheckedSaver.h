@@ -45,7 +45,8 @@ private:
         std::size_t entry;
         std::string text;
     };
-    void Fail(const std::string& what, const AmoObject* object, std::size_t firstRecord);
+    // Keeps the failure with the records from the first on of the level or above.
+    void Fail(const std::string& what, const AmoObject* object, std::size_t firstRecord, int level);
 
     Lurn::IProjectSaver& saver;
     const boost::filesystem::path activeDirectory;

@@ -163,9 +163,15 @@ bool BoundByView(const AmoObject& dataPoint, Lurn::BasePlatform& platform)
     return false;
 }
 
+// What the file (its root element) lacks to keep the change; empty when it keeps it.
 std::string Lacking(const Keeper& keeper, const pugi::xml_node& root, const json& value, const AmoObject* object,
                     Lurn::BasePlatform& platform)
 {
+    // A data point that does not save its value keeps none, whatever its file holds.
+    if (keeper.action == "value")
+        if (const auto* dataPoint = dynamic_cast<const AmoDP*>(object);
+            dataPoint && root.name() != std::string_view("conf:InternalDataPoint") && !dataPoint->SaveValue())
+            return "the data point does not save its value";
     if (!keeper.element.empty() && !root.child(std::string(keeper.element).c_str()))
         return Missing(keeper.element);
     if (keeper.action == "parameter")
@@ -176,12 +182,8 @@ std::string Lacking(const Keeper& keeper, const pugi::xml_node& root, const json
             throw Failure("no project file keeps the metadata \"" + key + "\" of a project part");
         return root.child(("conf:" + key).c_str()) ? std::string() : Missing("conf:" + key);
     }
-    if (keeper.action == "value")
-        if (const auto* dataPoint = dynamic_cast<const AmoDP*>(object);
-            dataPoint && root.name() != std::string_view("conf:InternalDataPoint") && !dataPoint->SaveValue())
-            return "the data point does not save its value";
-    if ((keeper.action == "enabled" || keeper.action == "visible") && root.name() == std::string_view("conf:DeviceDataPoint") &&
-        BoundByView(*object, platform))
+    const bool flag = keeper.action == "enabled" || keeper.action == "visible";
+    if (flag && root.name() == std::string_view("conf:DeviceDataPoint") && BoundByView(*object, platform))
         return "a channel view binds its channel, which enables and shows the data point at the next start";
     if (!value.is_object())
         return {};

@@ -361,10 +361,10 @@ Step Check(const json& entry, std::size_t number, Objects& objects, Lurn::BasePl
             else
                 throw Failure("unknown device field \"" + key + "\"");
         }
-        const auto project = platform.GetDomRoot();
-        if (const std::string lack = UnkeptChange(action, device, nullptr, saver.GetObjectPath(project.get()), platform);
+        const AmoObject* project = platform.GetDomRoot().get();
+        if (const std::string lack = UnkeptChange(action, device, nullptr, saver.GetObjectPath(project), platform);
             !lack.empty())
-            unkept = "the device settings are not kept in the project file " + saver.FileOf(project.get()) + ": " + lack;
+            unkept = "the device settings are not kept in the project file " + saver.FileOf(project) + ": " + lack;
         return [values, &saver] {
             Lurn::DeviceConfig::GetInstance().SetConfigurationValues(values, "eboconfig-host");
             saver.SaveProjectData();
@@ -466,7 +466,9 @@ Step CheckObjectChange(const std::string& action, const json& entry, const std::
     auto* element = dynamic_cast<AmoTypedElement*>(o);
     auto* view = dynamic_cast<AmoChannelView*>(o);
     auto* user = dynamic_cast<AmoUser*>(o);
-    if ((kind == "loc2chv" || kind == "prf2chv") && element && element->type == (kind == "loc2chv" ? "Location" : "Profile") &&
+    // A location's views and a profile's go into association files of their own.
+    const char* elementType = kind == "loc2chv" ? "Location" : "Profile";
+    if ((kind == "loc2chv" || kind == "prf2chv") && element && element->type == elementType &&
         target->GetType() == AmoType::ChannelView)
         return [element, target, add, sortIndex, report] {
             const bool had = element->Contains(target->GetObjectID());

@@ -157,6 +157,7 @@ TEST_F(ChangeReport, EachChangeIsKeptNamedAsNotKeptOrRefused)
          "it has no element conf:IsWexActive", "ProjectPart", "Alarm", R"("metadata":{)"},
         {Entry(brightness, "knx", R"({"readGroupAddress": 10, "dataType": "5.001"})"), NotKept,
          "it has no element conf:KnxIntegration", "DeviceDP", "Brightness Default", R"("saveValue":true)"},
+        {Entry(livingSwitch, "value", "\"true\""), NotKept, "the data point does not save its value"},
         {Entry(hallView, "rename", "\"Hall\""), Refused, "Change 1: no project file keeps an object's name", "", ""},
         {Entry(hallView, "visible", "false"), Refused, "no project file keeps \"visible\" of a", "", ""},
         {Entry(livingSwitch, "enabled", "false"), Refused, "no project file keeps \"enabled\" of a", "", ""},
@@ -206,7 +207,8 @@ TEST_F(ChangeReport, AnUnrestrictedViewDropsItsUserPairs)
     ASSERT_EQ(Change("[" + Entry(blindView, "restricted", "false") + "]"), 0) << err.str();
     EXPECT_TRUE(!fs::exists(users) || fs::is_empty(users));
     Start();
-    EXPECT_NE(Shown("ChannelView", "Blind Living").find(R"("userRestricted":false)"), std::string::npos) << Shown("ChannelView", "Blind Living");
+    const std::string view = Shown("ChannelView", "Blind Living");
+    EXPECT_NE(view.find(R"("userRestricted":false)"), std::string::npos) << view;
 }
 
 } // namespace

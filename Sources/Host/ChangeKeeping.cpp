@@ -17,14 +17,15 @@ namespace Host {
 
 namespace {
 
-// The changes that rewrite a file; the others go into association files,
-// remove files or make new ones.
+// The changes that write a field into the object's file that not every
+// file kind writes. The others go into association files, remove or make
+// files, or are function-channel parts that the channel file keeps whole.
 const std::set<std::string>& FileChanges()
 {
-    static const std::set<std::string> actions{
-        "rename",     "enabled",        "visible",        "metadata",   "parameter", "entityName",
-        "icon",       "restricted",     "sortIndex",      "passwordChange", "changeTracking", "operations",
-        "value",      "saveValue",      "knx",            "device"};
+    static const std::set<std::string> actions{"rename",     "enabled",        "visible",        "metadata",
+                                               "parameter",  "entityName",     "icon",           "restricted",
+                                               "sortIndex",  "passwordChange", "changeTracking", "operations",
+                                               "value",      "saveValue",      "knx",            "device"};
     return actions;
 }
 

@@ -20,7 +20,7 @@ std::size_t RecordCount()
 }
 
 // The records of the level or above logged from the first'th record on, joined.
-std::string ErrorsSince(std::size_t first, int level)
+std::string LoggedSince(std::size_t first, int level)
 {
     std::string errors;
     const auto records = StandIn::LogSink::Instance().Records();
@@ -46,7 +46,7 @@ void CheckedSaver::Fail(const std::string& what, const AmoObject* object, std::s
         text += " " + AmoObject::GetNameFromType(object->GetType()) + " \"" + object->GetName() + "\" (" +
                 (file.empty() ? "no project file" : file) + ")";
     }
-    const std::string errors = ErrorsSince(firstRecord, level);
+    const std::string errors = LoggedSince(firstRecord, level);
     failures.push_back({entry, text + " failed" + (errors.empty() ? "" : ": " + errors)});
 }
 
@@ -55,7 +55,7 @@ void CheckedSaver::SaveProjectData()
     // The hook has no answer; an error that it logs is its failure.
     const std::size_t first = RecordCount();
     saver.SaveProjectData();
-    if (!ErrorsSince(first, errorLevel).empty())
+    if (!LoggedSince(first, errorLevel).empty())
         Fail("the save of the project file", nullptr, first, errorLevel);
 }
 
@@ -83,7 +83,7 @@ bool CheckedSaver::SaveObjectAssociations(const std::vector<AssociationData>& as
     // Without a change the update tells of a failure only in the log,
     // which has a warning at least then.
     const bool changed = saver.SaveObjectAssociations(associations);
-    if (!changed && !ErrorsSince(first, warningLevel).empty())
+    if (!changed && !LoggedSince(first, warningLevel).empty())
         Fail("the association update of", associations.empty() ? nullptr : associations.front().object, first,
              warningLevel);
     return changed;

@@ -2,6 +2,8 @@
 #include "ChannelChange.h"
 
 #include "ChangeFields.h"
+#include "ChangeKeeping.h"
+#include "CheckedSaver.h"
 #include "CreateChange.h"
 
 #include "AmoModel.h"
@@ -10,6 +12,7 @@
 #include "DeviceConfig.h"
 #include "XmlName.h"
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = boost::filesystem;
 using nlohmann::json;
@@ -57,12 +61,31 @@ void PrintDifferences(const std::map<fs::path, std::string>& before, const std::
             out << "removed " << path.string() << '\n';
 }
 
+// The objects that the entries name, as the entries before leave them.
 class Objects {
 public:
     Objects(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver) : platform(platform), saver(saver) {}
 
-    // By the GUID of its project file or by its URN; empty when none.
+    // By the GUID of its project file or by its URN; empty when none. An
+    // object that an earlier entry deletes is refused.
     std::shared_ptr<AmoObject> Find(const std::string& name)
+    {
+        auto found = Lookup(name);
+        if (const auto deletedBy = found ? deleted.find(found.get()) : deleted.end(); deletedBy != deleted.end())
+            throw Failure("object \"" + name + "\" is deleted by change " + std::to_string(deletedBy->second));
+        return found;
+    }
+    // The object is gone from the entry on.
+    void Delete(const AmoObject& object, std::size_t entry) { deleted.emplace(&object, entry); }
+    // What the entry creates; refused when an earlier entry creates it.
+    void Create(const std::string& what, std::size_t entry)
+    {
+        if (const auto [earlier, added] = created.emplace(what, entry); !added)
+            throw Failure(what + " is created by change " + std::to_string(earlier->second) + " already");
+    }
+
+private:
+    std::shared_ptr<AmoObject> Lookup(const std::string& name)
     {
         if (auto byUrn = ModelObject(platform, name))
             return byUrn;
@@ -76,11 +99,29 @@ public:
         return found == byGuid.end() ? nullptr : found->second;
     }
 
-private:
     Lurn::BasePlatform& platform;
     Lurn::IProjectSaver& saver;
     std::map<std::string, std::shared_ptr<AmoObject>> byGuid;
+    std::map<const AmoObject*, std::size_t> deleted;
+    std::map<std::string, std::size_t> created;
 };
+
+// What a "create" entry makes, as far as a second one would clash with it;
+// empty for the kinds that may be made twice.
+std::string Created(const json& create, Objects& objects)
+{
+    const std::string kind = create.value("kind", "");
+    if (kind == "user")
+        return "the user \"" + create.value("name", "") + "\"";
+    if (kind == "profile")
+        return "the profile of the user \"" + create.value("user", "") + "\"";
+    if (kind == "objectRef")
+        return "the object reference \"" + create.value("urn", "") + "\"";
+    if (kind == "knxDataPoint")
+        return "the KNX data point \"" + create.value("name", "") + "\" of channel " +
+               std::to_string(objects.Find(create.value("channel", ""))->GetObjectID());
+    return {};
+}
 
 // One checked entry: what it does to the model, then which hook reports it.
 using Step = std::function<void()>;
@@ -117,7 +158,7 @@ void CheckParameter(const AmoObject& object, const std::string& name, const std:
 // user's display name), icon, restriction to users, place in its parent and
 // the password-change flag. None for another action.
 std::optional<Step> CheckShownField(const std::string& action, const json& entry, AmoObject* o, const std::string& name,
-                                    Lurn::BasePlatform& platform, const Step& saveObject)
+                                    Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const Step& saveObject)
 {
     auto* view = dynamic_cast<AmoChannelView*>(o);
     auto* element = dynamic_cast<AmoTypedElement*>(o);
@@ -156,7 +197,13 @@ std::optional<Step> CheckShownField(const std::string& action, const json& entry
         const bool restricted = Field(entry, "restricted", json::value_t::boolean).get<bool>();
         if (!view)
             throw refuse("user restriction");
-        return [view, restricted, saveObject] { view->userRestricted = restricted, saveObject(); };
+        // The user pairs of the view follow its restriction: an
+        // unrestricted view keeps none.
+        return [view, restricted, saveObject, &saver] {
+            view->userRestricted = restricted;
+            saveObject();
+            saver.SaveObjectAssociations({{view, "chv2usr"}});
+        };
     }
     if (action == "sortIndex") {
         const std::string index = Text(entry, "sortIndex");
@@ -252,16 +299,37 @@ Step DataPointOrComponentChange(const std::string& action, const json& entry, Am
     };
 }
 
-Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
+// The changes that only data points and components take.
+const std::set<std::string>& DataPointActions()
+{
+    static const std::set<std::string> actions{"changeTracking", "operations", "value", "saveValue", "knx"};
+    return actions;
+}
+
+// The change of one object named by the entry (everything but "device"
+// and "create").
+Step CheckObjectChange(const std::string& action, const json& entry, const std::string& name,
+                       const std::shared_ptr<AmoObject>& object, std::size_t number, Objects& objects,
+                       Lurn::BasePlatform& platform, CheckedSaver& saver, std::string& unkept);
+
+// Checks the entry with the given number; unkept names what of it the
+// project file cannot keep.
+Step Check(const json& entry, std::size_t number, Objects& objects, Lurn::BasePlatform& platform, CheckedSaver& saver,
+           std::string& unkept)
 {
     if (!entry.is_object())
         throw Failure("an entry must be an object");
-    if (entry.contains("create"))
-        return CheckCreate(entry, [&objects](const std::string& name) { return objects.Find(name); }, platform, saver);
+    if (entry.contains("create")) {
+        auto step = CheckCreate(entry, [&objects](const std::string& name) { return objects.Find(name); }, platform,
+                                saver);
+        if (const std::string what = Created(entry["create"], objects); !what.empty())
+            objects.Create(what, number);
+        return step;
+    }
     static const std::set<std::string> actions{"rename",    "enabled",   "visible", "parameter", "metadata",
                                                "associate", "dissociate", "delete",  "device",
                                                "entityName", "icon", "restricted", "sortIndex", "passwordChange"};
-    static const std::set<std::string> dataPointActions{"changeTracking", "operations", "value", "saveValue", "knx"};
+    const std::set<std::string>& dataPointActions = DataPointActions();
     std::string action;
     for (const auto& [key, value] : entry.items()) {
         if (key == "object")
@@ -293,6 +361,10 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
             else
                 throw Failure("unknown device field \"" + key + "\"");
         }
+        const AmoObject* project = platform.GetDomRoot().get();
+        if (const std::string lack = UnkeptChange(action, device, nullptr, saver.GetObjectPath(project), platform);
+            !lack.empty())
+            unkept = "the device settings are not kept in the project file " + saver.FileOf(project) + ": " + lack;
         return [values, &saver] {
             Lurn::DeviceConfig::GetInstance().SetConfigurationValues(values, "eboconfig-host");
             saver.SaveProjectData();
@@ -303,6 +375,22 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     auto object = objects.Find(name);
     if (!object)
         throw Failure("no object with GUID or URN \"" + name + "\"");
+    // What the object takes comes first, then what its file keeps.
+    Step step = CheckObjectChange(action, entry, name, object, number, objects, platform, saver, unkept);
+    if (const std::string lack = UnkeptChange(action, entry[action], object.get(), saver.GetObjectPath(object.get()),
+                                              platform);
+        !lack.empty())
+        unkept = "\"" + action + "\" of \"" + name + "\" is not kept in the project file " +
+                 saver.FileOf(object.get()) + ": " + lack;
+    return step;
+}
+
+// The change of one object named by the entry (everything but "device"
+// and "create").
+Step CheckObjectChange(const std::string& action, const json& entry, const std::string& name,
+                       const std::shared_ptr<AmoObject>& object, std::size_t number, Objects& objects,
+                       Lurn::BasePlatform& platform, CheckedSaver& saver, std::string& unkept)
+{
     AmoObject* o = object.get();
     // As the server does: the second flag asks for the project file's save.
     const auto saveObject = [o, &saver] {
@@ -310,14 +398,14 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
             saver.SaveProjectData();
     };
 
-    if (auto step = CheckShownField(action, entry, o, name, platform, saveObject))
+    if (auto step = CheckShownField(action, entry, o, name, platform, saver, saveObject))
         return *step;
     if (IsChannelChange(action)) {
         return [change = CheckChannelChange(action, entry[action], *o, name, platform), saveObject] {
             change(), saveObject();
         };
     }
-    if (dataPointActions.count(action))
+    if (DataPointActions().count(action))
         return DataPointOrComponentChange(action, entry, o, name, platform, saveObject);
     if (action == "rename") {
         const std::string text = Text(entry, "rename");
@@ -351,6 +439,7 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     if (action == "delete") {
         if (!Field(entry, "delete", json::value_t::boolean).get<bool>())
             throw Failure("\"delete\" must be true");
+        objects.Delete(*object, number);
         return [object, &saver, &platform] {
             saver.DeleteObjectData(object.get());
             // The object map unlinks the id from every list that holds it.
@@ -367,90 +456,130 @@ Step Check(const json& entry, Objects& objects, Lurn::BasePlatform& platform, Lu
     if (!target)
         throw Failure("no object with GUID or URN \"" + withName + "\"");
     const std::string sortIndex = a.contains("sortIndex") ? Text(a, "sortIndex") : std::string();
-    const auto report = [o, kind, &saver] { saver.SaveObjectAssociations({{o, kind}}); };
+    // A new association that no file takes is the device's alone; one
+    // that the object had already leaves the files as they are.
+    const auto report = [o, kind, add, withName, &saver](bool had) {
+        if (!saver.SaveObjectAssociations({{o, kind}}) && add && !had)
+            saver.Warn("the association \"" + kind + "\" with \"" + withName +
+                       "\" is not kept in the project files: no association file was written");
+    };
     auto* element = dynamic_cast<AmoTypedElement*>(o);
     auto* view = dynamic_cast<AmoChannelView*>(o);
     auto* user = dynamic_cast<AmoUser*>(o);
-    if ((kind == "loc2chv" || kind == "prf2chv") && element && target->GetType() == AmoType::ChannelView)
+    // A location's views and a profile's go into association files of their own.
+    const char* elementType = kind == "loc2chv" ? "Location" : "Profile";
+    if ((kind == "loc2chv" || kind == "prf2chv") && element && element->type == elementType &&
+        target->GetType() == AmoType::ChannelView)
         return [element, target, add, sortIndex, report] {
+            const bool had = element->Contains(target->GetObjectID());
             if (add)
                 element->AddSorted(target.get(), sortIndex.empty() ? element->GetNextSortIndex() : sortIndex);
             else
                 element->Remove(target->GetObjectID());
-            report();
+            report(had);
         };
-    if (kind == "chv2usr" && view && target->GetType() == AmoType::User)
-        return [view, target, add, report, &platform] {
+    if (kind == "chv2usr" && view && target->GetType() == AmoType::User) {
+        // A user pair restricts the view, which its file must hold too.
+        if (add && !view->userRestricted)
+            if (const std::string lack = UnkeptChange("restricted", true, o, saver.GetObjectPath(o), platform);
+                !lack.empty())
+                unkept = "the association \"chv2usr\" restricts \"" + name +
+                         "\" to users, which is not kept in the project file " + saver.FileOf(o) + ": " + lack;
+        return [view, target, add, report, saveObject, &platform] {
             const std::string principal = "//" + target->GetName();
+            const bool had = view->userRestricted && view->rights.entries.count(principal);
             if (add) {
-                view->userRestricted = true;
+                // The view's file holds its restriction.
+                if (!std::exchange(view->userRestricted, true))
+                    saveObject();
                 view->rights.SetRights(platform.GetUserManager(), principal, 7, 0);
             } else {
                 view->rights.entries.erase(principal);
             }
-            report();
+            report(had);
         };
-    if (kind == "chv2chn" && view && target->GetType() == AmoType::Channel)
+    }
+    if (kind == "chv2chn" && view && target->GetType() == AmoType::Channel) {
+        // The view's file binds it by the channel's URN, which the device
+        // does not rewrite: the next start binds it as before.
+        if (add ? view->channelId != target->GetObjectID() : view->channelId == target->GetObjectID())
+            throw Failure("no project file keeps a new channel of a channel view");
         return [view, target, add, report] {
             view->channelId = add ? target->GetObjectID() : AMO_INVALID_ID;
-            report();
+            report(true);
         };
+    }
     if (kind == "usr2grp" && user && target->GetType() == AmoType::Group)
         return [user, target, add, report] {
+            const auto& groups = user->Groups();
+            const bool had = std::find(groups.begin(), groups.end(), target->GetObjectID()) != groups.end();
             if (add)
                 user->AddGroup(target->GetObjectID());
             else
                 user->DelGroup(target->GetObjectID());
-            report();
+            report(had);
         };
     throw Failure("association \"" + kind + "\" does not fit these objects");
 }
 
 } // namespace
 
-int ApplyChanges(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const json& changes,
+int ApplyChanges(Lurn::BasePlatform& platform, Lurn::IProjectSaver& plugin, const json& changes,
                  const fs::path& activeDirectory, std::ostream& out, std::ostream& err)
 {
     if (!changes.is_array()) {
         err << "The change list must be a JSON array.\n";
         return 1;
     }
+    CheckedSaver saver(plugin, activeDirectory);
     Objects objects(platform, saver);
-    std::vector<Step> steps;
+    std::vector<std::pair<Step, std::string>> steps;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         try {
-            steps.push_back(Check(changes[i], objects, platform, saver));
+            std::string unkept;
+            Step step = Check(changes[i], i + 1, objects, platform, saver, unkept);
+            steps.emplace_back(std::move(step), std::move(unkept));
         } catch (const Failure& failure) {
             err << "Change " << i + 1 << ": " << failure.what() << ". Nothing was changed.\n";
             return 1;
         }
     }
     const auto before = Snapshot(activeDirectory);
-    for (const auto& step : steps)
-        step();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        saver.SetEntry(i + 1);
+        if (!steps[i].second.empty())
+            saver.Warn(steps[i].second + "; the device holds it until the next start");
+        steps[i].first();
+    }
     PrintDifferences(before, Snapshot(activeDirectory), out);
-    return 0;
+    return saver.Report(err) ? 0 : 1;
 }
 
-int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const std::string& file,
+int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& plugin, const std::string& file,
               const fs::path& activeDirectory, std::ostream& out, std::ostream& err)
 {
+    CheckedSaver saver(plugin, activeDirectory);
+    const auto normal = [](const fs::path& path) { return fs::absolute(path).lexically_normal(); };
+    const fs::path wanted = normal(file);
+    boost::system::error_code ec;
+    // Only a file that is there belongs to an object.
+    if (!file.empty() && !fs::is_regular_file(wanted, ec)) {
+        err << "No object of the project has the file " << file << ".\n";
+        return 1;
+    }
     const auto before = Snapshot(activeDirectory);
     bool found = file.empty();
-    const fs::path wanted = fs::absolute(file).lexically_normal();
-    const fs::path projects = activeDirectory / "projects";
     for (const auto& object : platform.GetDom()->GetObjectMap().All()) {
         const fs::path path = saver.GetObjectPath(object.get());
-        if (path.empty() || (!file.empty() && fs::absolute(path).lexically_normal() != wanted))
+        if (path.empty() || (!file.empty() && normal(path) != wanted))
             continue;
-        boost::system::error_code ec;
         if (file.empty() && !fs::is_regular_file(path, ec))
             continue; // an object whose file the project keeps elsewhere
         found = true;
         saver.SaveObjectData(object.get());
     }
     // The project file belongs to no single object.
-    if (file.empty() || wanted.parent_path() == fs::absolute(projects).lexically_normal()) {
+    if (file.empty() || wanted == normal(saver.GetObjectPath(platform.GetDomRoot().get()))) {
         found = true;
         saver.SaveProjectData();
     }
@@ -459,7 +588,7 @@ int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver, const st
         return 1;
     }
     PrintDifferences(before, Snapshot(activeDirectory), out);
-    return 0;
+    return saver.Report(err) ? 0 : 1;
 }
 
 } // namespace Host

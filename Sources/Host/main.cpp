@@ -16,6 +16,7 @@
 #include "DeviceStack.h"
 #include "JsonText.h"
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <cstdlib>
 #include <fstream>
@@ -91,7 +92,8 @@ Commands:
             rewrite one file of the active project (the file of the object
             that has it, or the project file), or every object's file and the
             project file when FILE is not given, through the platform's save
-            hooks; prints which files changed
+            hooks; prints which files changed. A FILE that no object has is
+            refused
   change FILE.json
             apply a list of object-model changes as the device's own user
             interface makes them, each followed by the save hook that the
@@ -100,7 +102,6 @@ Commands:
             wrong type is named and nothing is changed (exit status 1).
             Objects are named by their GUID in the project or their URN:
               [ {"object": "GUID", "metadata": {"key": "VdsConformity", "value": "true"}},
-                {"object": "URN", "rename": "Hall light"},
                 {"object": "GUID", "enabled": false},
                 {"object": "GUID", "visible": true},
                 {"object": "GUID", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
@@ -117,7 +118,6 @@ Commands:
                 {"object": "GUID", "changeTracking": {"changeId": "c-7", "state": "Success"}},
                 {"object": "GUID", "operations": {"read": true, "write": false, "event": true}},
                 {"object": "GUID", "value": "21.5"},
-                {"object": "GUID", "saveValue": true},
                 {"object": "GUID", "knx": {"readGroupAddress": 2561, "writeGroupAddress": 0,
                                            "listenerGroupAddresses": [10, 20], "sizeInBit": 1,
                                            "dataType": "1.001"}} ]
@@ -172,6 +172,12 @@ Commands:
             top of the tree). An object reference names an object outside
             the device; a KNX data point is one of the channel's that has no
             file yet. "knx" takes the fields of the "knx" change.
+            What lasts: see README.md. What no project file keeps is refused
+            ("rename", "saveValue", a view's new channel, other metadata or
+            fields than a file kind writes); a change that this file cannot
+            keep (it lacks the element) is made and reported as "Change N:
+            ... is not kept in the project file"; a failed save hook is
+            reported with the entry and the file (exit status 1).
 )";
 
 struct Options {
@@ -398,7 +404,8 @@ int Run(const Options& options)
     // Absolute, because the device's tools run in other working directories.
     StandIn::SetDeviceRoot(boost::filesystem::absolute(options.root ? *options.root : StandIn::DeviceRoot()));
     auto& log = StandIn::LogSink::Instance();
-    log.SetMinLevel(options.logLevel);
+    // Errors are always recorded: the save commands report those of the hooks.
+    log.SetMinLevel(std::min(options.logLevel, 3));
     log.SetEcho(true);
 
     auto& deviceConfig = Lurn::DeviceConfig::GetInstance();

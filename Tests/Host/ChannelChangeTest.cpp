@@ -3,12 +3,8 @@
 // the save hooks, and loaded by a fresh start, which must hold exactly what
 // was changed; and the entries that are refused, which change nothing.
 
-#include "ChangeList.h"
 #include "DomJson.h"
-
-#include "DirectorySnapshot.h"
-#include "SampleProject.h"
-#include "StandInFixture.h"
+#include "SampleChangeFixture.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <map>
@@ -26,33 +22,9 @@ const std::string eveningSwitchTimes = "a4d8e3b7-6c1a-4e9f-b2d5-8e3f1a7c9b33";
 const std::string livingScenes = "d9b3f6e1-2a7c-4b8d-9e4f-1c6a3b5d8e44";
 const std::string windowSequence = "e6a1c4d9-5f2b-4a3e-8d7c-9b2e4f1a6c55";
 
-class ChannelChange : public TestSupport::StandInTest {
+class ChannelChange : public TestSupport::SampleChangeTest {
 protected:
-    ChannelChange()
-    {
-        TestSupport::InstallSample(base);
-        Start();
-    }
-
-    void Start()
-    {
-        device.reset();
-        device = std::make_unique<TestSupport::SampleDevice>(base);
-        EXPECT_TRUE(device->Load());
-    }
-    int Change(const std::string& list)
-    {
-        out.str(""), err.str("");
-        return Host::ApplyChanges(device->platform, device->config, json::parse(list), base / "0", out, err);
-    }
     json Model() const { return Host::DomToJson(*device->platform.GetDom()); }
-    // Every file of the active directory with its content.
-    std::map<std::string, std::string> Files() const { return TestSupport::TakeSnapshot(base / "0").contents; }
-
-    TestSupport::TempDir dir;
-    fs::path base = dir.path / "base";
-    std::unique_ptr<TestSupport::SampleDevice> device;
-    std::ostringstream out, err;
 };
 
 std::string Entry(const std::string& channel, const std::string& field, const std::string& change)

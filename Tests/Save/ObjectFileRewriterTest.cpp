@@ -166,7 +166,7 @@ const std::vector<Case>& Cases()
          {"no name", "ElementToRename"}},
         {"typed element that the model lacks", RewriterKind::TypedElements, [](ObjectFiles&) {},
          File("TypedElement", Id(33) + "<conf:IconId>5</conf:IconId><conf:TypedElementParameters><A>1</A></conf:TypedElementParameters>"),
-         {"<conf:IconId>5</conf:IconId>", "<conf:TypedElementParameters>"},
+         {"<conf:IconId>5</conf:IconId>", "<conf:TypedElementParameters/>"},
          {"<A>", "ElementToRename", "ParameterSet"}},
         {"user with alarm and remote-access parameters", RewriterKind::Users,
          [](ObjectFiles& f) {
@@ -229,6 +229,37 @@ TEST_F(ObjectFiles, MustChangeFlagSetOnTheDeviceSurvivesTheNextLoad)
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, std::regex("<conf:PasswordNeedsChangeByUser>([^<]*)<")));
         EXPECT_TRUE(Lurn::Ebo::DomWorker::IsGuidText(match[1].str())) << text;
+    }
+}
+
+// A save of what a save wrote changes nothing but the modification time:
+// every file of the table above, and files with text beside elements.
+TEST_F(ObjectFiles, SecondSaveChangesOnlyTheModificationTime)
+{
+    struct Stray {
+        const char* name;
+        RewriterKind kind;
+        std::function<void(ObjectFiles&)> device;
+        std::string file;
+    };
+    std::vector<Stray> files{
+        {"project file with text at the root", RewriterKind::Projects, [](ObjectFiles&) {},
+         "<conf:Project xmlns:conf=\"urn:c\">\n  <conf:LastModified>2020-01-01T00:00:00Z</conf:LastModified>\n"
+         "  stray\n  <conf:Latitude>1.0</conf:Latitude>\n  tail\n</conf:Project>\n"},
+        {"user with text at the root and in a parameter", RewriterKind::Users,
+         [](ObjectFiles& f) { f.User(60)->SetParameter("Alarm", "UserId", "7"); },
+         File("User", "lead" + Id(60) + "<conf:UserId>old<x/>mixed</conf:UserId>between<conf:Password>p</conf:Password>")},
+        {"typed element whose parameters all go", RewriterKind::TypedElements, [](ObjectFiles& f) { f.Element(61, nullptr, "1"); },
+         File("TypedElement", Id(61) + "<conf:TypedElementParameters ParameterSet=\"Visu\">text<Gone>x</Gone>"
+                                       "</conf:TypedElementParameters>")},
+    };
+    for (const Case& c : Cases())
+        files.push_back({c.name, c.kind, c.device, c.file});
+    for (const Stray& c : files) {
+        SCOPED_TRACE(c.name);
+        c.device(*this);
+        const std::string first = Rewrite(c.kind, c.file);
+        EXPECT_EQ(Rewrite(c.kind, first), first);
     }
 }
 

@@ -63,6 +63,15 @@ public:
         return user;
     }
 
+    // The load's record of the user: which reset requests it carried out.
+    void LoadRecord(unsigned guid, bool resetPassword, bool resetPinCode)
+    {
+        Lurn::EboUser& user = users[Guid(guid)];
+        user.logicalName = "anna";
+        user.resetPassword = resetPassword;
+        user.resetPinCode = resetPinCode;
+    }
+
     std::unordered_map<std::uint32_t, KNXADR> knx;
     std::shared_ptr<AmoTypedElement> topElements = Make<AmoTypedElement>("TypedElements");
 };
@@ -175,6 +184,7 @@ const std::vector<Case>& Cases()
              user->SetParameter("Alarm", "UserId", "7");
              user->SetParameter("Alarm", "AlarmPinCode", "9911");
              user->SetParameter("WEX", "EmailAddress", "anna@example.org");
+             f.LoadRecord(40, true, true);
          },
          File("User", Id(40) + "<conf:EntityName>Old</conf:EntityName><conf:PinCode>pin-hash</conf:PinCode>"
                                "<conf:ResetPinCode>true</conf:ResetPinCode><conf:AccessTimeFrom2>08:00</conf:AccessTimeFrom2>"
@@ -193,10 +203,25 @@ const std::vector<Case>& Cases()
          File("User", Id(41) + "<conf:PasswordNeedsChangeByUser>true</conf:PasswordNeedsChangeByUser>"),
          {"<conf:PasswordNeedsChangeByUser>true</conf:PasswordNeedsChangeByUser>"},
          {}},
+        // Only a reset that the last load carried out is cleared: the
+        // password of a user associated with a peer device stays to be
+        // reset there, and a user the load did not read keeps both.
+        {"user whose password is to be reset on a peer device", RewriterKind::Users,
+         [](ObjectFiles& f) {
+             f.User(43);
+             f.LoadRecord(43, false, true);
+         },
+         File("User", Id(43) + "<conf:ResetPinCode>true</conf:ResetPinCode><conf:ResetPassword>true</conf:ResetPassword>"),
+         {"<conf:ResetPinCode>false</conf:ResetPinCode>", "<conf:ResetPassword>true</conf:ResetPassword>"},
+         {}},
+        {"user that the last load did not read", RewriterKind::Users, [](ObjectFiles& f) { f.User(44); },
+         File("User", Id(44) + "<conf:ResetPinCode>true</conf:ResetPinCode><conf:ResetPassword>true</conf:ResetPassword>"),
+         {"<conf:ResetPinCode>true</conf:ResetPinCode>", "<conf:ResetPassword>true</conf:ResetPassword>"},
+         {}},
         {"user that the model lacks", RewriterKind::Users, [](ObjectFiles&) {},
          File("User", Id(42) + "<conf:EntityName>Old</conf:EntityName><conf:ResetPinCode>true</conf:ResetPinCode>"
                                "<conf:PasswordNeedsChangeByUser>x</conf:PasswordNeedsChangeByUser>"),
-         {"<conf:EntityName>Old</conf:EntityName>", "<conf:ResetPinCode>false</conf:ResetPinCode>",
+         {"<conf:EntityName>Old</conf:EntityName>", "<conf:ResetPinCode>true</conf:ResetPinCode>",
           "<conf:AlarmPinCode/>", "<conf:PasswordNeedsChangeByUser>x</conf:PasswordNeedsChangeByUser>",
           "<conf:LastSetWexPortalEmail/>"},
          {"ParameterSet="}},

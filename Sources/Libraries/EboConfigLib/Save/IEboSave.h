@@ -3,6 +3,7 @@
 // files of the active configuration directory.
 
 #include "HostInterfaces.h"
+#include "Lifecycle/EboUser.h"
 #include "Lifecycle/IdMaps.h"
 
 #include <boost/filesystem/path.hpp>
@@ -33,6 +34,8 @@ struct EboDom {
     const std::string& devicePath;
     const std::string& subDevicePath;
     const std::map<std::uint32_t, std::string>& subDevicePaths;
+    // The last load's user records: which reset requests it carried out.
+    const EboUsers& users;
 };
 
 class IEboSave {

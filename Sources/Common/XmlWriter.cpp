@@ -20,6 +20,31 @@ std::string& XmlWriter::Tag::AttrVector::operator[](std::string_view name)
     return back().second;
 }
 
+namespace {
+
+// Indentation stops growing at this depth, so that the output of a deeply
+// nested document stays linear in its size; the document is the same.
+constexpr unsigned maxIndent = 32;
+
+void NewLine(std::ostream& out, unsigned depth)
+{
+    static const std::string tabs(maxIndent, '\t');
+    out << '\n';
+    out.write(tabs.data(), std::min(depth, maxIndent));
+}
+
+// The text without the XML whitespace at its ends.
+std::string_view TrimmedText(std::string_view text)
+{
+    constexpr std::string_view space = " \t\n\r";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+} // namespace
+
 XmlWriter::WritableTag::WritableTag(Tag content, WritableTag* parentTag, XmlWriter* owner, unsigned level)
     : Tag(std::move(content)), parent(parentTag ? parentTag : this), writer(owner), depth(level)
 {
@@ -51,12 +76,12 @@ void XmlWriter::WritableTag::BeginWrite(bool selfClose)
         return;
     if (deleted)
         throw std::logic_error("BUG: trying to write tag <" + name + "> which is deleted");
+    if (parent != this)
+        parent->CloseStartTag();
     std::ostream& out = *writer->output;
     begun = true;
-    if (depth > 0) {
-        out << '\n';
-        out << std::string(depth, '\t');
-    }
+    if (depth > 0)
+        NewLine(out, depth);
     out << '<' << name;
     if (name == "!--") {
         out << ' ' << text << "-->";
@@ -66,14 +91,33 @@ void XmlWriter::WritableTag::BeginWrite(bool selfClose)
     }
     for (const auto& [attrName, attrValue] : attrs)
         out << ' ' << attrName << "=\"" << EscapeStringXml(attrValue) << '"';
-    if (text.empty() && selfClose) {
+    writtenName = name;
+    if (!selfClose) {
+        // Children follow: whitespace at the ends of the text is the layout
+        // beside them, which the next read would add to the text again. The
+        // start tag is closed when the first child is written, so that an
+        // element whose children were all removed comes out as one without
+        // children, as the next save writes it.
+        heldText = EscapeStringXml(TrimmedText(text));
+        startOpen = true;
+        return;
+    }
+    if (text.empty()) {
         out << "/>";
         begun = false;
         complete = true;
         return;
     }
     out << '>' << EscapeStringXml(text);
-    writtenName = name;
+}
+
+void XmlWriter::WritableTag::CloseStartTag()
+{
+    if (!startOpen)
+        return;
+    *writer->output << '>' << heldText;
+    heldText.clear();
+    startOpen = false;
 }
 
 void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
@@ -81,11 +125,17 @@ void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
     if (!begun)
         return;
     std::ostream& out = *writer->output;
-    if (onOwnLine) {
-        out << '\n';
-        out << std::string(depth, '\t');
+    if (startOpen) {
+        startOpen = false;
+        if (heldText.empty())
+            out << "/>";
+        else
+            out << '>' << heldText << "</" << writtenName << '>';
+    } else {
+        if (onOwnLine)
+            NewLine(out, depth);
+        out << "</" << writtenName << '>';
     }
-    out << "</" << writtenName << '>';
     begun = false;
     complete = true;
 }

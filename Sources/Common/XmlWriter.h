@@ -11,7 +11,9 @@
 //    children of that name, missing ones are created empty.
 // Rewrite parses the input, runs the handlers element by element and writes
 // a normalised document: a fixed declaration line, one element per line,
-// tab indentation.
+// tab indentation (up to a fixed depth). The layout it writes is never read
+// back as text, so a second pass over its output changes only what the
+// handlers change.
 
 #include "ArgumentStack.h"
 
@@ -59,9 +61,13 @@ public:
         // written. Raises std::logic_error when its start tag is already out.
         void Remove();
         // Writes the start tag, its attributes and its text, once. With
-        // selfClose an element without text is closed by "/>".
+        // selfClose an element without text is closed by "/>". Without it
+        // children follow: the text loses the whitespace at its ends, and
+        // the start tag is closed by the first child that is written.
         void BeginWrite(bool selfClose);
-        // Writes the end tag when the start tag is out and not self-closed.
+        // Writes the end tag when the start tag is out and not self-closed;
+        // an element of which no child was written is closed like one
+        // without children.
         void EndWrite(bool onOwnLine);
 
         WritableTag* parent;
@@ -71,8 +77,13 @@ public:
         bool deleted = false; // removed, not written
 
     private:
+        // Ends the start tag left open for children: ">" and the text.
+        void CloseStartTag();
+
         bool complete = false;   // written whole: nothing more to write
+        bool startOpen = false;  // start tag out without its ">" and text
         std::string writtenName; // the name in the start tag, repeated by the end tag
+        std::string heldText;    // escaped text that follows the open start tag
     };
 
     template <class T>

@@ -111,9 +111,10 @@ TEST(XmlWriter, RewritesThroughTables)
           {},
           {{2, {{"item", Count::Bind<unsigned int>(1)}, {"id", Count::Const(1)}}}}},
          "<list n=\"\">\n\t<id>new</id>\n</list>"},
-        {"removed in enter: subtree skipped, leave still runs", "<a>t<gone><x/></gone></a>",
+        {"removed in enter: subtree skipped, leave still runs; the parent closed as one without children",
+         "<a>t<gone><x/></gone></a>",
          {{{{1, "a"}, {2, nullptr, nullptr}}, {{2, "gone"}, {3, RemoveSelf, NoteLeave}}, {{3, ""}, {4, NoteEnter, nullptr}}}},
-         "<a>t\n</a>", "remove:gone,leave:gone"},
+         "<a>t</a>", "remove:gone,leave:gone"},
         {"exact row, wildcard row, no row", "<a><b><c><f/></c></b><d><e/></d></a>",
          {{{{1, "a"}, {2, NoteEnter, NoteLeave}},
            {{2, "b"}, {3, NoteEnter, nullptr}},
@@ -140,6 +141,98 @@ TEST(XmlWriter, RewritesThroughTables)
         EXPECT_EQ(out.str(), declaration + c.output) << c.what;
         EXPECT_EQ(writer.calls, c.calls) << c.what;
     }
+}
+
+// Rewriting the output of a pass gives the same bytes: text beside child
+// elements does not take up the layout around them, and an element whose
+// children were all removed is written as the next pass writes it.
+TEST(XmlWriter, SecondPassGivesTheSameBytes)
+{
+    const Tables removeGone{{{{1, ""}, {2, nullptr, nullptr}},
+                             {{2, ""}, {2, nullptr, nullptr}},
+                             {{2, "gone"}, {3, RemoveSelf, nullptr}}}};
+    const Tables countItems{{{{1, "list"}, {2, nullptr, nullptr}}}, {}, {{2, {{"item", Count::Const(2)}}}}};
+    struct PassCase {
+        const char* what;
+        std::string input;
+        Tables tables;
+        std::string output; // of the first pass, after the declaration line; empty: not checked
+    };
+    const std::vector<PassCase> cases = {
+        {"stray text at the root after a child", "<root><a/>stray</root>", {}, "<root>stray\n\t<a/>\n</root>"},
+        {"stray text at the root between indented children",
+         "<root>\n  <a>x</a>\n  stray\ttext \n  <b/>\n</root>", {}, "<root>stray&#9;text\n\t<a>x</a>\n\t<b/>\n</root>"},
+        {"stray text deeper", "<root><p><c/>\n deep \n</p><q>leaf</q></root>", {},
+         "<root>\n\t<p>deep\n\t\t<c/>\n\t</p>\n\t<q>leaf</q>\n</root>"},
+        {"mixed content", "<p>one <b>bold</b> two<i/></p>", {}, "<p>one\n\t<b>bold</b>\n\t<i/>\n</p>"},
+        {"leaf text keeps its whitespace", "<root><a>  x\n</a></root>", {}, "<root>\n\t<a>  x&#10;</a>\n</root>"},
+        {"comments and processing instructions", "<root><!-- c --><?pi x?>t<a/><!-- d --></root>", {},
+         "<root>t\n\t<a/>\n</root>"},
+        {"every child removed, with and without text", "<root><x>t<gone/></x><y><gone/><gone/></y></root>", removeGone,
+         "<root>\n\t<x>t</x>\n\t<y/>\n</root>"},
+        {"children created under an element with text", "<list> t </list>", countItems,
+         "<list>t\n\t<item/>\n\t<item/>\n</list>"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.input;
+        std::vector<std::string> passes;
+        for (int pass = 0; pass < 3; ++pass) {
+            std::istringstream in(text);
+            std::ostringstream out;
+            TestWriter writer(out, c.tables);
+            ASSERT_TRUE(writer.Rewrite(in)) << c.what;
+            text = out.str();
+            passes.push_back(text);
+        }
+        EXPECT_EQ(passes[0], declaration + c.output) << c.what;
+        EXPECT_EQ(passes[1], passes[0]) << c.what;
+        EXPECT_EQ(passes[2], passes[0]) << c.what;
+    }
+}
+
+// Counts the bytes written and keeps the last few.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+    std::string tail;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        count += static_cast<std::size_t>(n);
+        tail.append(s, static_cast<std::size_t>(n));
+        if (tail.size() > 64)
+            tail.erase(0, tail.size() - 64);
+        return n;
+    }
+};
+
+// The output of a deeply nested document grows with its size, not with the
+// square of its depth.
+TEST(XmlWriter, DeepNestingIsWrittenInLinearSize)
+{
+    constexpr std::size_t depth = 30000;
+    std::string input;
+    for (std::size_t i = 0; i < depth; ++i)
+        input += "<e>";
+    for (std::size_t i = 0; i < depth; ++i)
+        input += "</e>";
+    std::istringstream in(input);
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    const Tables tables;
+    TestWriter writer(out, tables);
+    ASSERT_TRUE(writer.Rewrite(in));
+    EXPECT_LT(buffer.count, 20 * input.size());
+    EXPECT_EQ(buffer.tail.substr(buffer.tail.size() - 5), "\n</e>");
 }
 
 TEST(XmlWriter, InputThatDoesNotParseWritesNothing)

@@ -335,7 +335,7 @@ TEST_F(ChannelTimers, ChannelWithoutCalendarLosesItsTimers)
     ASSERT_TRUE(RewriteFile(ChannelDescription(), file, record));
     const std::string out = ReadFile(file);
     EXPECT_EQ(out.find("conf:Timer "), std::string::npos) << out;
-    EXPECT_NE(out.find("<conf:Timers>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<conf:Timers/>"), std::string::npos) << out;
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(CommonHandlers, ObjectNotFoundLeavesTextsAndRemovesParameters)
                                    "</conf:Parameters><conf:ParameterSets><conf:ParameterSet Set=\"S\"/>"
                                    "</conf:ParameterSets></conf:Channel>");
     EXPECT_EQ(out, "<conf:Channel>\n\t<conf:EntityId>" + Guid(9) + "</conf:EntityId>\n\t<conf:Enabled>true</conf:Enabled>\n"
-                   "\t<conf:Parameters>\n\t</conf:Parameters>\n\t<conf:ParameterSets>\n\t</conf:ParameterSets>\n</conf:Channel>");
+                   "\t<conf:Parameters/>\n\t<conf:ParameterSets/>\n</conf:Channel>");
     EXPECT_TRUE(Logged("ID not found for GUID = " + Guid(9)));
 }
 
@@ -165,7 +165,7 @@ TEST_F(CommonHandlers, KnxAddressesAndListeners)
                                                              "<conf:ListenerGroupAddresses><conf:GroupAddress>9</conf:GroupAddress>"
                                                              "</conf:ListenerGroupAddresses></conf:ObjectRef>");
     EXPECT_EQ(missing, "<conf:ObjectRef>\n\t<conf:EntityId>" + Guid(8) + "</conf:EntityId>\n"
-                       "\t<conf:ReadGroupAddress>4</conf:ReadGroupAddress>\n\t<conf:ListenerGroupAddresses>\n\t</conf:ListenerGroupAddresses>\n"
+                       "\t<conf:ReadGroupAddress>4</conf:ReadGroupAddress>\n\t<conf:ListenerGroupAddresses/>\n"
                        "</conf:ObjectRef>");
 }
 

@@ -82,7 +82,7 @@ TEST_F(ComponentDataPointRewrite, Cases)
              "<conf:Parameters><Mode ParameterSet=\"Component\">a</Mode></conf:Parameters></conf:GenericComponent>",
          "<conf:GenericComponent>\n\t" + Id(1) + "\n\t<conf:LastModified>T</conf:LastModified>\n"
          "\t<conf:Parameters>\n\t\t<Mode ParameterSet=\"Component\">b</Mode>\n\t</conf:Parameters>\n"
-         "\t<conf:ParameterSets>\n\t</conf:ParameterSets>\n"
+         "\t<conf:ParameterSets/>\n"
          "\t<conf:ConfigurationChangeTracking>\n\t\t<conf:EboChangeId/>\n\t\t<conf:ConfigurationResult>\n"
          "\t\t\t<conf:State/>\n\t\t\t<conf:Timestamp/>\n\t\t\t<conf:SuccessConfigurationId/>\n"
          "\t\t</conf:ConfigurationResult>\n\t</conf:ConfigurationChangeTracking>\n</conf:GenericComponent>"},
@@ -93,7 +93,7 @@ TEST_F(ComponentDataPointRewrite, Cases)
          "<conf:ConfigurationChangeTracking><conf:EboChangeId>x</conf:EboChangeId></conf:ConfigurationChangeTracking>"
          "</conf:GenericComponent>",
          "<conf:GenericComponent>\n\t" + Id(9) + "\n\t<conf:LastModified>T</conf:LastModified>\n"
-         "\t<conf:Parameters>\n\t</conf:Parameters>\n\t<conf:ParameterSets>\n\t</conf:ParameterSets>\n"
+         "\t<conf:Parameters/>\n\t<conf:ParameterSets/>\n"
          "\t<conf:ConfigurationChangeTracking>\n\t\t<conf:EboChangeId>x</conf:EboChangeId>\n"
          "\t</conf:ConfigurationChangeTracking>\n</conf:GenericComponent>"},
         {"a sub-component never writes change tracking; new sets in name order after a removed one",
@@ -156,7 +156,7 @@ TEST_F(ComponentDataPointRewrite, Cases)
          "<conf:KnxDataPoint>" + Id(8) + "<conf:ReadGroupAddress>7</conf:ReadGroupAddress><conf:ListenerGroupAddresses>"
          "<conf:GroupAddress>3</conf:GroupAddress></conf:ListenerGroupAddresses></conf:KnxDataPoint>",
          "<conf:KnxDataPoint>\n\t" + Id(8) + "\n\t<conf:ReadGroupAddress>7</conf:ReadGroupAddress>\n"
-         "\t<conf:ListenerGroupAddresses>\n\t</conf:ListenerGroupAddresses>\n</conf:KnxDataPoint>"},
+         "\t<conf:ListenerGroupAddresses/>\n</conf:KnxDataPoint>"},
         {"a device data point without KNX integration: flags, kept value, type texts emptied, listener list created",
          &DeviceDataPointsDescription,
          [](ComponentDataPointRewrite& t) {

@@ -63,6 +63,15 @@ public:
         return user;
     }
 
+    // The load's record of the user: which reset requests it carried out.
+    void LoadRecord(unsigned guid, bool resetPassword, bool resetPinCode)
+    {
+        Lurn::EboUser& user = users[Guid(guid)];
+        user.logicalName = "anna";
+        user.resetPassword = resetPassword;
+        user.resetPinCode = resetPinCode;
+    }
+
     std::unordered_map<std::uint32_t, KNXADR> knx;
     std::shared_ptr<AmoTypedElement> topElements = Make<AmoTypedElement>("TypedElements");
 };
@@ -166,7 +175,7 @@ const std::vector<Case>& Cases()
          {"no name", "ElementToRename"}},
         {"typed element that the model lacks", RewriterKind::TypedElements, [](ObjectFiles&) {},
          File("TypedElement", Id(33) + "<conf:IconId>5</conf:IconId><conf:TypedElementParameters><A>1</A></conf:TypedElementParameters>"),
-         {"<conf:IconId>5</conf:IconId>", "<conf:TypedElementParameters>"},
+         {"<conf:IconId>5</conf:IconId>", "<conf:TypedElementParameters/>"},
          {"<A>", "ElementToRename", "ParameterSet"}},
         {"user with alarm and remote-access parameters", RewriterKind::Users,
          [](ObjectFiles& f) {
@@ -175,6 +184,7 @@ const std::vector<Case>& Cases()
              user->SetParameter("Alarm", "UserId", "7");
              user->SetParameter("Alarm", "AlarmPinCode", "9911");
              user->SetParameter("WEX", "EmailAddress", "anna@example.org");
+             f.LoadRecord(40, true, true);
          },
          File("User", Id(40) + "<conf:EntityName>Old</conf:EntityName><conf:PinCode>pin-hash</conf:PinCode>"
                                "<conf:ResetPinCode>true</conf:ResetPinCode><conf:AccessTimeFrom2>08:00</conf:AccessTimeFrom2>"
@@ -193,10 +203,25 @@ const std::vector<Case>& Cases()
          File("User", Id(41) + "<conf:PasswordNeedsChangeByUser>true</conf:PasswordNeedsChangeByUser>"),
          {"<conf:PasswordNeedsChangeByUser>true</conf:PasswordNeedsChangeByUser>"},
          {}},
+        // Only a reset that the last load carried out is cleared: the
+        // password of a user associated with a peer device stays to be
+        // reset there, and a user the load did not read keeps both.
+        {"user whose password is to be reset on a peer device", RewriterKind::Users,
+         [](ObjectFiles& f) {
+             f.User(43);
+             f.LoadRecord(43, false, true);
+         },
+         File("User", Id(43) + "<conf:ResetPinCode>true</conf:ResetPinCode><conf:ResetPassword>true</conf:ResetPassword>"),
+         {"<conf:ResetPinCode>false</conf:ResetPinCode>", "<conf:ResetPassword>true</conf:ResetPassword>"},
+         {}},
+        {"user that the last load did not read", RewriterKind::Users, [](ObjectFiles& f) { f.User(44); },
+         File("User", Id(44) + "<conf:ResetPinCode>true</conf:ResetPinCode><conf:ResetPassword>true</conf:ResetPassword>"),
+         {"<conf:ResetPinCode>true</conf:ResetPinCode>", "<conf:ResetPassword>true</conf:ResetPassword>"},
+         {}},
         {"user that the model lacks", RewriterKind::Users, [](ObjectFiles&) {},
          File("User", Id(42) + "<conf:EntityName>Old</conf:EntityName><conf:ResetPinCode>true</conf:ResetPinCode>"
                                "<conf:PasswordNeedsChangeByUser>x</conf:PasswordNeedsChangeByUser>"),
-         {"<conf:EntityName>Old</conf:EntityName>", "<conf:ResetPinCode>false</conf:ResetPinCode>",
+         {"<conf:EntityName>Old</conf:EntityName>", "<conf:ResetPinCode>true</conf:ResetPinCode>",
           "<conf:AlarmPinCode/>", "<conf:PasswordNeedsChangeByUser>x</conf:PasswordNeedsChangeByUser>",
           "<conf:LastSetWexPortalEmail/>"},
          {"ParameterSet="}},
@@ -229,6 +254,37 @@ TEST_F(ObjectFiles, MustChangeFlagSetOnTheDeviceSurvivesTheNextLoad)
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, std::regex("<conf:PasswordNeedsChangeByUser>([^<]*)<")));
         EXPECT_TRUE(Lurn::Ebo::DomWorker::IsGuidText(match[1].str())) << text;
+    }
+}
+
+// A save of what a save wrote changes nothing but the modification time:
+// every file of the table above, and files with text beside elements.
+TEST_F(ObjectFiles, SecondSaveChangesOnlyTheModificationTime)
+{
+    struct Stray {
+        const char* name;
+        RewriterKind kind;
+        std::function<void(ObjectFiles&)> device;
+        std::string file;
+    };
+    std::vector<Stray> files{
+        {"project file with text at the root", RewriterKind::Projects, [](ObjectFiles&) {},
+         "<conf:Project xmlns:conf=\"urn:c\">\n  <conf:LastModified>2020-01-01T00:00:00Z</conf:LastModified>\n"
+         "  stray\n  <conf:Latitude>1.0</conf:Latitude>\n  tail\n</conf:Project>\n"},
+        {"user with text at the root and in a parameter", RewriterKind::Users,
+         [](ObjectFiles& f) { f.User(60)->SetParameter("Alarm", "UserId", "7"); },
+         File("User", "lead" + Id(60) + "<conf:UserId>old<x/>mixed</conf:UserId>between<conf:Password>p</conf:Password>")},
+        {"typed element whose parameters all go", RewriterKind::TypedElements, [](ObjectFiles& f) { f.Element(61, nullptr, "1"); },
+         File("TypedElement", Id(61) + "<conf:TypedElementParameters ParameterSet=\"Visu\">text<Gone>x</Gone>"
+                                       "</conf:TypedElementParameters>")},
+    };
+    for (const Case& c : Cases())
+        files.push_back({c.name, c.kind, c.device, c.file});
+    for (const Stray& c : files) {
+        SCOPED_TRACE(c.name);
+        c.device(*this);
+        const std::string first = Rewrite(c.kind, c.file);
+        EXPECT_EQ(Rewrite(c.kind, first), first);
     }
 }
 

@@ -57,11 +57,16 @@ TEST_F(Rewriters, ProjectFileTakesTheDeviceSettings)
     EXPECT_TRUE(fs::exists(configRoot / Lurn::EboProjectSettings::fileName));
 }
 
-TEST_F(Rewriters, NotFiniteCoordinatesStay)
+// A value the device does not hold (a coordinate that is not finite, a time
+// zone or an NTP address never handed to it) leaves the file's own.
+TEST_F(Rewriters, ValuesTheDeviceDoesNotHoldStay)
 {
     Lurn::DeviceConfig::GetInstance().latitude = std::nan("");
     saver.SaveCurrentProjectFile();
-    EXPECT_NE(ReadFile(projectFile).find("<conf:Latitude>1.0</conf:Latitude>"), std::string::npos);
+    const std::string text = ReadFile(projectFile);
+    EXPECT_NE(text.find("<conf:Latitude>1.0</conf:Latitude>"), std::string::npos);
+    EXPECT_NE(text.find("<conf:TimeZoneId>7</conf:TimeZoneId>"), std::string::npos);
+    EXPECT_NE(text.find("<conf:NtpServerAddress>old</conf:NtpServerAddress>"), std::string::npos) << text;
 }
 
 TEST_F(Rewriters, FileThatDoesNotParseKeepsItsBytes)

@@ -244,9 +244,9 @@ TEST_F(SampleRoundTrip, ChannelsWithoutTheirFunctionDataPointsDoNotStopTheSave)
         std::vector<std::string> gone;
         std::vector<std::string> kept;
     } rows[] = {
-        {"Garden Timer", "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11", {"<conf:Timer "}, {"<conf:Timers>"}},
+        {"Garden Timer", "3b1f6c2a-8e4d-4f7a-9c21-5d0e7a6b4f11", {"<conf:Timer "}, {"<conf:Timers/>"}},
         {"Living Scenes", "d9b3f6e1-2a7c-4b8d-9e4f-1c6a3b5d8e44", {"<conf:SceneDataPoint ", "<conf:Scene "},
-         {"<conf:SceneSet>", "<conf:SceneDataPoints>"}},
+         {"<conf:SceneSet/>", "<conf:SceneDataPoints/>"}},
         {"Window Sequence", "e6a1c4d9-5f2b-4a3e-8d7c-9b2e4f1a6c55", {"conf:Rule", "conf:Action"}, {"<conf:Configuration>"}},
     };
     for (const auto& row : rows) {

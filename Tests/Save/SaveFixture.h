@@ -35,7 +35,7 @@ protected:
         : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
           record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
                  projectId,   configRoot,                devicePath,              subDevicePath,
-                 subDevicePaths, projectPath,            projectNamespace}
+                 subDevicePaths, projectPath,            projectNamespace,        users}
     {
         fs::create_directories(configRoot / "projects");
         settings.Load(configRoot);
@@ -71,6 +71,7 @@ protected:
     GuidIdBimap guids;
     ParentChildBimap parents;
     Lurn::EboProjectSettings settings;
+    Lurn::EboUsers users; // as a load leaves them
     Lurn::Ebo::EboDom record;
 };
 

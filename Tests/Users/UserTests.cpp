@@ -404,6 +404,22 @@ TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
     EXPECT_TRUE(HasMessage(messages, "Failed to save user bob whose password or PIN is to be reset.")) << messages.ToString();
 }
 
+// The load carries out a PIN reset and saves the user; a password reset
+// asked of the peer device stays in the file for the peer.
+TEST_F(Users, APeersPasswordResetSurvivesTheLoadsSave)
+{
+    const std::string dave = "6c1e8a2f-4b7d-4e3a-9f5c-0d2b7e9a1c33";
+    WriteUser(dave, "dave",
+              Child("PinCode", "pin") + Child("ResetPinCode", "true") + Child("Password", "pw") +
+                  Child("ResetPassword", "true"));
+    WriteFile((UserFolder(dave) / "applychangedpassword" / "$d.assoc").string(),
+              Association("user", dave, "device", "d2"));
+    ASSERT_TRUE(Load()) << messages.ToString();
+    const std::string text = ReadFile(UserFolder(dave).string() + ".xml");
+    EXPECT_NE(text.find("<conf:ResetPinCode>false</conf:ResetPinCode>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<conf:ResetPassword>true</conf:ResetPassword>"), std::string::npos) << text;
+}
+
 // A reload deletes the planning-tool users and makes them anew: no group
 // keeps the id of a user object that is gone.
 TEST_F(Users, NoGroupListsADeletedUser)

@@ -75,7 +75,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            projectId,        projectRoot,
                            devicePath,       subDevicePath,
                            subDevicePaths,   projectPath,
-                           projectNamespace};
+                           projectNamespace, eboUsers};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 

@@ -81,17 +81,7 @@ public:
         std::string firmwareVersion;
     };
 
-    // A user of the project as its files hold it.
-    struct EboUser {
-        std::string logicalName;
-        std::string password;
-        std::string pinCode;
-        bool passwordNeedsChangeByUser = false;
-        bool resetPassword = false;
-        bool resetPinCode = false;
-        bool restrictedUser = false;
-        std::vector<std::string> groups;
-    };
+    using EboUser = Lurn::EboUser;
 
     struct EboGroup {
         std::string logicalName;
@@ -434,7 +424,7 @@ public:
     // Users and rights: the project's users by entity id (the first entry of
     // an entity id stays).
     void AddEboUser(const std::string& entityId, EboUser user) { eboUsers.emplace(entityId, std::move(user)); }
-    const std::unordered_map<std::string, EboUser>& GetEboUsers() const { return eboUsers; }
+    const EboUsers& GetEboUsers() const { return eboUsers; }
 
     // Parameter sets and components: the delayed parameter-set references,
     // and the component folders walked in this load (false for one walked
@@ -533,7 +523,7 @@ private:
     // "groups" folders (read once every user file is read), and whether a
     // filesystem error cut the users walk short (then nobody is deleted).
     static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
-    std::unordered_map<std::string, EboUser> eboUsers;
+    EboUsers eboUsers;
     std::unordered_map<std::string, EboGroup> eboGroups;
     std::unordered_map<std::string, EboRight> eboRights;
     std::vector<boost::filesystem::path> userGroupFolders;

@@ -3,6 +3,7 @@
 // files of the active configuration directory.
 
 #include "HostInterfaces.h"
+#include "Lifecycle/EboUser.h"
 #include "Lifecycle/IdMaps.h"
 
 #include <boost/filesystem/path.hpp>
@@ -39,6 +40,8 @@ struct EboDom {
     // load has found them.
     const std::string& projectPath;
     const std::string& projectNamespace;
+    // The last load's user records: which reset requests it carried out.
+    const EboUsers& users;
 };
 
 class IEboSave {

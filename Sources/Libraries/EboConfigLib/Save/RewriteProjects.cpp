@@ -49,10 +49,16 @@ struct NtpActive : Reads<0> {
     }
 };
 
+// The device holds an address only when one was handed to it: the load
+// passes the file's address on only together with conf:NtpActive, so an
+// empty one leaves the file's address for the next load and the planning
+// tool.
 struct NtpServerAddress : Reads<0> {
     static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag)
     {
-        tag.text = DeviceConfig::GetInstance().ntpServer;
+        const std::string& server = DeviceConfig::GetInstance().ntpServer;
+        if (!server.empty())
+            tag.text = server;
     }
 };
 

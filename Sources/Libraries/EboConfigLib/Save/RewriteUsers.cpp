@@ -1,6 +1,6 @@
 // The user file's rewriter: the display name, the password-change flag,
-// the parameters of the sets "Alarm" and "WEX", the cleared reset requests
-// and the modification time. No element text is logged: the file holds
+// the parameters of the sets "Alarm" and "WEX", the reset requests carried
+// out and the modification time. No element text is logged: the file holds
 // password and PIN hashes and the alarm PIN.
 
 #include "Save/CommonHandlers.h"
@@ -30,10 +30,25 @@ struct UserDisplayName : Reads<1> {
     }
 };
 
-// conf:ResetPinCode, conf:ResetPassword: a request is carried out by the
-// load that reads it, so the file no longer asks for it.
-struct ResetRequest : Reads<0> {
-    static void Enter(RewriterBase&, ArgumentStack&, XmlWriter::WritableTag& tag) { tag.text = "false"; }
+// conf:ResetPinCode, conf:ResetPassword: a request that the last load
+// carried out on this device is cleared, so that the file no longer asks
+// for it. Any other request stays: one for a peer device (whose association
+// names another device), or one of a user the load did not read.
+struct ResetRequest : Reads<1> {
+    static void Enter(RewriterBase& rewriter, ArgumentStack& stack, XmlWriter::WritableTag& tag)
+    {
+        const AmoUser* user = UserOf(stack);
+        if (!user)
+            return;
+        const auto& records = rewriter.Dom().users;
+        const auto record = records.find(rewriter.FindGuidById(user->GetObjectID()));
+        if (record == records.end())
+            return;
+        const bool carriedOut =
+            tag.name == "conf:ResetPassword" ? record->second.resetPassword : record->second.resetPinCode;
+        if (carriedOut)
+            tag.text = "false";
+    }
 };
 
 // conf:PasswordNeedsChangeByUser: empty once the flag is cleared. A flag

@@ -35,7 +35,7 @@ protected:
         : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
           record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
                  projectId,   configRoot,                devicePath,              subDevicePath,
-                 subDevicePaths}
+                 subDevicePaths, mapsLock}
     {
         fs::create_directories(configRoot / "projects");
         settings.Load(configRoot);
@@ -69,6 +69,7 @@ protected:
     GuidIdBimap guids;
     ParentChildBimap parents;
     Lurn::EboProjectSettings settings;
+    Lurn::ProjectMapsLock mapsLock;
     Lurn::Ebo::EboDom record;
 };
 

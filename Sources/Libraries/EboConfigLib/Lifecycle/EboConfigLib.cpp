@@ -74,7 +74,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            parentChildMap,   projectSettings,
                            projectId,        projectRoot,
                            devicePath,       subDevicePath,
-                           subDevicePaths};
+                           subDevicePaths,   projectMapsLock};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 

@@ -4,6 +4,7 @@
 
 #include "HostInterfaces.h"
 #include "Lifecycle/IdMaps.h"
+#include "Lifecycle/ProjectMapsLock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
@@ -33,6 +34,8 @@ struct EboDom {
     const std::string& devicePath;
     const std::string& subDevicePath;
     const std::map<std::uint32_t, std::string>& subDevicePaths;
+    // Taken exclusively around each change of the id maps (see ProjectMapsLock).
+    ProjectMapsLock& mapsLock;
 };
 
 class IEboSave {

@@ -1,7 +1,8 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
 // names change, the order of a sorted enum as members are added and the ids
-// it refuses, the lists a removal unlinks an id from, the order of the
-// listing of all objects, and the URNs of data points.
+// it refuses, the lists a removal unlinks an id from, the data point views
+// that leave with their view, the order of the listing of all objects, and
+// the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,48 @@ TEST_F(ObjectModel, RemovalUnlinksFromTheListsThatHoldTheId)
     EXPECT_TRUE(group->Users().empty());
     EXPECT_FALSE(location->Contains(id));
     EXPECT_EQ(gone->Users(), std::vector<std::uint32_t>{id});
+}
+
+// A channel view or mapping leaves the model with its data point view
+// container and the views in it, whether its container deletes it or the
+// object map removes it (as the platform does for a deleted object).
+TEST_F(ObjectModel, ViewsLeaveWithTheirDataPointViews)
+{
+    const auto root = dom.GetRoot_ptr();
+    const std::uint32_t channel = Object("Light")->GetObjectID();
+    struct Kind {
+        const char* name;
+        std::shared_ptr<AmoEnum> container;
+        std::function<std::shared_ptr<AmoObject>()> make;
+    };
+    const Kind kinds[] = {
+        {"channel view", root->GetChannelViews_ptr(),
+         [&] {
+             return root->GetChannelViews_ptr()->AddChannelView_ptr("v", channel, "t", "u", 0, "V", "", AMO_INVALID_ID);
+         }},
+        {"channel mapping", root->GetChannelMappings_ptr(),
+         [&] {
+             return root->GetChannelMappings_ptr()->AddChannelMapping_ptr("m", channel, "t", "u", "M", "",
+                                                                          AMO_INVALID_ID);
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const bool byMap : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) +
+                         (byMap ? ", removed by the object map" : ", deleted by its container"));
+            const auto view = kind.make();
+            auto* base = dynamic_cast<IAmoChannelViewBase*>(view.get());
+            ASSERT_NE(base, nullptr);
+            const auto dpView = base->DPViews().AddDPView_ptr("d", channel, 0, "t", 0, "D", AMO_INVALID_ID);
+            ASSERT_TRUE(dpView);
+            const std::uint32_t ids[] = {view->GetObjectID(), base->GetDPViews_ptr()->GetObjectID(),
+                                         dpView->GetObjectID()};
+            ASSERT_TRUE(byMap ? dom.GetObjectMap().Remove(ids[0]) : kind.container->Delete(ids[0]));
+            for (const std::uint32_t id : ids)
+                EXPECT_FALSE(dom.GetObjectMap().Contains(id)) << id;
+            EXPECT_FALSE(kind.container->Contains(ids[0]));
+        }
+    }
 }
 
 // The object model lists its objects in id order, whatever the order they

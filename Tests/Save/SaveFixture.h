@@ -35,7 +35,8 @@ protected:
         : configRoot(root.path / "base" / "0"), projectId(ProjectGuid),
           record{platform,    platform.GetUserManager(), platform.GetDom().get(), guids, parents, settings,
                  projectId,   configRoot,                devicePath,              subDevicePath,
-                 subDevicePaths, projectPath,            projectNamespace,        users}
+                 subDevicePaths, projectPath,            projectNamespace,        users,
+                 mapsLock}
     {
         fs::create_directories(configRoot / "projects");
         settings.Load(configRoot);
@@ -72,6 +73,7 @@ protected:
     ParentChildBimap parents;
     Lurn::EboProjectSettings settings;
     Lurn::EboUsers users; // as a load leaves them
+    Lurn::ProjectMapsLock mapsLock;
     Lurn::Ebo::EboDom record;
 };
 

@@ -94,7 +94,8 @@ public:
     bool Insert(std::shared_ptr<AmoObject> object);
     // Takes the object out of the model and unlinks it from the objects that
     // list it: the members of containers, the users of groups and the
-    // groups of users.
+    // groups of users. A channel view or mapping takes its data point views
+    // with it.
     bool Remove(std::uint32_t id);
     std::size_t Count() const { return objects.size(); }
     // Every object, in id order.

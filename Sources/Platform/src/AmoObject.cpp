@@ -166,7 +166,8 @@ bool AmoObjectMap::Remove(std::uint32_t id)
     const auto it = objects.find(id);
     if (it == objects.end())
         return false;
-    ForEachListed(*it->second, [&](std::uint32_t listed) { Drop(listed, id); });
+    const std::shared_ptr<AmoObject> object = it->second;
+    ForEachListed(*object, [&](std::uint32_t listed) { Drop(listed, id); });
     objects.erase(it);
     // No list keeps the id of an object that is gone.
     std::vector<std::uint32_t> listers;
@@ -184,6 +185,12 @@ bool AmoObjectMap::Remove(std::uint32_t id)
         else if (auto* user = dynamic_cast<AmoUser*>(lister->second.get()))
             user->DelGroup(id);
     }
+    // A view's or mapping's data point views go with it.
+    if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))
+        if (const auto views = owner->GetDPViews_ptr()) {
+            views->DeleteAll();
+            Remove(views->GetObjectID());
+        }
     return true;
 }
 
@@ -302,15 +309,8 @@ bool AmoEnum::Delete(std::uint32_t id)
     Erase(it);
     if (owned)
         if (auto m = map.lock()) {
-            const auto object = m->GetObject_ptr(id);
-            if (auto nested = std::dynamic_pointer_cast<AmoEnum>(object))
+            if (auto nested = std::dynamic_pointer_cast<AmoEnum>(m->GetObject_ptr(id)))
                 nested->DeleteAll();
-            // A view's or mapping's data point views go with it.
-            if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))
-                if (const auto views = owner->GetDPViews_ptr()) {
-                    views->DeleteAll();
-                    m->Remove(views->GetObjectID());
-                }
             m->Remove(id);
         }
     return true;

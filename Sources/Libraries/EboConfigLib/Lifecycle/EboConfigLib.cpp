@@ -75,7 +75,8 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            projectId,        projectRoot,
                            devicePath,       subDevicePath,
                            subDevicePaths,   projectPath,
-                           projectNamespace, eboUsers};
+                           projectNamespace, eboUsers,
+                           projectMapsLock};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);
 

@@ -54,6 +54,8 @@ bool EboConfigLib::Clear(IDomAccess* access)
                     LURN_LOG(LogLevel::Warning, "Failed to remove active directory '" + active.string() + "'.");
                 } else {
                     LURN_LOG(LogLevel::Info, "Active directory '" + active.string() + "' removed.");
+                    const auto projectHold = fileModificationAccess.GetLockGuard();
+                    const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
                     ClearMemberVariables(true);
                     result = CleanUpDomObjects(true);
                     if (!result)

@@ -66,6 +66,10 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         // The load's container is cleared on every way out, also by an exception.
         SetErrorContainer(&messages);
         ScopeExit clearContainer([this] { SetErrorContainer(nullptr); });
+        // The save hooks read the maps and the model under the project lock
+        // alone: a load keeps them out for its whole run. Inside an import
+        // or a restore this thread holds the lock already.
+        const auto projectHold = fileModificationAccess.GetLockGuard();
         const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
 
         const fs::path projects = directory / "projects";

@@ -1,9 +1,16 @@
 #pragma once
-// The reader-writer lock over what a load rebuilds and the saver reads: the
-// id maps, the device paths and the project root. A load holds it
-// exclusively while it rebuilds them; readers take the shared side, so that
-// they never wait for the project lock (which an export stream or an import
-// holds for its whole life).
+// The reader-writer lock over what the saver reads and a load rebuilds: the
+// id maps, the device paths, the project root and, while a load or a clear
+// rebuilds it, the object model.
+//
+// One discipline for all of them: whoever changes them holds the project
+// lock first and then this lock exclusively (a load or a clear for its
+// whole run, the file creator and deleter around each change of the maps).
+// So either lock alone is enough to read them: the save hooks read under
+// the project lock; GetObjectPath reads under the shared side of this one,
+// because it must never wait for the project lock (an export stream or an
+// import holds that for its whole life, and the platform calls
+// GetObjectPath from its own threads and from inside a save hook).
 //
 // Both sides are re-entrant for the thread of a running rebuild: a reader
 // or a nested rebuild on that thread goes on without waiting for itself.
@@ -17,7 +24,7 @@ namespace Lurn {
 
 class ProjectMapsLock {
 public:
-    // Held by a load while it rebuilds the maps.
+    // Held, after the project lock, by every change of what this lock guards.
     class Rebuild {
     public:
         explicit Rebuild(ProjectMapsLock& lock) : lock(lock)

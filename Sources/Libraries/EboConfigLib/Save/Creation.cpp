@@ -23,6 +23,7 @@ Creation::~Creation()
         fs::remove(file, ec);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         fs::remove(*folder, ec); // only when empty
+    const ProjectMapsLock::Rebuild change(dom.mapsLock);
     for (const std::string& guid : guids)
         dom.guidIdMap.left.erase(guid);
     for (const std::uint32_t child : children)
@@ -31,6 +32,7 @@ Creation::~Creation()
 
 bool Creation::Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId)
 {
+    const ProjectMapsLock::Rebuild change(dom.mapsLock);
     // The map refuses a GUID or an id that it holds already.
     if (!dom.guidIdMap.insert(GuidIdBimap::value_type(guid, id)).second)
         return false;

@@ -43,6 +43,7 @@ bool EboFileDeleter::DeleteAllFilesOf(const AmoObject& object) const
 
 void EboFileDeleter::RemoveFromBiMaps(const std::string& guid) const
 {
+    const ProjectMapsLock::Rebuild change(dom->mapsLock);
     auto& guids = dom->guidIdMap.left;
     const auto found = guids.find(guid);
     if (found == guids.end())

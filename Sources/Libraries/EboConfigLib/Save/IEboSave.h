@@ -5,6 +5,7 @@
 #include "HostInterfaces.h"
 #include "Lifecycle/EboUser.h"
 #include "Lifecycle/IdMaps.h"
+#include "Lifecycle/ProjectMapsLock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
@@ -42,6 +43,8 @@ struct EboDom {
     const std::string& projectNamespace;
     // The last load's user records: which reset requests it carried out.
     const EboUsers& users;
+    // Taken exclusively around each change of the id maps (see ProjectMapsLock).
+    ProjectMapsLock& mapsLock;
 };
 
 class IEboSave {

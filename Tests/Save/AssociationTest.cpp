@@ -1,5 +1,6 @@
 #include "Save/Associations.h"
 
+#include "Immutable.h"
 #include "SaveFixture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -244,6 +245,27 @@ TEST_F(Associations, HostileHrefsLeaveEverythingOutsideAlone)
     EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*DomRoot()->GetUsers_ptr()));
     EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*device));
     EXPECT_TRUE(fs::exists(ProjectFolder() / "users" / "$keep.assoc"));
+}
+
+// Association files that cannot be written or removed are reported and
+// count as no change; a pair stays whole; nothing escapes as an exception.
+TEST_F(Associations, WritesAndRemovalsThatFailChangeNothing)
+{
+    profile->AddSorted(view.get(), "1");
+    WriteFile(Folder(*profile), "a file where the profile's folder must be");
+    EXPECT_FALSE(Update(*profile, "prf2chv"));
+    EXPECT_TRUE(AssocFiles(Folder(*view) / "profiles").empty());
+    EXPECT_TRUE(Logged("Failed to write association file"));
+
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    view->channelId = AMO_INVALID_ID;
+    TestSupport::Immutable pinned(Folder(*view) / "channels");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    EXPECT_FALSE(Update(*view, "chv2chn"));
+    EXPECT_EQ(AssocFiles(Folder(*view) / "channels").size(), 1u);
+    EXPECT_EQ(AssocFiles(Folder(*channel) / "channelviews").size(), 1u);
+    EXPECT_TRUE(Logged("Failed to remove association file"));
 }
 
 } // namespace

@@ -546,6 +546,27 @@ TEST_F(SampleRoundTrip, DeletingAnObjectRemovesItsFilesOnly)
     EXPECT_TRUE(fs::exists(active / ("projects/$" + project + "/channelviews/$" + otherView + ".xml")));
 }
 
+// A user profile that gets the default channel views at start, but whose
+// folder cannot be made: the start goes on without them.
+TEST_F(SampleRoundTrip, DefaultProfileViewsThatCannotBeWrittenLeaveTheStartWhole)
+{
+    ASSERT_EQ(Change(json::parse(R"([{"object": ")" + hallView +
+                                 R"(", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
+                                 {"create": {"kind": "profile", "user": "anna", "entityName": "Anna's home"}}])")),
+              0)
+        << err.str();
+    const std::string output = out.str();
+    std::smatch created;
+    ASSERT_TRUE(std::regex_search(output, created,
+                                  std::regex("created (projects/\\$[0-9a-f-]{36}/typedelements/\\$[0-9a-f-]{36})\\.xml")))
+        << output;
+    const fs::path profileFolder = active / created[1].str();
+    ASSERT_FALSE(fs::exists(profileFolder / "profilechannelviews"));
+    TestSupport::WriteFile(profileFolder, "a file where the profile's folder must be");
+    EXPECT_TRUE(config.Refresh(&platform));
+    EXPECT_TRUE(Logged("Failed to write association file"));
+}
+
 TEST_F(SampleRoundTrip, BadListChangesNothing)
 {
     const auto files = Files();

@@ -153,8 +153,13 @@ bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
         report.Log(LogLevel::Warning, "Association path outside the project: " + Quoted(file.selfurl));
         return false;
     }
-    fs::create_directories(dir);
     const fs::path path = dir / ("$" + file.uid + ".assoc");
+    boost::system::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path) + ": " + ec.message());
+        return false;
+    }
     // Written whole through a temporary file; the project is its owner's only.
     if (!ReplaceFileContent(path, file.Text(), 0600)) {
         report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path));
@@ -174,8 +179,10 @@ bool AssociationWorker::WriteAssociation(const AssociationKind& kind, const AmoO
         return false;
     if (WriteAssociationFile(AssociationFile(kind.otherFolder, kind.uaid, uid, far, own)))
         return true;
+    const fs::path written = Inside(first.selfurl + ".assoc");
     boost::system::error_code ec;
-    fs::remove(Inside(first.selfurl + ".assoc"), ec);
+    if (!fs::remove(written, ec) || ec)
+        Reporter(__func__).Log(LogLevel::Error, "Failed to remove the half-written association " + Quoted(written));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "Save/Associations.h"
+#include "Save/EboSave.h"
 
+#include "DirectorySnapshot.h"
 #include "Immutable.h"
 #include "SaveFixture.h"
 
@@ -266,6 +268,36 @@ TEST_F(Associations, WritesAndRemovalsThatFailChangeNothing)
     EXPECT_EQ(AssocFiles(Folder(*view) / "channels").size(), 1u);
     EXPECT_EQ(AssocFiles(Folder(*channel) / "channelviews").size(), 1u);
     EXPECT_TRUE(Logged("Failed to remove association file"));
+}
+
+TEST_F(Associations, DeletingKeepsEveryFileWhenATwinCannotGo)
+{
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    TestSupport::Immutable pinned(Folder(*channel) / "channelviews");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*view));
+    EXPECT_EQ(AssocFiles(Folder(*view) / "channels").size(), 1u);
+    EXPECT_EQ(AssocFiles(Folder(*channel) / "channelviews").size(), 1u);
+}
+
+// The delete hook gathers what goes first: a folder of the view that
+// cannot be emptied keeps the view's files, its associations and their
+// twins, and its GUID.
+TEST_F(Associations, ADeleteThatCannotFinishDoesNotBegin)
+{
+    location->AddSorted(view.get(), "1");
+    ASSERT_TRUE(Update(*location, "loc2chv"));
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    WriteFile(Folder(*view).string() + ".xml", "<conf:ChannelView/>");
+    WriteFile(Folder(*view) / "datapointviews" / ("$" + Guid(20) + ".xml"), "<conf:DataPointView/>");
+    TestSupport::Immutable pinned(Folder(*view) / "datapointviews");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    const auto before = TestSupport::TakeSnapshot(configRoot / "projects");
+    EXPECT_FALSE(Lurn::Ebo::EboSave(record).DeleteObjectData(view.get()));
+    EXPECT_EQ(TestSupport::TakeSnapshot(configRoot / "projects").contents, before.contents);
+    EXPECT_EQ(guids.left.count(Guid(2)), 1u);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Save/Associations.h"
+#include "Save/EboSave.h"
 
+#include "DirectorySnapshot.h"
+#include "Immutable.h"
 #include "SaveFixture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -265,6 +268,57 @@ TEST_F(Associations, HostileHrefsLeaveEverythingOutsideAlone)
     EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*DomRoot()->GetUsers_ptr()));
     EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*device));
     EXPECT_TRUE(fs::exists(ProjectFolder() / "users" / "$keep.assoc"));
+}
+
+// Association files that cannot be written or removed are reported and
+// count as no change; a pair stays whole; nothing escapes as an exception.
+TEST_F(Associations, WritesAndRemovalsThatFailChangeNothing)
+{
+    profile->AddSorted(view.get(), "1");
+    WriteFile(Folder(*profile), "a file where the profile's folder must be");
+    EXPECT_FALSE(Update(*profile, "prf2chv"));
+    EXPECT_TRUE(AssocFiles(Folder(*view) / "profiles").empty());
+    EXPECT_TRUE(Logged("Failed to write association file"));
+
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    view->channelId = AMO_INVALID_ID;
+    TestSupport::Immutable pinned(Folder(*view) / "channels");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    EXPECT_FALSE(Update(*view, "chv2chn"));
+    EXPECT_EQ(AssocFiles(Folder(*view) / "channels").size(), 1u);
+    EXPECT_EQ(AssocFiles(Folder(*channel) / "channelviews").size(), 1u);
+    EXPECT_TRUE(Logged("Failed to remove association file"));
+}
+
+TEST_F(Associations, DeletingKeepsEveryFileWhenATwinCannotGo)
+{
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    TestSupport::Immutable pinned(Folder(*channel) / "channelviews");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    EXPECT_FALSE(AssociationWorker(record).DeleteAllAssociations(*view));
+    EXPECT_EQ(AssocFiles(Folder(*view) / "channels").size(), 1u);
+    EXPECT_EQ(AssocFiles(Folder(*channel) / "channelviews").size(), 1u);
+}
+
+// The delete hook gathers what goes first: a folder of the view that
+// cannot be emptied keeps the view's files, its associations and their
+// twins, and its GUID.
+TEST_F(Associations, ADeleteThatCannotFinishDoesNotBegin)
+{
+    location->AddSorted(view.get(), "1");
+    ASSERT_TRUE(Update(*location, "loc2chv"));
+    ASSERT_TRUE(Update(*view, "chv2chn"));
+    WriteFile(Folder(*view).string() + ".xml", "<conf:ChannelView/>");
+    WriteFile(Folder(*view) / "datapointviews" / ("$" + Guid(20) + ".xml"), "<conf:DataPointView/>");
+    TestSupport::Immutable pinned(Folder(*view) / "datapointviews");
+    if (!pinned.Active())
+        GTEST_SKIP() << "no immutable flag on this file system";
+    const auto before = TestSupport::TakeSnapshot(configRoot / "projects");
+    EXPECT_FALSE(Lurn::Ebo::EboSave(record).DeleteObjectData(view.get()));
+    EXPECT_EQ(TestSupport::TakeSnapshot(configRoot / "projects").contents, before.contents);
+    EXPECT_EQ(guids.left.count(Guid(2)), 1u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Save/EboFileDeleter.h"
+#include "Save/EboSave.h"
 
+#include "Immutable.h"
 #include "SaveFixture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -27,6 +29,7 @@ protected:
     }
     bool Delete(const AmoObject& object) const { return EboFileDeleter(record).DeleteAllFilesOf(object); }
     bool Known(const std::string& guid) const { return guids.left.count(guid) != 0; }
+    std::string FindGuid(const AmoObject& object) const { return guids.right.at(object.GetObjectID()); }
 
     std::shared_ptr<AmoChannelView> view, other;
     std::shared_ptr<AmoDPView> dpView;
@@ -38,7 +41,9 @@ TEST_F(FileDeleter, FileAndFolderGoWithTheirGuids)
     WriteFile(viewFile, "<conf:ChannelView/>");
     WriteFile(viewFolder / "datapointviews" / ("$" + Guid(2) + ".xml"), "<conf:DataPointView/>");
     WriteFile(viewFolder / "users" / "$a.assoc", "<Association/>");
+    WriteFile(viewFolder / "datapointviews" / ".xml", "<x/>"); // too short to name an object
     EXPECT_TRUE(Delete(*view));
+    EXPECT_TRUE(Logged("names no object"));
     EXPECT_FALSE(fs::exists(viewFile));
     EXPECT_FALSE(fs::exists(viewFolder));
     EXPECT_FALSE(Known(Guid(1)));
@@ -86,6 +91,74 @@ TEST_F(FileDeleter, ProjectFolderAndDevicesAreNeverDeleted)
     EXPECT_TRUE(fs::exists(ProjectFolder() / "channelviews" / ("$" + Guid(3) + ".xml")));
     EXPECT_GE(TestSupport::CountEntries(configRoot), before);
     EXPECT_TRUE(Known(Guid(91)));
+}
+
+// Whatever part of the object's files cannot be removed, all of them stay,
+// and so do their GUIDs.
+TEST_F(FileDeleter, NothingGoesWhenOneEntryCannotGo)
+{
+    const fs::path dpFile = viewFolder / "datapointviews" / ("$" + Guid(2) + ".xml");
+    WriteFile(viewFile, "<conf:ChannelView/>");
+    WriteFile(dpFile, "<conf:DataPointView/>");
+    WriteFile(viewFolder / "users" / "$a.assoc", "<Association/>");
+    for (const fs::path& pinned : {viewFolder / "datapointviews", dpFile, viewFile}) {
+        TestSupport::Immutable guard(pinned);
+        if (!guard.Active())
+            GTEST_SKIP() << "no immutable flag on this file system";
+        EXPECT_FALSE(Delete(*view)) << pinned;
+        EXPECT_TRUE(fs::exists(viewFile)) << pinned;
+        EXPECT_TRUE(fs::exists(dpFile)) << pinned;
+        EXPECT_TRUE(fs::exists(viewFolder / "users" / "$a.assoc")) << pinned;
+        EXPECT_TRUE(Known(Guid(1)) && Known(Guid(2))) << pinned;
+        EXPECT_TRUE(Logged("cannot be removed; nothing is removed.")) << pinned;
+    }
+}
+
+// The own device sits in a project part inside another; no deletion may
+// take the folders that hold it or the project's, through the file deleter
+// or the saver's delete hook. A part beside them goes.
+TEST_F(FileDeleter, PlacesThatHoldTheProjectOrTheOwnDeviceStay)
+{
+    auto root = DomRoot();
+    auto parts = root->GetProjectParts_ptr();
+    auto outer = parts->AddProjectPart_ptr("Building", AMO_INVALID_ID);
+    Register(*outer, Guid(80), parts.get());
+    auto inner = parts->AddProjectPart_ptr("Floor", AMO_INVALID_ID);
+    Register(*inner, Guid(81), outer.get());
+    auto beside = parts->AddProjectPart_ptr("Alarm", AMO_INVALID_ID);
+    Register(*beside, Guid(82), parts.get());
+    Register(*root, projectId);
+    Register(*parts, Guid(83));
+    const std::string outerPath = "projects/$" + projectId + "/projectparts/$" + Guid(80);
+    devicePath = outerPath + "/projectparts/$" + Guid(81) + "/devices/$" + Guid(91);
+    auto device = Make<AmoDevice>("Own");
+    Register(*device, Guid(91), inner.get());
+    WriteFile(configRoot / (outerPath + ".xml"), "<conf:ProjectPart/>");
+    WriteFile(configRoot / outerPath / "projectparts" / ("$" + Guid(81) + ".xml"), "<conf:ProjectPart/>");
+    WriteFile(configRoot / (devicePath + ".xml"), "<conf:Device/>");
+    WriteFile(configRoot / devicePath / "subdevices" / ("$" + Guid(92) + ".xml"), "<conf:Device/>");
+    WriteFile(ProjectFolder().string() + ".xml", "<conf:Project/>");
+    const auto before = TestSupport::CountEntries(configRoot / "projects");
+
+    Lurn::Ebo::EboSave saver(record);
+    const struct {
+        const char* what;
+        const AmoObject& object;
+    } kept[] = {{"the part that holds the device's part", *outer},
+                {"the device's own part", *inner},
+                {"the device", *device},
+                {"the project", *root},
+                {"the project's parts", *parts}};
+    for (const auto& c : kept) {
+        EXPECT_FALSE(Delete(c.object)) << c.what;
+        EXPECT_FALSE(saver.DeleteObjectData(&c.object)) << c.what;
+        EXPECT_EQ(TestSupport::CountEntries(configRoot / "projects"), before) << c.what;
+        EXPECT_TRUE(Known(FindGuid(c.object))) << c.what;
+    }
+    WriteFile(ProjectFolder() / "projectparts" / ("$" + Guid(82) + ".xml"), "<conf:ProjectPart/>");
+    EXPECT_TRUE(saver.DeleteObjectData(beside.get()));
+    EXPECT_FALSE(fs::exists(ProjectFolder() / "projectparts" / ("$" + Guid(82) + ".xml")));
+    EXPECT_EQ(TestSupport::CountEntries(configRoot / "projects"), before);
 }
 
 } // namespace

@@ -138,5 +138,27 @@ TEST_F(Rewriters, DeleteAndAssociationsSaveTheProjectFileOnlyOnChange)
     EXPECT_EQ(saver.GetObjectPath(view.get()), fs::path());
 }
 
+// Records that change no file save nothing: a profile whose only view has
+// no file, and one whose folder cannot be made.
+TEST_F(Rewriters, AssociationsThatWriteNothingSaveNothing)
+{
+    auto root = DomRoot();
+    auto elements = root->GetTypedElementRoot_ptr();
+    auto profile = elements->AddTypedElement_ptr("Home", "Profile", "User", 0, "Home", "2", AMO_INVALID_ID);
+    Register(*profile, Guid(4), elements.get());
+    auto views = root->GetChannelViews_ptr();
+    auto unfiled = views->AddChannelView_ptr("New", AMO_INVALID_ID, "t", "", 0, "New", "1", AMO_INVALID_ID);
+    auto view = views->AddChannelView_ptr("View", AMO_INVALID_ID, "t", "", 0, "View", "2", AMO_INVALID_ID);
+    Register(*view, Guid(2), views.get());
+    const std::string before = settings.GetCommissioningGuid();
+    profile->AddSorted(unfiled.get(), "1");
+    EXPECT_FALSE(saver.UpdateAssociations({{profile.get(), "prf2chv"}}));
+    profile->AddSorted(view.get(), "2");
+    WriteFile(ProjectFolder() / "typedelements" / ("$" + Guid(4)), "a file where the profile's folder must be");
+    EXPECT_FALSE(saver.UpdateAssociations({{profile.get(), "prf2chv"}}));
+    EXPECT_EQ(settings.GetCommissioningGuid(), before);
+    EXPECT_EQ(ReadFile(projectFile), projectXml);
+}
+
 } // namespace
 } // namespace SaveTest

@@ -5,6 +5,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "ChangeList.h"
+#include "PathText.h"
 #include "DirectorySnapshot.h"
 #include "DomJson.h"
 #include "MaskIds.h"
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = boost::filesystem;
 using nlohmann::json;
+using Lurn::Quoted;
 
 const std::string project = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
 const std::string alarmPart = "ed3b94e7-7622-5283-9c6d-b2aa2792650d";
@@ -544,6 +546,56 @@ TEST_F(SampleRoundTrip, DeletingAnObjectRemovesItsFilesOnly)
     EXPECT_FALSE(fs::exists(active / (view + ".xml")));
     EXPECT_FALSE(fs::exists(active / view));
     EXPECT_TRUE(fs::exists(active / ("projects/$" + project + "/channelviews/$" + otherView + ".xml")));
+}
+
+// Deletions that the device refuses keep every file as it was, and the
+// next start loads the same project: the project part of the own device,
+// and a KNX channel whose data point a scene names.
+TEST_F(SampleRoundTrip, RefusedDeletionsKeepTheProjectLoadable)
+{
+    const std::string ownPart = "a7792f35-60d4-5036-b43d-54c576d35e53";
+    const std::string livingLight = "29cb4700-76e9-5329-be08-c401e1416f9e";
+    const std::string scenes = "d9b3f6e1-2a7c-4b8d-9e4f-1c6a3b5d8e44";
+    // A start of a device of its own: the host takes the object out of its
+    // model whatever the hook answers.
+    const auto start = [this] {
+        TestSupport::SampleDevice device(base);
+        EXPECT_TRUE(device.Load());
+        return TestSupport::MaskIds(Host::DomToJson(*device.platform.GetDom()).dump());
+    };
+    const auto files = Files();
+    const std::string model = start();
+    const std::pair<std::string, std::string> cases[] = {
+        {ownPart, "holds the project's or the own device's files"},
+        {livingLight, Quoted(LogicChannel(scenes)) + " names urn:lurn:dp:light-living.switch"},
+    };
+    for (const auto& [guid, reason] : cases) {
+        Change(json::parse(R"([{"object": ")" + guid + R"(", "delete": true}])"));
+        EXPECT_TRUE(Changed(files, Files()).empty()) << guid;
+        EXPECT_TRUE(TestSupport::LoggedError(reason)) << guid << "\n" << err.str();
+        EXPECT_EQ(start(), model) << guid;
+    }
+}
+
+// A user profile that gets the default channel views at start, but whose
+// folder cannot be made: the start goes on without them.
+TEST_F(SampleRoundTrip, DefaultProfileViewsThatCannotBeWrittenLeaveTheStartWhole)
+{
+    ASSERT_EQ(Change(json::parse(R"([{"object": ")" + hallView +
+                                 R"(", "parameter": {"set": "Visu", "key": "ShowOnHomeScreen", "value": "true"}},
+                                 {"create": {"kind": "profile", "user": "anna", "entityName": "Anna's home"}}])")),
+              0)
+        << err.str();
+    const std::string output = out.str();
+    std::smatch created;
+    ASSERT_TRUE(std::regex_search(output, created,
+                                  std::regex("created (projects/\\$[0-9a-f-]{36}/typedelements/\\$[0-9a-f-]{36})\\.xml")))
+        << output;
+    const fs::path profileFolder = active / created[1].str();
+    ASSERT_FALSE(fs::exists(profileFolder / "profilechannelviews"));
+    TestSupport::WriteFile(profileFolder, "a file where the profile's folder must be");
+    EXPECT_TRUE(config.Refresh(&platform));
+    EXPECT_TRUE(Logged("Failed to write association file"));
 }
 
 TEST_F(SampleRoundTrip, BadListChangesNothing)

@@ -5,6 +5,7 @@
 #include "Save/Associations.h"
 
 #include "NumberScan.h"
+#include "PathText.h"
 
 #include "AmoProjectObjects.h"
 
@@ -28,6 +29,16 @@ void ChannelViewMembers(const AmoTypedElement& element, std::vector<Target>& tar
         if (member && member->GetType() == AmoType::ChannelView)
             targets.push_back({member, element.GetSortIndexByID(member->GetObjectID())});
     }
+}
+
+// True when the file went; a file that stays is logged.
+bool RemoveAssociationFile(const fs::path& file, const Reporter& report)
+{
+    boost::system::error_code ec;
+    if (fs::remove(file, ec))
+        return true;
+    report.Log(LogLevel::Error, "Failed to remove association file " + Quoted(file) + (ec ? ": " + ec.message() : ""));
+    return false;
 }
 
 } // namespace
@@ -140,8 +151,7 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
         for (const fs::path& file : AssociationFilesIn(dir, false)) {
             pugi::xml_document document;
             if (!LoadAssociationFile(file, document, report)) {
-                fs::remove(file);
-                changed = true;
+                changed = RemoveAssociationFile(file, report) || changed;
                 continue;
             }
             pugi::xml_node far;
@@ -162,7 +172,8 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
             }
             report.Log(LogLevel::Trace, "Assoc from " + id + " to " + std::to_string(tid) + " with sort index '" + sortIndex +
                             "' is no longer required, deleting.");
-            fs::remove(file);
+            if (!RemoveAssociationFile(file, report))
+                continue; // the pair stays whole
             changed = true;
             AmoObjectMap* objects = Objects();
             if (auto other = tid && objects ? objects->GetObject_ptr(tid) : nullptr) {
@@ -190,9 +201,9 @@ bool AssociationWorker::UpdateAssociations(const IProjectSaver::AssociationData&
             continue;
         }
         write.Log(LogLevel::Trace, "Writing assoc from " + id + " to " + targetId + " with sort index '" + target.sortIndex + "'.");
-        WriteAssociation(kind, object, *target.target, target.sortIndex);
+        changed = WriteAssociation(kind, object, *target.target, target.sortIndex) || changed;
     }
-    return true;
+    return changed;
 }
 
 } // namespace Lurn::Ebo

@@ -4,6 +4,7 @@
 #include "NonEmptyDirectory.h"
 #include "NumberScan.h"
 #include "PathText.h"
+#include "Save/RemovalPlan.h"
 #include "TempFile.h"
 
 #include "AmoProjectObjects.h"
@@ -152,8 +153,13 @@ bool AssociationWorker::WriteAssociationFile(const AssociationFile& file) const
         report.Log(LogLevel::Warning, "Association path outside the project: " + Quoted(file.selfurl));
         return false;
     }
-    fs::create_directories(dir);
     const fs::path path = dir / ("$" + file.uid + ".assoc");
+    boost::system::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path) + ": " + ec.message());
+        return false;
+    }
     // Written whole through a temporary file; the project is its owner's only.
     if (!ReplaceFileContent(path, file.Text(ProjectNamespace()), 0600)) {
         report.Log(LogLevel::Error, "Failed to write association file " + Quoted(path));
@@ -173,20 +179,25 @@ bool AssociationWorker::WriteAssociation(const AssociationKind& kind, const AmoO
         return false;
     if (WriteAssociationFile(AssociationFile(kind.otherFolder, kind.uaid, uid, far, own)))
         return true;
+    const fs::path written = Inside(first.selfurl + ".assoc");
     boost::system::error_code ec;
-    fs::remove(Inside(first.selfurl + ".assoc"), ec);
+    if (!fs::remove(written, ec) || ec)
+        Reporter(__func__).Log(LogLevel::Error, "Failed to remove the half-written association " + Quoted(written));
     return false;
 }
 
-void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std::string& uid) const
+std::vector<fs::path> AssociationWorker::AssociationsByUidAt(const fs::path& dir, const std::string& uid,
+                                                             const RemovalPlan* planned) const
 {
-    const Reporter report(__func__);
+    const Reporter report("DeleteAssociationByUidAt");
+    std::vector<fs::path> marked;
     if (!IsNonEmptyDirectory(dir)) {
         report.Log(LogLevel::Error, "invalid or empty association directory: " + dir.string());
-        return;
+        return marked;
     }
-    std::vector<fs::path> marked;
     for (const fs::path& path : AssociationFilesIn(dir, false)) {
+        if (planned && planned->Holds(path))
+            continue;
         pugi::xml_document document;
         if (!LoadAssociationFile(path, document, report)) {
             marked.push_back(path);
@@ -200,10 +211,62 @@ void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std:
             break;
         }
     }
-    for (const fs::path& path : marked) {
+    return marked;
+}
+
+void AssociationWorker::DeleteAssociationByUidAt(const fs::path& dir, const std::string& uid) const
+{
+    const Reporter report(__func__);
+    for (const fs::path& path : AssociationsByUidAt(dir, uid)) {
         boost::system::error_code ec;
         if (!fs::remove(path, ec))
-            report.Log(LogLevel::Error, "error deleting association: " + path.string());
+            report.Log(LogLevel::Error, "error deleting association: " + path.string() + (ec ? ": " + ec.message() : ""));
+    }
+}
+
+void AssociationWorker::PlanAssociationRemoval(const AmoObject& object, const fs::path& dir, RemovalPlan& plan) const
+{
+    const Reporter report("DeleteAllAssociations");
+    const std::string guid = FindGuidById(object.GetObjectID());
+    for (const fs::path& path : AssociationFilesIn(dir, true)) {
+        plan.AddFile(path);
+        pugi::xml_document document;
+        if (!LoadAssociationFile(path, document, report))
+            continue;
+        // The file's owner is the object whose folder holds the file's
+        // folder: the deleted object itself or one of its children.
+        const fs::path folder = path.parent_path();
+        const std::string ownerName = folder.parent_path().filename().string();
+        const std::string owner = ownerName.empty() ? std::string() : ownerName.substr(1);
+        const auto root = document.child("Association");
+        const std::string uaid = root.attribute("uaid").value();
+        for (const auto& end : root.children("End")) {
+            const std::string uid = end.attribute("uid").value();
+            if (uid == owner || uid == guid)
+                continue;
+            const AssociationKind* row = nullptr;
+            for (const auto& kind : AssociationKinds())
+                if (kind.uaid == uaid)
+                    row = &kind;
+            if (!row) {
+                report.Log(LogLevel::Warning, "Target association subdirectory not found for object " + uid + " with type " +
+                                AmoObject::GetNameFromType(object.GetType()) + " and uaid " + uaid);
+                continue;
+            }
+            // The twin lies in the kind's other folder; a file in neither
+            // folder of its kind is placed by the deleted object's type.
+            const std::string here = folder.filename().string();
+            const bool ownSide = here == row->folder ||
+                                 (here != row->otherFolder && object.GetType() == row->owningType);
+            const std::string twinFolder = ownSide ? row->otherFolder : row->folder;
+            const fs::path twinDir = Inside(fs::path(end.attribute("href").value()) / twinFolder);
+            if (twinDir.empty())
+                report.Log(LogLevel::Warning, "Association " + Quoted(path) + " names a place outside the project; its twin stays.");
+            else
+                for (const fs::path& twin : AssociationsByUidAt(twinDir, owner, &plan))
+                    plan.AddFile(twin);
+            break;
+        }
     }
 }
 
@@ -223,47 +286,9 @@ bool AssociationWorker::DeleteAllAssociations(const AmoObject& object) const
     boost::system::error_code ec;
     if (fs::is_directory(dir, ec)) {
         report.Log(LogLevel::Info, "Deleting all associations from " + Describe(object) + " with GUID " + guid);
-        const std::vector<fs::path> files = AssociationFilesIn(dir, true);
-        for (const fs::path& path : files) {
-            pugi::xml_document document;
-            if (!LoadAssociationFile(path, document, report))
-                continue;
-            // The file's owner is the object whose folder holds the file's
-            // folder: the deleted object itself or one of its children.
-            const fs::path folder = path.parent_path();
-            const std::string owner = folder.parent_path().filename().string().substr(1);
-            const auto root = document.child("Association");
-            const std::string uaid = root.attribute("uaid").value();
-            for (const auto& end : root.children("End")) {
-                const std::string uid = end.attribute("uid").value();
-                if (uid == owner || uid == guid)
-                    continue;
-                const AssociationKind* row = nullptr;
-                for (const auto& kind : AssociationKinds())
-                    if (kind.uaid == uaid)
-                        row = &kind;
-                if (!row) {
-                    report.Log(LogLevel::Warning, "Target association subdirectory not found for object " + uid + " with type " +
-                                    AmoObject::GetNameFromType(object.GetType()) + " and uaid " + uaid);
-                    continue;
-                }
-                // The twin lies in the kind's other folder; a file in neither
-                // folder of its kind is placed by the deleted object's type.
-                const std::string here = folder.filename().string();
-                const bool ownSide = here == row->folder ||
-                                     (here != row->otherFolder && object.GetType() == row->owningType);
-                const std::string twinFolder = ownSide ? row->otherFolder : row->folder;
-                const fs::path twinDir = Inside(fs::path(end.attribute("href").value()) / twinFolder);
-                if (twinDir.empty())
-                    report.Log(LogLevel::Warning, "Association " + Quoted(path) + " names a place outside the project; its twin stays.");
-                else
-                    DeleteAssociationByUidAt(twinDir, owner);
-                break;
-            }
-        }
-        for (const fs::path& path : files)
-            fs::remove(path);
-        return true;
+        RemovalPlan plan;
+        PlanAssociationRemoval(object, dir, plan);
+        return plan.RemoveAll(report) == RemovalPlan::Outcome::Removed;
     }
     fs::path file = dir;
     file += ".xml";

@@ -21,6 +21,8 @@ class AmoUser;
 
 namespace Lurn::Ebo {
 
+class RemovalPlan;
+
 struct AssociationKind {
     unsigned kind = 0; // 0: none
     std::uint32_t owningType = 0;
@@ -79,12 +81,20 @@ public:
     // first is removed again, so no half pair stays.
     bool WriteAssociation(const AssociationKind& kind, const AmoObject& object, const AmoObject& target,
                           const std::string& sortIndex) const;
-    // Removes, from one folder, the first association file naming uid in an
-    // end, and every file there that does not parse.
+    // The first association file in one folder naming uid in an end, and
+    // every file there that does not parse; files already planned for
+    // removal are passed over, as if they were gone.
+    std::vector<boost::filesystem::path> AssociationsByUidAt(const boost::filesystem::path& dir, const std::string& uid,
+                                                             const RemovalPlan* planned = nullptr) const;
+    // Removes the files that AssociationsByUidAt names.
     void DeleteAssociationByUidAt(const boost::filesystem::path& dir, const std::string& uid) const;
+    // Plans the removal of every association file below the object's
+    // folder, each with its twin in the other object's folder.
+    void PlanAssociationRemoval(const AmoObject& object, const boost::filesystem::path& dir, RemovalPlan& plan) const;
     // Removes every association file below the object's folder, each with
-    // its twin in the other object's folder. False when the object has a
-    // GUID but neither folder nor file.
+    // its twin in the other object's folder, or none when one of them
+    // cannot be removed. False then, and when the object has a GUID but
+    // neither folder nor file.
     bool DeleteAllAssociations(const AmoObject& object) const;
     // Brings the association files of one record's kind in line with the
     // object model. True when a file was written or removed.

@@ -5,6 +5,7 @@
 
 #include "AmoProjectObjects.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace fs = boost::filesystem;
@@ -132,9 +133,19 @@ fs::path DomWorker::DeletableFolder(const AmoObject& object) const
     if (object.IsTypeOf(AmoType::Device))
         return {};
     const fs::path folder = Inside(GetPath(object));
-    if (folder.empty() || folder == Inside(GetProjectPath()) || folder == Inside(dom->devicePath))
+    if (folder.empty())
         return {};
+    // The folder must not hold the project's folder or the own device's.
+    for (const fs::path& kept : {Inside(GetProjectPath()), Inside(dom->devicePath)})
+        if (!kept.empty() && IsAtOrBelow(kept, folder))
+            return {};
     return folder;
+}
+
+bool DomWorker::IsAtOrBelow(const fs::path& path, const fs::path& folder)
+{
+    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
 }
 
 std::string DomWorker::GetPath(const AmoObject& object) const

@@ -80,10 +80,13 @@ public:
     bool IsInside(const boost::filesystem::path& path) const { return !Relative(path).empty(); }
 
     // The folder of the object's children, when it may be deleted with the
-    // object: empty for an object without a path, for the project's folder,
-    // for a device (whose path is the own device's folder) and for a place
-    // outside the configuration directory.
+    // object: empty for an object without a path, for a folder that is or
+    // holds the project's folder or the own device's (a project part of the
+    // own device), for a device and for a place outside the configuration
+    // directory.
     boost::filesystem::path DeletableFolder(const AmoObject& object) const;
+    // True when the path, element by element, is the folder or lies below it.
+    static bool IsAtOrBelow(const boost::filesystem::path& path, const boost::filesystem::path& folder);
 
     // The project's files changed: a new commissioning GUID, saved, makes
     // the next export send the project again.

@@ -4,6 +4,9 @@
 #include "Save/Associations.h"
 #include "Save/EboFileDeleter.h"
 #include "Save/ProjectTree.h"
+#include "Save/RemovalPlan.h"
+
+#include <boost/filesystem/operations.hpp>
 
 namespace fs = boost::filesystem;
 
@@ -59,13 +62,43 @@ bool EboSave::DeleteObjectData(const AmoObject* object)
 {
     if (!object)
         return false;
-    if (worker.FindGuidById(object->GetObjectID()).empty())
+    const std::string guid = worker.FindGuidById(object->GetObjectID());
+    if (guid.empty())
         return true;
-    if (!AssociationWorker(dom).DeleteAllAssociations(*object))
+    const Reporter report(__func__);
+    const std::string described = DomWorker::Describe(*object);
+    const fs::path folder = worker.DeletableFolder(*object);
+    if (folder.empty()) {
+        report.Log(LogLevel::Error, described + " is not deleted: its place in the project holds the project's or the "
+                                                "own device's files, or lies outside the project.");
+        return false;
+    }
+    // Everything that goes is gathered first; nothing goes unless all can.
+    const AssociationWorker associations(dom);
+    const EboFileDeleter deleter(dom);
+    RemovalPlan plan;
+    boost::system::error_code ec;
+    if (fs::is_directory(folder, ec))
+        associations.PlanAssociationRemoval(*object, folder, plan);
+    const std::vector<EboFileDeleter::ObjectFile> files = deleter.PlanFileRemoval(*object, folder, plan);
+    if (files.empty() && !fs::is_directory(folder, ec)) {
+        report.Log(LogLevel::Warning, "File not found for " + described + " with GUID " + guid);
         return true;
-    EboFileDeleter(dom).DeleteAllFilesOf(*object);
+    }
+    if (const auto references = deleter.ReferencesTo(files, plan); !references.empty()) {
+        std::string text;
+        for (const std::string& reference : references)
+            text += (text.empty() ? " " : ", ") + reference;
+        report.Log(LogLevel::Error, described + " is not deleted: other files refer to it or to what it holds:" + text);
+        return false;
+    }
+    report.Log(LogLevel::Info, "Deleting all associations and files of " + described + " with GUID " + guid);
+    const RemovalPlan::Outcome outcome = plan.RemoveAll(report);
+    if (outcome == RemovalPlan::Outcome::Kept)
+        return false;
+    deleter.ForgetRemoved(files);
     SaveCurrentProjectFile();
-    return true;
+    return outcome == RemovalPlan::Outcome::Removed;
 }
 
 } // namespace Lurn::Ebo

@@ -9,6 +9,7 @@
 //
 // Header only: the platform stand-in shares it with the plug-in.
 
+#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Lurn {
 
@@ -31,6 +33,14 @@ public:
     static bool IsTempName(const boost::filesystem::path& fileName)
     {
         return ::fnmatch(namePattern, fileName.filename().c_str(), 0) == 0;
+    }
+
+    // True when the file name is one that MakeName gives for the target.
+    static bool IsTempNameOf(const boost::filesystem::path& fileName, const boost::filesystem::path& target)
+    {
+        const std::string stem = target.filename().stem().string() + ".tmp.";
+        const std::string name = fileName.filename().string();
+        return name.size() == stem.size() + 8 && name.compare(0, stem.size(), stem) == 0 && IsTempName(name);
     }
 
     // The target with its extension replaced by ".tmp." and random hex
@@ -130,6 +140,39 @@ private:
     int fd = -1;
     bool committed = false;
 };
+
+// Removes the temporary files that interrupted replacements (a kill, a power
+// cut) left in the directory and below it, or with `target` only those of
+// that target beside it; gives the files removed. Links are neither followed
+// nor removed; errors leave a file where it is.
+inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesystem::path& directory)
+{
+    namespace fs = boost::filesystem;
+    std::vector<fs::path> removed;
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        boost::system::error_code statusError;
+        if (fs::is_regular_file(it->symlink_status(statusError)) && TempFile::IsTempName(it->path()) &&
+            fs::remove(it->path(), statusError))
+            removed.push_back(it->path());
+    }
+    return removed;
+}
+
+inline std::vector<boost::filesystem::path> RemoveLeftoversOf(const boost::filesystem::path& target)
+{
+    namespace fs = boost::filesystem;
+    std::vector<fs::path> removed;
+    boost::system::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        boost::system::error_code statusError;
+        if (TempFile::IsTempNameOf(it->path(), target) && fs::is_regular_file(it->symlink_status(statusError)) &&
+            fs::remove(it->path(), statusError))
+            removed.push_back(it->path());
+    }
+    return removed;
+}
 
 // Replaces the file's whole content through a temporary file and a rename;
 // the file then has the permissions given. False when it was not replaced.

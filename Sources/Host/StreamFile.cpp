@@ -8,6 +8,8 @@ namespace Host {
 
 bool SaveStream(const boost::filesystem::path& file, std::istream& stream)
 {
+    // What an interrupted earlier write of the file left beside it goes.
+    Lurn::RemoveLeftoversOf(file);
     Lurn::TempFile temporary(file, 0600);
     if (!temporary.Created())
         return false;

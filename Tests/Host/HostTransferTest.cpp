@@ -49,6 +49,21 @@ TEST(SaveStream, ReplacesTheFileOnlyOnceTheStreamEndedWell)
     EXPECT_EQ(TestSupport::CountEntries(dir.Path()), 1u);
 }
 
+// A write of the file removes what a killed earlier write of it left beside
+// it, and nothing of other files.
+TEST(SaveStream, RemovesTheTemporariesThatAKilledWriteOfTheFileLeft)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "export.zip";
+    TestSupport::WriteFile(dir / "export.tmp.0123abcd", "half an export");
+    for (const char* other : {"other.tmp.0123abcd", "export.tmp.0123abcz", "export.tmp.txt"})
+        TestSupport::WriteFile(dir / other, "kept");
+    std::istringstream good("new export");
+    EXPECT_TRUE(Host::SaveStream(file, good));
+    EXPECT_FALSE(fs::exists(dir / "export.tmp.0123abcd"));
+    EXPECT_EQ(TestSupport::CountEntries(dir.Path()), 4u);
+}
+
 TEST(HostProgram, ImportWithBackupAndExportUnderRelativePaths)
 {
     TestSupport::TempDir work;

@@ -453,5 +453,84 @@ TEST_F(TransferTest, StaleSpoolsGoAtTheNextStartAndAtTheNextImport)
     EXPECT_FALSE(fs::exists(base / "1.spool"));
 }
 
+// Links planted where a write once went through a fixed temporary name, or
+// at the backup's folders, are never written through: the state file and
+// the project settings go through random names, and the backup is refused.
+TEST_F(TransferTest, PlantedLinksAreNotWrittenThrough)
+{
+    const fs::path outside = root / "outside";
+    const auto plant = [&](const fs::path& link, const fs::path& target) {
+        fs::create_directories(link.parent_path());
+        if (link.extension() == ".tmp") {
+            TestSupport::WriteFile(target, "ORIGINAL");
+            fs::create_symlink(target, link);
+        } else {
+            fs::create_directories(target);
+            fs::create_directory_symlink(target, link);
+        }
+    };
+    plant(base / "activedir.tmp", outside / "state");
+    plant(root / "opt/userdata/httpStorage", outside / "store");
+    const auto mode = TestSupport::Permissions(outside / "store");
+
+    // The import activates directory 1 and so writes the state file.
+    Lurn::ErrorMessageContainer messages;
+    ASSERT_TRUE(S().Import(ProjectArchive(), messages)) << messages.ToString();
+    EXPECT_EQ(TestSupport::ReadFile(base / "activedir"), "1");
+    // A save of the project file writes the project settings.
+    plant(base / "1" / "eboproject.vak.tmp", outside / "settings");
+    fs::create_directories(outside / "tmp");
+    const auto before = Tree(outside);
+    const std::string guid = S().Guid();
+    S().lib.SaveProjectData();
+    EXPECT_NE(S().Guid(), guid);
+    EXPECT_NE(TestSupport::ReadFile(base / "1" / "eboproject.vak").find(S().Guid()), std::string::npos);
+    // The backup refuses a link at its store and at its temporary folder.
+    EXPECT_FALSE(Lurn::EboProjectBackup::CreateLocalBackup(std::filesystem::path((base / "1").string())));
+    fs::remove(root / "opt/userdata/httpStorage");
+    fs::remove_all(root / "opt/userdata/tmp");
+    plant(root / "opt/userdata/tmp", outside / "tmp");
+    EXPECT_FALSE(Lurn::EboProjectBackup::CreateLocalBackup(std::filesystem::path((base / "1").string())));
+    EXPECT_EQ(Tree(outside), before);
+    EXPECT_EQ(TestSupport::Permissions(outside / "store"), mode);
+    EXPECT_TRUE(Logged("is a symbolic link; no backup is made there."));
+}
+
+// What a kill during a replacement left goes at the next start: the
+// temporaries of the active directory's files (in any folder) and of the
+// project settings' older fixed name; names that only look alike and links
+// stay.
+TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
+{
+    const fs::path projects = base / "0" / "projects";
+    const std::vector<fs::path> left = {
+        projects / ("$" + projectId + ".tmp.0123abcd"),
+        projects / "deeper" / "$x.tmp.fedcba98",
+        base / "0" / "eboproject.tmp.00ff00ff",
+        base / "0" / "eboproject.vak.tmp",
+    };
+    const std::vector<fs::path> kept = {
+        projects / "notes.tmp.txt",
+        projects / "$x.tmp.0123abcz",
+        projects / "$x.tmp.0123abc",
+    };
+    for (const auto& file : left)
+        TestSupport::WriteFile(file, "half-written");
+    for (const auto& file : kept)
+        TestSupport::WriteFile(file, "kept");
+    TestSupport::WriteFile(root / "elsewhere", "kept");
+    fs::create_symlink(root / "elsewhere", projects / "$y.tmp.01234567");
+
+    Start();
+    ASSERT_TRUE(S().created);
+    for (const auto& file : left)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+    for (const auto& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_symlink(projects / "$y.tmp.01234567"));
+    EXPECT_EQ(TestSupport::ReadFile(root / "elsewhere"), "kept");
+    EXPECT_TRUE(Logged(", left by an interrupted write."));
+}
+
 } // namespace
 } // namespace TransferTest

@@ -5,6 +5,7 @@
 #include "Lifecycle/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
+#include "TempFile.h"
 #include "XmlFileLoader.h"
 
 #include "AmoModel.h"
@@ -27,6 +28,21 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
     for (const auto& channel : list)
         ok = (config.*process)(channel) && ok;
     return ok;
+}
+
+// A kill during a replacement leaves its temporary file beside the target;
+// the next start removes those of the active directory, so that they stay
+// neither on the device nor in the next export. An older build wrote the
+// project settings through a fixed name.
+void RemoveInterruptedWrites(const fs::path& directory)
+{
+    auto removed = RemoveLeftovers(directory);
+    const fs::path settings = directory / (std::string(EboProjectSettings::fileName) + ".tmp");
+    boost::system::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(settings, ec)) && fs::remove(settings, ec))
+        removed.push_back(settings);
+    for (const auto& file : removed)
+        LURN_LOG(LogLevel::Info, "Removed " + Quoted(file) + ", left by an interrupted write.");
 }
 
 } // namespace
@@ -233,6 +249,7 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
         [&states] { states.SetApplicationConfiguringState(false, "EboConfigLib::CreateDomFromActiveDirectory"); });
 
     const fs::path directory = download->GetActiveDirectory();
+    RemoveInterruptedWrites(directory);
     ErrorMessageContainer messages;
     if (!LoadConfigurationFromDirectory(directory, messages)) {
         LURN_LOG(LogLevel::Error, "Failed to load project configuration from active directory: " + directory.string());

@@ -2,11 +2,13 @@
 
 #include "Log.h"
 #include "PathText.h"
+#include "TempFile.h"
 #include "XmlFileLoader.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include <sstream>
 
 namespace fs = boost::filesystem;
 
@@ -64,14 +66,10 @@ bool EboProjectSettings::Save() const
     // Written beside the old file and renamed over it, so that a failed
     // write keeps the previous settings.
     const fs::path file = projectDirectory / fileName;
-    const fs::path temporary = projectDirectory / (std::string(fileName) + ".tmp");
     LURN_LOG(LogLevel::Info, "Saving ebo project settings to " + Quoted(file));
-    boost::system::error_code ec;
-    bool written = document.save_file(temporary.c_str(), "  ");
-    if (written)
-        fs::rename(temporary, file, ec);
-    if (!written || ec) {
-        fs::remove(temporary, ec);
+    std::ostringstream text;
+    document.save(text, "  ");
+    if (!ReplaceFileContent(file, text.str(), 0644)) {
         LURN_LOG(LogLevel::Error, "Failed to save EBO project settings to " + Quoted(file));
         return false;
     }

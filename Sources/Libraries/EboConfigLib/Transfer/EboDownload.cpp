@@ -8,6 +8,7 @@
 #include "Lifecycle/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
+#include "TempFile.h"
 
 #include "DeviceManager.h"
 #include "Subprocess.h"
@@ -109,16 +110,8 @@ void EboDownload::ActivateInactiveDirectory()
 // a crash never leaves it empty.
 void EboDownload::UpdateStateFile() const
 {
-    const std::string temporary = stateFile.string() + ".tmp";
-    boost::system::error_code ec;
-    if (Helper::File::write_file(temporary, GetActiveSubdirectoryName(), Helper::File::WriteFileMode::Replace))
-        boost::filesystem::rename(temporary, stateFile, ec);
-    else
-        ec = make_error_code(boost::system::errc::io_error);
-    if (ec) {
-        boost::filesystem::remove(temporary, ec);
+    if (!ReplaceFileContent(stateFile, GetActiveSubdirectoryName(), 0644))
         LURN_LOG(LogLevel::Error, "Failed to write to project configuration state file " + Quoted(stateFile));
-    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "TempFile.h"
+#include "ScopeExit.h"
 #include "Time.h"
 
 #include "ArchivePipe.h"
@@ -13,6 +14,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
+#include <fcntl.h>
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/wait.h>
@@ -97,7 +99,7 @@ bool CreateInfoXml(const fs::path& store)
     return true;
 }
 
-// Moves file to target, through a temporary name beside target when the
+// Moves file to target, through a temporary file beside target when the
 // two lie on different file systems.
 void MoveInto(const fs::path& file, const fs::path& target)
 {
@@ -107,10 +109,48 @@ void MoveInto(const fs::path& file, const fs::path& target)
         return;
     if (ec != std::errc::cross_device_link)
         throw fs::filesystem_error("rename", file, target, ec);
-    const fs::path temporary = target.string() + ".tmp";
-    fs::copy_file(file, temporary, fs::copy_options::overwrite_existing);
-    fs::rename(temporary, target);
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        throw fs::filesystem_error("open", file, std::error_code(errno, std::system_category()));
+    const ScopeExit closeIn([in] { ::close(in); });
+    TempFile temporary(boost::filesystem::path(target.string()), 0600);
+    if (!temporary.Created())
+        throw fs::filesystem_error("create", target, std::error_code(errno, std::system_category()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !temporary.Write({buffer, static_cast<std::size_t>(n)})))
+            throw fs::filesystem_error("copy", file, target, std::error_code(errno, std::system_category()));
+        if (n == 0)
+            break;
+    }
+    boost::system::error_code renameError;
+    if (!temporary.Commit(renameError))
+        throw fs::filesystem_error("rename", target, std::error_code(renameError.value(), std::system_category()));
     fs::remove(file);
+}
+
+// The folder, made where missing (and with ownerOnly readable by its owner
+// only); false, with a record, when it is a symbolic link (it could lead
+// the backup, which holds password and PIN hashes, elsewhere) or cannot be
+// made.
+bool BackupFolder(const fs::path& folder, bool ownerOnly)
+{
+    std::error_code ec;
+    const auto status = fs::symlink_status(folder, ec);
+    if (fs::is_symlink(status)) {
+        LURN_LOG(LogLevel::Error, Quote(folder) + " is a symbolic link; no backup is made there.");
+        return false;
+    }
+    if (!fs::is_directory(status) && !fs::create_directories(folder, ec) && !fs::is_directory(folder, ec)) {
+        LURN_LOG(LogLevel::Error, "Cannot create " + Quote(folder) + ": " + ec.message());
+        return false;
+    }
+    if (ownerOnly)
+        fs::permissions(folder, fs::perms::owner_all, ec);
+    return true;
 }
 
 } // namespace
@@ -143,8 +183,8 @@ bool EboProjectBackup::CreateLocalBackup(const fs::path& projectDirectory)
     LURN_LOG(LogLevel::Info, "Creating local project backup for " + Quote(projectDirectory));
 
     const fs::path temporaryDirectory(DevicePath(DeviceConfig::GetInstance().tempDirectory).string());
-    if (!fs::is_directory(temporaryDirectory, ec))
-        fs::create_directories(temporaryDirectory);
+    if (!BackupFolder(temporaryDirectory, false))
+        return false;
     const fs::path temporaryArchive = temporaryDirectory / "project.zip";
     if (fs::exists(fs::symlink_status(temporaryArchive, ec))) {
         LURN_LOG(LogLevel::Trace, "Removing old " + Quote(temporaryArchive));
@@ -155,9 +195,8 @@ bool EboProjectBackup::CreateLocalBackup(const fs::path& projectDirectory)
 
     // The store is owner-only: the archive holds password and PIN hashes.
     const fs::path store = StorePath();
-    if (!fs::is_directory(store, ec))
-        fs::create_directories(store);
-    fs::permissions(store, fs::perms::owner_all);
+    if (!BackupFolder(store, true))
+        return false;
     // The old archive and info file stay until their successors are
     // complete; each is replaced by a rename, the archive last.
     if (!CreateInfoXml(store))

@@ -1,5 +1,6 @@
 #include "Lifecycle/EboProjectSettings.h"
 
+#include "Immutable.h"
 #include "StandInFixture.h"
 
 #include <regex>
@@ -71,10 +72,14 @@ TEST_F(ProjectSettings, SaveWithoutDirectoryFailsAndFailedWriteKeepsOldFile)
 
     WriteFile(root.path / "p" / "eboproject.vak", "<EboProject><Commissioning Guid=\"old\"/></EboProject>");
     ASSERT_TRUE(settings.Load(root.path / "p"));
-    // A directory in the way of the temporary file makes the write fail.
-    boost::filesystem::create_directories(root.path / "p" / "eboproject.vak.tmp" / "x");
+    // A folder that takes no new entry makes the write fail.
     settings.UpdateCommissioningGuid();
-    EXPECT_FALSE(settings.Save());
+    {
+        TestSupport::Immutable locked(root.path / "p");
+        if (!locked.Active())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        EXPECT_FALSE(settings.Save());
+    }
     EXPECT_TRUE(Logged("Failed to save EBO project settings to "));
     EboProjectSettings reread;
     ASSERT_TRUE(reread.Load(root.path / "p"));

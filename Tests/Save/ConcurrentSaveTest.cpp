@@ -60,9 +60,10 @@ protected:
 
 TEST_F(ConcurrentSaves, BesideReloads)
 {
-    // "Light Bath" and its KNX data point "Switch", which no view names.
-    const auto channel = ByGuid("fdb8b542-9d04-5681-98d7-ff07ae77ff37");
-    const auto dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(ByGuid("02c86f3f-3c74-5125-a20c-4632a8687396"));
+    // "Power Meter" and its KNX data point "Power", which no other file names
+    // (a deletion of one that a file names is refused).
+    const auto channel = ByGuid("a71da6d1-beb2-51c9-87aa-c558c9b8eefd");
+    const auto dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(ByGuid("a3e285e8-edb1-568f-88a6-7311d78fc732"));
     const auto kitchen = sample.platform.GetObjectByUrn_ptr("urn:vak:chn:SmartServer.SmartServer:Light Kitchen");
     ASSERT_TRUE(channel && dataPoint && kitchen);
     const std::string channelPath = Hooks().GetObjectPath(channel.get());
@@ -73,7 +74,7 @@ TEST_F(ConcurrentSaves, BesideReloads)
     // The sample's file of the data point names no data point type, which a
     // load wants of a file the device made: one replacement and a reload
     // first, so that each later replacement writes what the reload read.
-    dataPoint->extendedTypeUrn = "de.lurn.schema.datapoints.Bool";
+    dataPoint->extendedTypeUrn = "de.lurn.schema.datapoints.Power";
     ASSERT_TRUE(Hooks().DeleteObjectData(dataPoint.get()));
     ASSERT_TRUE(Hooks().SaveObjectData(dataPoint.get()).first);
     ASSERT_TRUE(sample.config.Refresh(&sample.platform));
@@ -88,6 +89,9 @@ TEST_F(ConcurrentSaves, BesideReloads)
         while (!stop.load()) {
             step();
             ++count;
+            // The project lock is not fair: a thread that takes it again at
+            // once would starve the reloads.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     };
     std::vector<std::thread> threads;

@@ -249,7 +249,11 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
         [&states] { states.SetApplicationConfiguringState(false, "EboConfigLib::CreateDomFromActiveDirectory"); });
 
     const fs::path directory = download->GetActiveDirectory();
-    RemoveInterruptedWrites(directory);
+    {
+        // A save on another thread may be writing its temporary file.
+        const auto hold = fileModificationAccess.GetLockGuard();
+        RemoveInterruptedWrites(directory);
+    }
     ErrorMessageContainer messages;
     if (!LoadConfigurationFromDirectory(directory, messages)) {
         LURN_LOG(LogLevel::Error, "Failed to load project configuration from active directory: " + directory.string());

@@ -10,12 +10,34 @@
 
 namespace Lurn {
 
+namespace {
+
+// The platform calls the hooks from its own threads, where an exception
+// would end the process: a failure of the file system (a rename whose
+// temporary file went, a full disk) is logged and answered as a failure.
+template <class Result, class Work>
+Result Guarded(const char* hook, Result failed, Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        LURN_LOG_AS(LogLevel::Error, std::string("[EboConfigLib::") + hook + "] Exception occurred: " + e.what(),
+                    hook);
+        return failed;
+    }
+}
+
+} // namespace
+
 void EboConfigLib::SaveProjectData()
 {
     if (!saver)
         return;
     auto guard = fileModificationAccess.GetLockGuard();
-    saver->SaveCurrentProjectFile();
+    Guarded("SaveProjectData", false, [&] {
+        saver->SaveCurrentProjectFile();
+        return true;
+    });
 }
 
 std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
@@ -23,18 +45,22 @@ std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
     if (!object || !saver)
         return {false, false};
     auto guard = fileModificationAccess.GetLockGuard();
-    const auto path = saver->GetObjectPath(object);
-    if (!path.empty()) {
-        // The first flag tells whether the rewrite worked.
-        return {saver->SaveFile(path), true};
-    }
-    if (Ebo::EboFileCreator::IsSupported(*object)) {
-        const Ebo::EboFileCreator creator(saver->GetEboDom());
-        return creator.CreateFilesForObject(*object);
-    }
-    LURN_LOG(LogLevel::Info,
-             "Saving object with " + std::to_string(object->GetObjectID()) + " failed: Unable to create path to file.");
-    return {false, false};
+    return Guarded("SaveObjectData", std::pair{false, true}, [&]() -> std::pair<bool, bool> {
+        const auto path = saver->GetObjectPath(object);
+        if (!path.empty()) {
+            // The first flag tells whether the rewrite worked.
+            return {saver->SaveFile(path), true};
+        }
+        if (Ebo::EboFileCreator::IsSupported(*object)) {
+            const Ebo::EboFileCreator creator(saver->GetEboDom());
+            return creator.CreateFilesForObject(*object);
+        }
+        LURN_LOG_AS(LogLevel::Info,
+                    "Saving object with " + std::to_string(object->GetObjectID()) +
+                        " failed: Unable to create path to file.",
+                    "SaveObjectData");
+        return {false, false};
+    });
 }
 
 bool EboConfigLib::DeleteObjectData(const AmoObject* object)
@@ -42,7 +68,7 @@ bool EboConfigLib::DeleteObjectData(const AmoObject* object)
     if (!saver)
         return false;
     auto guard = fileModificationAccess.GetLockGuard();
-    return saver->DeleteObjectData(object);
+    return Guarded("DeleteObjectData", false, [&] { return saver->DeleteObjectData(object); });
 }
 
 bool EboConfigLib::SaveObjectAssociations(const std::vector<AssociationData>& associations)
@@ -56,7 +82,7 @@ bool EboConfigLib::SaveObjectAssociations(const std::vector<AssociationData>& as
         MountScriptRunner& runner;
         ~Remount() { runner.Mount(MountType::AfterWrite); }
     } remount{mountScriptRunner};
-    return saver->UpdateAssociations(associations);
+    return Guarded("SaveObjectAssociations", false, [&] { return saver->UpdateAssociations(associations); });
 }
 
 std::string EboConfigLib::GetObjectPath(const AmoObject* object) const

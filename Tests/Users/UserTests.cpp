@@ -455,6 +455,44 @@ TEST(ObjectModel, DeletingAnObjectUnlinksItEverywhere)
     EXPECT_FALSE(location->Contains(group->GetObjectID()));
 }
 
+// A load writes the store once, however many users it makes or changes:
+// writing it per change made large projects load in quadratic time.
+TEST_F(Users, ALoadWritesTheStoreOnce)
+{
+    StoreUser("earlier", {"/EBO"}, {"Staff"}, "hash-earlier");
+    WriteGroup("gS", "Staff");
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "u" + std::to_string(i);
+        WriteUser(id, "user" + std::to_string(i), Child("Password", "pw" + id) + Child("PinCode", "pin" + id));
+        WriteMembership(id, "gS");
+    }
+    int writes = 0;
+    platform.GetUserManager().beforeStoreWrite = [&] { ++writes; };
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        writes = 0;
+        ASSERT_TRUE(Load()) << messages.ToString();
+        EXPECT_EQ(writes, 1);
+    }
+    // What the one write holds: every user whole, the earlier one gone.
+    Lurn::BasePlatform restarted;
+    auto& store = restarted.GetUserManager();
+    EXPECT_FALSE(store.GetUserByName("earlier").IsValid());
+    for (const char* name : {"user0", "user39"}) {
+        SCOPED_TRACE(name);
+        const auto user = store.GetUserByName(name);
+        EXPECT_TRUE(user.IsInGroup("/EBO"));
+        EXPECT_TRUE(user.IsInGroup("Staff"));
+        EXPECT_FALSE(user.GetPasswordAsHash(Auth::PinHash).empty());
+    }
+
+    // A change outside a load is written at once, as before.
+    writes = 0;
+    ASSERT_TRUE(platform.GetUserManager().AddUser("direct", Auth::Project));
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(Lurn::BasePlatform().GetUserManager().GetUserByName("direct").IsValid());
+}
+
 // A name that is not UTF-8 never makes the user store's writer raise; it
 // is stored with U+FFFD in place of the bad byte.
 TEST_F(Users, TheStoreWritesAnyName)

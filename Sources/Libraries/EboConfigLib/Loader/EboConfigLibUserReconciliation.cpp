@@ -63,6 +63,9 @@ bool EboConfigLib::ProcessEboUsers()
     }
     auto& userManager = platform->GetUserManager();
     auto& userRights = platform->GetUserRights();
+    // A user's changes come in several calls; the store takes all of them
+    // in one write, so that a kill never leaves a user half made.
+    const Auth::UserManager::Batch batch(userManager);
 
     // The records in the order of their names, so that two loads of one
     // project change the store in the same order.

@@ -183,6 +183,17 @@ nlohmann::json ObjectIds(const fs::path& directory, int channels)
     return NoChannels();
 }
 
+// An association file between two objects of the project, each end given
+// by its path below the project folder, its category and its uid.
+std::string Association(const std::string& href0, const std::string& cat0, const std::string& uid0,
+                        const std::string& href1, const std::string& cat1, const std::string& uid1)
+{
+    const std::string prefix = "projects/$" + projectId + "/";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Association>\n  <End href=\"" + prefix + href0 +
+           "\" cat=\"" + cat0 + "\" uid=\"" + uid0 + "\"/>\n  <End href=\"" + prefix + href1 + "\" cat=\"" + cat1 +
+           "\" uid=\"" + uid1 + "\"/>\n</Association>\n";
+}
+
 // Unbound channel views; with `locations`, one location per view in the
 // location collection, linked to it by an association.
 void WriteViews(const fs::path& project, const Names& names, int count, bool locations)
@@ -204,7 +215,6 @@ void WriteViews(const fs::path& project, const Names& names, int count, bool loc
           Element("TypedElement", Child("EntityId", collectionId) + Child("EntityName", "Locations") +
                                       Child("LogicalName", "LocationCollection") + Child("Type", "Collection") +
                                       Child("Subtype", "Location") + Child("IconId", "0")));
-    const std::string prefix = "projects/$" + projectId + "/";
     for (int l = 0; l < count; ++l) {
         const std::string id = names.Id("l", l);
         const fs::path location = collection / "typedelements" / ("$" + id);
@@ -214,10 +224,8 @@ void WriteViews(const fs::path& project, const Names& names, int count, bool loc
                                           Child("Type", "Location") + Child("Subtype", "Room") + Child("IconId", "5")));
         const std::string view = names.Id("v", l);
         Write(location / "locationchannelviews" / ("$" + names.Id("a", l) + ".assoc"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Association>\n  <End href=\"" + prefix +
-                  fs::relative(location, project).string() + "\" cat=\"typedelement\" uid=\"" + id +
-                  "\"/>\n  <End href=\"" + prefix + "channelviews/$" + view + "\" cat=\"channelview\" uid=\"" + view +
-                  "\"/>\n</Association>\n");
+              Association(fs::relative(location, project).string(), "typedelement", id, "channelviews/$" + view,
+                          "channelview", view));
     }
 }
 
@@ -235,12 +243,53 @@ nlohmann::json TypedElements(const fs::path& directory, int elements)
     return NoChannels();
 }
 
+// A hash text of 64 hex digits, one of its own per kind and user.
+std::string Hash(unsigned kind, int n)
+{
+    char text[65];
+    std::snprintf(text, sizeof text, "%056x%08x", kind, static_cast<unsigned>(n));
+    return text;
+}
+
+// Users in one group, each with a password and a PIN hash and allowed on
+// the one channel view that is restricted to users.
+nlohmann::json Users(const fs::path& directory, int users)
+{
+    const Names names(true);
+    const fs::path project = Common(directory, names, true);
+    const std::string group = names.Id("g", 0);
+    Write(project / "usergroups" / ("$" + group + ".xml"),
+          Element("UserGroup", Child("EntityId", group) + Child("EntityName", "Residents") +
+                                   Child("LogicalName", "Residents")));
+    const std::string view = names.Id("v", 0);
+    Write(project / "channelviews" / ("$" + view + ".xml"),
+          Element("ChannelView", Child("EntityId", view) + Child("EntityName", "Alarm") +
+                                     Child("LogicalName", "Alarm") + Child("Urn", "urn:vak:chv:" + view) +
+                                     Child("ChannelTypeUrn", "de.lurn.schema.channels.Switch") +
+                                     Child("IconId", "12") + Child("UserRestricted", "true")));
+    for (int u = 0; u < users; ++u) {
+        const std::string id = names.Id("u", u);
+        const fs::path user = project / "users" / ("$" + id);
+        Write(user.string() + ".xml",
+              Element("User", Child("EntityId", id) + Child("EntityName", "User " + std::to_string(u)) +
+                                  Child("LogicalName", "user" + std::to_string(u)) +
+                                  Child("Password", Hash(1, u)) + Child("PinCode", Hash(2, u)) +
+                                  Child("PasswordNeedsChangeByUser", "false") + Child("Removable", "true")));
+        Write(user / "groups" / ("$" + names.Id("m", u) + ".assoc"),
+              Association("users/$" + id, "user", id, "usergroups/$" + group, "usergroup", group));
+        Write(project / "channelviews" / ("$" + view) / "users" / ("$" + names.Id("a", u) + ".assoc"),
+              Association("channelviews/$" + view, "channelview", view, "users/$" + id, "user", id));
+    }
+    return NoChannels();
+}
+
 const Shape shapes[] = {
     {"plain", "KNX data point files, short names", &Plain},
     {"guid", "KNX data point files, GUID names", &Guids},
     {"objectid", "channels created from their object id", &ObjectIds},
     {"views", "channel views", &Views},
     {"typed", "locations, each with a channel view", &TypedElements},
+    {"users", "users in one group with hashes, on a restricted view", &Users},
 };
 
 // ---- measuring -------------------------------------------------------------

@@ -36,4 +36,36 @@ TEST(Journal, KeepsTheNewestEntriesUpToItsLimit)
     journal.Clear();
 }
 
+// Every entry passes the rule for secrets: a "name=value" item whose name
+// is a secret's shows "***", whatever call wrote it and however its value
+// is punctuated.
+TEST(Journal, MasksTheValueOfEverySecretItem)
+{
+    struct Case {
+        const char* args;
+        const char* recorded;
+    } cases[] = {
+        {"Alarm/PinCode=1234", "Alarm/PinCode=***"},
+        {"My set/Password=a, b", "My set/Password=***"},
+        {"source, Latitude=1, WexAuthorizationKey=k, x, user=u", "source, Latitude=1, WexAuthorizationKey=***, user=u"},
+        {"Key=", "Key=***"},
+        {"pin=a=b, Level=3", "pin=***, Level=3"},
+        // not secrets
+        {"Visu/WexAuthorizationKeyName=n", "Visu/WexAuthorizationKeyName=n"},
+        {"Level=3", "Level=3"},
+        {"anna, 1, true", "anna, 1, true"},
+        {"set/key -> 7:set/key", "set/key -> 7:set/key"},
+        {"", ""},
+    };
+    auto& journal = StandIn::Journal::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        journal.Clear();
+        StandIn::Record("A::a", c.args);
+        ASSERT_EQ(journal.Entries().size(), 1u);
+        EXPECT_EQ(journal.Entries().front().args, c.recorded);
+    }
+    journal.Clear();
+}
+
 } // namespace

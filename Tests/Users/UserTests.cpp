@@ -1,14 +1,17 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "ProjectSkeleton.h"
+#include "SampleProject.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 #include "Save/IEboSave.h"
+#include "Secrets.h"
 
 #include <algorithm>
+#include <pugixml.hpp>
 
 using Lurn::EboConfigLib;
 using TestSupport::ReadFile;
@@ -469,6 +472,97 @@ TEST(ObjectModel, DeletingAnObjectUnlinksItEverywhere)
     EXPECT_TRUE(other->Groups().empty());
     EXPECT_FALSE(root->GetGroups_ptr()->Contains(group->GetObjectID()));
     EXPECT_FALSE(location->Contains(group->GetObjectID()));
+}
+
+// A load writes the store once, however many users it makes or changes:
+// writing it per change made large projects load in quadratic time.
+TEST_F(Users, ALoadWritesTheStoreOnce)
+{
+    StoreUser("earlier", {"/EBO"}, {"Staff"}, "hash-earlier");
+    WriteGroup("gS", "Staff");
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "u" + std::to_string(i);
+        WriteUser(id, "user" + std::to_string(i), Child("Password", "pw" + id) + Child("PinCode", "pin" + id));
+        WriteMembership(id, "gS");
+    }
+    int writes = 0;
+    platform.GetUserManager().beforeStoreWrite = [&] { ++writes; };
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        writes = 0;
+        ASSERT_TRUE(Load()) << messages.ToString();
+        EXPECT_EQ(writes, 1);
+    }
+    // What the one write holds: every user whole, the earlier one gone.
+    Lurn::BasePlatform restarted;
+    auto& store = restarted.GetUserManager();
+    EXPECT_FALSE(store.GetUserByName("earlier").IsValid());
+    for (const char* name : {"user0", "user39"}) {
+        SCOPED_TRACE(name);
+        const auto user = store.GetUserByName(name);
+        EXPECT_TRUE(user.IsInGroup("/EBO"));
+        EXPECT_TRUE(user.IsInGroup("Staff"));
+        EXPECT_FALSE(user.GetPasswordAsHash(Auth::PinHash).empty());
+    }
+
+    // A change outside a load is written at once, as before.
+    writes = 0;
+    ASSERT_TRUE(platform.GetUserManager().AddUser("direct", Auth::Project));
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(Lurn::BasePlatform().GetUserManager().GetUserByName("direct").IsValid());
+}
+
+// Every secret that the sample's users hold, given to their objects as
+// parameters as well (in the element form and in the set form), stays out
+// of the call journal and the log.
+class UserSecrets : public TestSupport::StandInTest {};
+
+TEST_F(UserSecrets, NoSecretOfTheSampleUsersReachesTheJournal)
+{
+    const fs::path base = root.path / "base";
+    TestSupport::InstallSample(base);
+
+    struct Secret {
+        std::string user, key, value;
+    };
+    std::vector<Secret> secrets;
+    for (fs::recursive_directory_iterator it(base / "0" / "projects"), end; it != end; ++it) {
+        if (it->path().extension() != ".xml" || it->path().parent_path().filename() != "users")
+            continue;
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(it->path().c_str()));
+        auto user = document.document_element();
+        const std::string name = user.child_value("conf:LogicalName");
+        auto sets = user.append_child("conf:ParameterSets").append_child("conf:ParameterSet");
+        sets.append_attribute("Set") = "Alarm";
+        for (auto element : user.children()) {
+            const std::string key = std::string(element.name()).substr(5);
+            if (!StandIn::IsSecretName(key))
+                continue;
+            element.append_attribute("ParameterSet") = "Alarm";
+            secrets.push_back({name, key, element.text().get()});
+            auto parameter = sets.append_child("conf:Parameter");
+            parameter.append_attribute("Key") = ("Set" + key).c_str();
+            parameter.append_attribute("Value") = (secrets.back().value + "-set").c_str();
+            secrets.push_back({name, "Set" + key, secrets.back().value + "-set"});
+        }
+        ASSERT_TRUE(document.save_file(it->path().c_str()));
+    }
+    ASSERT_GE(secrets.size(), 8u); // two users, each a password and a PIN, in both forms
+
+    TestSupport::SampleDevice sample(base);
+    ASSERT_TRUE(sample.Load());
+    const auto users = sample.platform.GetDomRoot()->GetUsers_ptr();
+    for (const auto& secret : secrets) {
+        SCOPED_TRACE(secret.user + " " + secret.key);
+        const auto user = users->GetObjectByName_ptr<AmoUser>(secret.user);
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->GetParameter("Alarm", secret.key), secret.value);
+        for (const auto& text : StandIn::Journal::Instance().Texts())
+            EXPECT_EQ(text.find(secret.value), std::string::npos) << text;
+        EXPECT_EQ(StandIn::LogSink::Instance().Find(secret.value).size(), 0u);
+    }
+    EXPECT_GE(StandIn::Journal::Instance().Count("AmoParameterSet::SetParameter"), secrets.size());
 }
 
 // A name that is not UTF-8 never makes the user store's writer raise; it

@@ -71,11 +71,29 @@ public:
     bool DelUser(const User& user);
 
     // The store is kept in this file below the device root (password and
-    // PIN hashes only), read at first use and written after every change.
+    // PIN hashes only), read at first use and written after every change
+    // that no batch holds back.
     static boost::filesystem::path StoreFile();
+
+    // Ours, not the platform's: while a batch lives, the changes are kept in
+    // memory and the file is written once, when the outermost batch ends, so
+    // that a kill leaves the store as it was before the batch or after it.
+    // Batches nest; the changes are visible through the manager at once.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(UserManager& manager);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        UserManager& manager;
+    };
 
     // Stand-in control: AddUser refuses while false.
     bool addUserResult = true;
+    // Stand-in control: called before every write of the store file.
+    std::function<void()> beforeStoreWrite;
 
 private:
     friend class Internal::User;
@@ -86,10 +104,14 @@ private:
     };
     // The entries, read from the store file at first use; callers hold the mutex.
     std::map<std::string, Entry>& Entries() const;
+    // After a change: writes the store, or notes the change for the batch.
+    void Changed();
     void Persist() const;
     mutable std::mutex mutex;
     mutable bool loaded = false;
     mutable std::map<std::string, Entry> entries;
+    int batches = 0;
+    bool pending = false;
 };
 
 // Rights of principals ("//" + user name) on one object. Without an entry

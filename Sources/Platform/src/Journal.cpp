@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "Secrets.h"
+
 #include <algorithm>
 
 namespace StandIn {
@@ -10,8 +12,10 @@ Journal& Journal::Instance()
     return journal;
 }
 
-void Journal::Record(CallName call, std::string args)
+void Journal::Record(CallName call, std::string text)
 {
+    // Every entry passes the one rule for secrets, whatever its caller wrote.
+    std::string args = PrintableArguments(text);
     std::lock_guard lock(mutex);
     if (entries.size() < limit) {
         entries.push_back({next++, std::this_thread::get_id(), call, std::move(args)});

@@ -30,4 +30,35 @@ std::string PrintableList(const std::map<std::string, std::string>& values)
     return list;
 }
 
+std::string PrintableArguments(std::string_view text)
+{
+    static constexpr std::string_view separator = ", ";
+    // The items as [begin, end) offsets; the name of an item ends at its "=".
+    const auto itemEnd = [&](std::size_t begin) {
+        const auto next = text.find(separator, begin);
+        return next == std::string_view::npos ? text.size() : next;
+    };
+    const auto nameEnd = [&](std::size_t begin) {
+        const auto equals = text.find('=', begin);
+        return equals < itemEnd(begin) ? equals : std::string_view::npos;
+    };
+    std::string printable;
+    std::size_t begin = 0;
+    while (true) {
+        const auto equals = nameEnd(begin);
+        std::size_t end = itemEnd(begin);
+        if (equals != std::string_view::npos && IsSecretName(text.substr(begin, equals - begin))) {
+            while (end < text.size() && nameEnd(end + separator.size()) == std::string_view::npos)
+                end = itemEnd(end + separator.size());
+            printable.append(text.substr(begin, equals + 1 - begin)).append("***");
+        } else {
+            printable.append(text.substr(begin, end - begin));
+        }
+        if (end >= text.size())
+            return printable;
+        printable.append(separator);
+        begin = end + separator.size();
+    }
+}
+
 } // namespace StandIn

@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 namespace Auth {
@@ -45,7 +46,7 @@ bool User::AddToGroup(const std::string& group, NamingScheme scheme)
     if (it == manager->Entries().end())
         return false;
     it->second.groups[group] = scheme;
-    manager->Persist();
+    manager->Changed();
     return true;
 }
 
@@ -58,7 +59,7 @@ bool User::RemoveFromGroup(const std::string& group)
     auto it = manager->Entries().find(name);
     if (it == manager->Entries().end() || it->second.groups.erase(group) == 0)
         return false;
-    manager->Persist();
+    manager->Changed();
     return true;
 }
 
@@ -106,7 +107,7 @@ bool User::SetPasswordAsHash(const std::string& hash, AuthType type, bool flag)
     if (it == manager->Entries().end())
         return false;
     it->second.hashes[type] = hash;
-    manager->Persist();
+    manager->Changed();
     return true;
 }
 
@@ -129,7 +130,7 @@ bool User::WritePasswordNeedsChangeByUser(bool value)
     if (it == manager->Entries().end())
         return false;
     it->second.passwordNeedsChange = value;
-    manager->Persist();
+    manager->Changed();
     return true;
 }
 
@@ -165,6 +166,27 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
     return entries;
 }
 
+UserManager::Batch::Batch(UserManager& manager) : manager(manager)
+{
+    std::lock_guard lock(manager.mutex);
+    ++manager.batches;
+}
+
+UserManager::Batch::~Batch()
+{
+    std::lock_guard lock(manager.mutex);
+    if (--manager.batches == 0 && std::exchange(manager.pending, false))
+        manager.Persist();
+}
+
+void UserManager::Changed()
+{
+    if (batches > 0)
+        pending = true;
+    else
+        Persist();
+}
+
 void UserManager::Persist() const
 {
     nlohmann::json json = nlohmann::json::object();
@@ -180,6 +202,8 @@ void UserManager::Persist() const
     }
     // Written to a private temporary file first and renamed over the store,
     // so that a crash leaves the old or the new store, readable by the owner only.
+    if (beforeStoreWrite)
+        beforeStoreWrite();
     const auto file = StoreFile();
     boost::system::error_code ec;
     boost::filesystem::create_directories(file.parent_path(), ec);
@@ -208,7 +232,7 @@ bool UserManager::AddUser(const std::string& name, NamingScheme scheme)
     std::lock_guard lock(mutex);
     if (!Entries().emplace(name, Entry{}).second)
         return false;
-    Persist();
+    Changed();
     return true;
 }
 
@@ -218,7 +242,7 @@ bool UserManager::DelUser(const User& user)
     std::lock_guard lock(mutex);
     if (Entries().erase(user.GetName()) == 0)
         return false;
-    Persist();
+    Changed();
     return true;
 }
 

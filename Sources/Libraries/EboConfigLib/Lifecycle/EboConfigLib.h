@@ -528,6 +528,8 @@ private:
     std::unordered_map<std::string, EboRight> eboRights;
     std::vector<boost::filesystem::path> userGroupFolders;
     bool usersWalkIncomplete = false;
+    // The object model's users by name while the user files are read.
+    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> usersByName;
 
     // Parameter sets and components: delayed parameter-set references, the
     // component folders walked in this load (by canonical path), the nesting

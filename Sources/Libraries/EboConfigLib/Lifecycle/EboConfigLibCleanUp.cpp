@@ -147,6 +147,7 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
     if (const auto users = root->GetUsers_ptr()) {
         auto& userManager = platform->GetUserManager();
         auto& userRights = platform->GetUserRights();
+        const Auth::UserManager::Batch batch(userManager); // one write for all of them
         std::vector<std::uint32_t> removed;
         for (std::size_t i = 0; i < users->GetSize(); ++i) {
             const auto user = users->GetObjectAt_ptr(i, AmoType::User);

@@ -63,6 +63,9 @@ bool EboConfigLib::ProcessEboUsers()
     }
     auto& userManager = platform->GetUserManager();
     auto& userRights = platform->GetUserRights();
+    // A user's changes come in several calls; the store takes all of them
+    // in one write, so that a kill never leaves a user half made.
+    const Auth::UserManager::Batch batch(userManager);
 
     // The records in the order of their names, so that two loads of one
     // project change the store in the same order.
@@ -89,6 +92,10 @@ bool EboConfigLib::ProcessEboUsers()
     const auto root = domAccess->GetDomRoot();
     const auto amoUsers = root ? root->GetUsers_ptr() : nullptr;
     const auto amoGroups = root ? root->GetGroups_ptr() : nullptr;
+    // Each record looks its object up by name: one index for all of them.
+    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> amoUsersByName;
+    if (amoUsers)
+        amoUsersByName = Walk::IndexByName(*amoUsers, AmoType::User);
 
     for (auto* record : records) {
         const std::string& name = record->logicalName;
@@ -115,7 +122,8 @@ bool EboConfigLib::ProcessEboUsers()
         }
         const bool systemUser = userRights.CheckSystem(user);
         const auto amoUser =
-            amoUsers ? std::dynamic_pointer_cast<AmoUser>(amoUsers->GetObjectByName_ptr(name, AmoType::User)) : nullptr;
+            amoUsers ? std::dynamic_pointer_cast<AmoUser>(Walk::FindByName(*amoUsers, amoUsersByName, name, AmoType::User))
+                     : nullptr;
 
         if (systemUser) {
             WriteWarning(report, "The credentials of system user \"" + name + "\" are kept.", true);

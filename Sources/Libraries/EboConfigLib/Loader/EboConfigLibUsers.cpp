@@ -3,6 +3,8 @@
 
 #include "Lifecycle/EboConfigLib.h"
 #include "Loader/ObjectFile.h"
+#include "Loader/WalkSupport.h"
+#include "ScopeExit.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -16,6 +18,12 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
 {
     usersWalkIncomplete = false;
     userGroupFolders.clear();
+    // Every user file looks its object up by name: one index for the walk
+    // spares a search through all users per file.
+    const auto domRoot = domAccess ? domAccess->GetDomRoot() : nullptr;
+    if (const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr)
+        usersByName = Walk::IndexByName(*users, AmoType::User);
+    const ScopeExit dropIndex([this] { usersByName.reset(); });
     bool finished = false;
     const Reporter report(__func__, errorContainer);
     // The groups step belongs to the user's reader and reports under its name.
@@ -93,9 +101,12 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     const auto domRoot = domAccess->GetDomRoot();
     const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;
     if (users) {
-        auto user = users->GetObjectByName_ptr<AmoUser>(name);
-        if (!user)
+        auto user = std::dynamic_pointer_cast<AmoUser>(Walk::FindByName(*users, usersByName, name, AmoType::User));
+        if (!user) {
             user = users->AddUser_ptr(0xFFFFFFFF, name);
+            if (user && usersByName)
+                usersByName->emplace(name, user);
+        }
         if (user) {
             user->SetDisplayName(GetValueFromXml(root, Processor::tagEntityName, false));
             user->removable = Walk::AsBool(root.child(Processor::tagRemovable));

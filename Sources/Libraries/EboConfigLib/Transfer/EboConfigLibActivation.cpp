@@ -6,6 +6,7 @@
 #include "Lifecycle/Report.h"
 #include "PathText.h"
 
+#include "UserManager.h"
 #include "VakBasePlatform.h"
 #include "VakStorage.h"
 
@@ -33,8 +34,10 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
     std::optional<unsigned> previousIndex;
     const Reporter report(__func__, &messages);
     auto addFailure = [&](const char* text) { report.Error(text); };
-    // Makes the previous directory active again and reloads it; false when that fails.
+    // Makes the previous directory active again and reloads it; false when
+    // that fails. The user store takes the reload's changes in one write.
     auto rollBack = [&] {
+        const Auth::UserManager::Batch batch(platform->GetUserManager());
         download->ActivateDirectory(*previousIndex);
         if (ReloadPreviousConfiguration(directory, messages))
             return true;

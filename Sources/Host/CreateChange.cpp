@@ -179,6 +179,10 @@ Step User(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectSaver&
         throw Failure("a user \"" + name + "\" exists already");
     return SavedAfter(
         [=, &store]() -> AmoObject* {
+            // The user's store entries are written in one step (a kill
+            // between them would leave an account without its marker), and
+            // before the save hook reads the hash back.
+            const Auth::UserManager::Batch batch(store);
             if (!store.AddUser(name, Auth::Project))
                 return nullptr;
             auto account = store.GetUserByName(name);

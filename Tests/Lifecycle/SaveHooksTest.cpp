@@ -103,8 +103,10 @@ TEST_F(SaveHooks, AssociationsAreBracketedByTheRemount)
     AmoUser user(1, "u");
     EXPECT_TRUE(Hooks().SaveObjectAssociations({{&user, "Location"}}));
 
+    // A failure that throws is answered as a failure, still bracketed.
     saver->throwOnAssociations = true;
-    EXPECT_THROW(Hooks().SaveObjectAssociations({{&user, "Location"}}), std::runtime_error);
+    EXPECT_FALSE(Hooks().SaveObjectAssociations({{&user, "Location"}}));
+    EXPECT_TRUE(Logged("[EboConfigLib::SaveObjectAssociations] Exception occurred: "));
     EXPECT_EQ(Mounts(), (std::vector<std::string>{"1", "0", "1", "0", "1", "0"}));
     EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());
 }

@@ -71,10 +71,9 @@ TEST_F(ConcurrentSaves, BesideReloads)
     ASSERT_FALSE(channelPath.empty());
     ASSERT_FALSE(kitchenPath.empty());
     const std::string dataPointFolder = fs::path(channelPath).replace_extension().string() + "/knxdatapoints/$";
-    // The sample's file of the data point names no data point type, which a
-    // load wants of a file the device made: one replacement and a reload
-    // first, so that each later replacement writes what the reload read.
-    dataPoint->extendedTypeUrn = "de.lurn.schema.datapoints.Power";
+    // One replacement and a reload first, so that each later replacement
+    // writes what the reload read. The sample's file names no data point
+    // type, and the device's file must load without one too.
     ASSERT_TRUE(Hooks().DeleteObjectData(dataPoint.get()));
     ASSERT_TRUE(Hooks().SaveObjectData(dataPoint.get()).first);
     ASSERT_TRUE(sample.config.Refresh(&sample.platform));

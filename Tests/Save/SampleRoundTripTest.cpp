@@ -577,6 +577,27 @@ TEST_F(SampleRoundTrip, RefusedDeletionsKeepTheProjectLoadable)
     }
 }
 
+// A user without a folder has its associations only on the other side (a
+// right's user list): they go with the user, and the next start loads.
+TEST_F(SampleRoundTrip, ADeletedUserTakesTheAssociationsElsewhereAlong)
+{
+    const std::string ben = "8e2a5c7d-1f3b-4a6e-9c0d-4b7f2e8a1c92";
+    const auto files = Files();
+    ASSERT_EQ(Change(json::parse(R"([{"object": ")" + ben + R"(", "delete": true}])")), 0) << err.str();
+    const auto changed = Changed(files, Files());
+    const std::string file = "-projects/$" + TestSupport::SampleProjectId + "/users/$" + ben + ".xml";
+    EXPECT_NE(std::find(changed.begin(), changed.end(), file), changed.end());
+    bool rightsAssociation = false;
+    for (const auto& path : changed)
+        rightsAssociation = rightsAssociation || (path.rfind("-projects/", 0) == 0 &&
+                                                  path.find("/rights/") != std::string::npos &&
+                                                  path.find(".assoc") != std::string::npos);
+    EXPECT_TRUE(rightsAssociation);
+    TestSupport::SampleDevice device(base);
+    EXPECT_TRUE(device.Load());
+    EXPECT_FALSE(device.platform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr("ben", AmoType::User));
+}
+
 // A user profile that gets the default channel views at start, but whose
 // folder cannot be made: the start goes on without them.
 TEST_F(SampleRoundTrip, DefaultProfileViewsThatCannotBeWrittenLeaveTheStartWhole)

@@ -21,6 +21,21 @@ bool IsObjectFile(const fs::directory_entry& entry)
     return fs::is_regular_file(entry.symlink_status(ec)) && entry.path().extension() == ".xml";
 }
 
+// An association file with one of the GUIDs at an end.
+bool IsAssociationNaming(const fs::directory_entry& entry, const std::set<std::string, std::less<>>& guids)
+{
+    boost::system::error_code ec;
+    if (guids.empty() || entry.path().extension() != ".assoc" || !fs::is_regular_file(entry.symlink_status(ec)))
+        return false;
+    pugi::xml_document document;
+    if (!document.load_file(entry.path().c_str()))
+        return false;
+    for (const auto& end : document.child("Association").children("End"))
+        if (guids.count(std::string_view(end.attribute("uid").value())))
+            return true;
+    return false;
+}
+
 std::string_view Trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -104,21 +119,28 @@ std::vector<EboFileDeleter::ObjectFile> EboFileDeleter::PlanFileRemoval(const Am
     return files;
 }
 
-std::vector<std::string> EboFileDeleter::ReferencesTo(const std::vector<ObjectFile>& files, const RemovalPlan& plan) const
+std::vector<std::string> EboFileDeleter::ReferencesTo(const std::vector<ObjectFile>& files, RemovalPlan& plan) const
 {
     std::set<std::string, std::less<>> names;
+    std::set<std::string, std::less<>> guids;
     for (const ObjectFile& file : files) {
         if (file.guid.empty())
             continue;
         names.insert(file.guid);
+        guids.insert(file.guid);
         if (std::string urn = UrnById(FindIdByGuid(file.guid)); !urn.empty())
             names.insert(std::move(urn));
     }
     std::vector<fs::path> kept;
     boost::system::error_code ec;
-    for (fs::recursive_directory_iterator it(Root(), ec), end; !ec && it != end; it.increment(ec))
-        if (IsObjectFile(*it) && !plan.Holds(it->path()))
+    for (fs::recursive_directory_iterator it(Root(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (plan.Holds(it->path()))
+            continue;
+        if (IsObjectFile(*it))
             kept.push_back(it->path());
+        else if (IsAssociationNaming(*it, guids))
+            plan.AddFile(it->path());
+    }
     std::sort(kept.begin(), kept.end());
     std::vector<std::string> references;
     for (const fs::path& path : kept) {

@@ -32,7 +32,10 @@ public:
                                             RemovalPlan& plan) const;
     // The project files that the plan keeps and that name one of the
     // object files' objects by GUID or URN, each as "file names text".
-    std::vector<std::string> ReferencesTo(const std::vector<ObjectFile>& files, const RemovalPlan& plan) const;
+    // Association files elsewhere that have one of those objects at an end
+    // are its own: they join the plan (an object without a folder has its
+    // associations only on the other side).
+    std::vector<std::string> ReferencesTo(const std::vector<ObjectFile>& files, RemovalPlan& plan) const;
     // Drops from the id maps the objects of the files that are gone.
     void ForgetRemoved(const std::vector<ObjectFile>& files) const;
     // Removes one object from both id maps.

@@ -159,9 +159,12 @@ bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
             {Processor::tagValueTypeUrn,
              "de.lurn.schema.valuetypes." + AMOVALUE::GetNameFromValueType(dataPoint.GetValueType())},
             {Processor::tagValueSubTypeUrn,
-             "de.lurn.schema.subtypes." + AmoDP::GetNameFromValueSubType(dataPoint.GetValueSubType())},
-            {Processor::tagDataPointTypeUrn, dataPoint.extendedTypeUrn},
-            {Processor::tagReadOperation, Flag(operations & 1)},
+             "de.lurn.schema.subtypes." + AmoDP::GetNameFromValueSubType(dataPoint.GetValueSubType())}});
+    // The load refuses an empty type, but takes a file without one.
+    if (!dataPoint.extendedTypeUrn.empty())
+        Append(root, {{Processor::tagDataPointTypeUrn, dataPoint.extendedTypeUrn}});
+    Append(root,
+           {{Processor::tagReadOperation, Flag(operations & 1)},
             {Processor::tagWriteOperation, Flag(operations & 2)},
             {Processor::tagEventOperation, Flag(operations & 4)},
             {Processor::tagEventAlways, Flag(dataPoint.eventAlways)},

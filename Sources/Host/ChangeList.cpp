@@ -441,9 +441,11 @@ Step CheckObjectChange(const std::string& action, const json& entry, const std::
             throw Failure("\"delete\" must be true");
         objects.Delete(*object, number);
         return [object, &saver, &platform] {
-            saver.DeleteObjectData(object.get());
+            // An object whose files stay (the deletion was refused or
+            // failed) stays in the model too, as the next start shows it.
             // The object map unlinks the id from every list that holds it.
-            platform.GetDom()->GetObjectMap().Remove(object->GetObjectID());
+            if (saver.DeleteObjectData(object.get()))
+                platform.GetDom()->GetObjectMap().Remove(object->GetObjectID());
         };
     }
 

@@ -556,8 +556,7 @@ TEST_F(SampleRoundTrip, RefusedDeletionsKeepTheProjectLoadable)
     const std::string ownPart = "a7792f35-60d4-5036-b43d-54c576d35e53";
     const std::string livingLight = "29cb4700-76e9-5329-be08-c401e1416f9e";
     const std::string scenes = "d9b3f6e1-2a7c-4b8d-9e4f-1c6a3b5d8e44";
-    // A start of a device of its own: the host takes the object out of its
-    // model whatever the hook answers.
+    // A start of a device of its own shows what the files hold.
     const auto start = [this] {
         TestSupport::SampleDevice device(base);
         EXPECT_TRUE(device.Load());
@@ -570,7 +569,12 @@ TEST_F(SampleRoundTrip, RefusedDeletionsKeepTheProjectLoadable)
         {livingLight, Quoted(LogicChannel(scenes)) + " names urn:lurn:dp:light-living.switch"},
     };
     for (const auto& [guid, reason] : cases) {
-        Change(json::parse(R"([{"object": ")" + guid + R"(", "delete": true}])"));
+        EXPECT_EQ(Change(json::parse(R"([{"object": ")" + guid + R"(", "delete": true}])")), 1) << guid;
+        EXPECT_NE(err.str().find("Change 1: the removal of the files of"), std::string::npos) << err.str();
+        // The model keeps what the files keep.
+        const auto& guids = config.GetGuidIdMap().left;
+        ASSERT_NE(guids.find(guid), guids.end()) << guid;
+        EXPECT_TRUE(platform.GetDom()->GetObjectMap().GetObject_ptr(guids.find(guid)->second)) << guid;
         EXPECT_TRUE(Changed(files, Files()).empty()) << guid;
         EXPECT_TRUE(TestSupport::LoggedError(reason)) << guid << "\n" << err.str();
         EXPECT_EQ(start(), model) << guid;

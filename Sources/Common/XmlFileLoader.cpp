@@ -1,5 +1,7 @@
 #include "XmlFileLoader.h"
 
+#include "Log.h"
+#include "PathText.h"
 #include "ScopeExit.h"
 
 #include <boost/filesystem/directory.hpp>
@@ -21,10 +23,20 @@ namespace Lurn {
 
 namespace {
 
-// Status following links; a missing path is "not found", other failures raise.
+// A project holds no symbolic links (archives with links are refused), so
+// one planted in a configuration directory is not followed: it could lead
+// the load outside. Files and folders are opened with O_NOFOLLOW, and a link
+// is an entry that is neither a file nor a folder.
+
+// Status of the path itself; a missing path is "not found", other failures raise.
 fs::file_status Status(const fs::path& path)
 {
-    return fs::status(path);
+    return fs::symlink_status(path);
+}
+
+void NotFollowed(const fs::path& path)
+{
+    LURN_LOG_AS(LogLevel::Warning, "Not following symbolic link " + Quoted(path), "XmlFileLoader");
 }
 
 // The name's last dot starts the extension; "." and ".." have none.
@@ -57,12 +69,15 @@ std::size_t BelowOffset(std::string_view folder, std::string_view path)
 
 // Reads the file whole into a buffer that the document then owns and parses
 // in place: open, fstat, read, close. The name is relative to the folder
-// descriptor (AT_FDCWD: to the working directory).
-std::optional<pugi::xml_document> LoadDocument(int folder, const char* name)
+// descriptor (AT_FDCWD: to the working directory); `path` names it in a record.
+std::optional<pugi::xml_document> LoadDocument(int folder, const char* name, const fs::path& path)
 {
-    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            NotFollowed(path);
         return std::nullopt;
+    }
     const ScopeExit closeFd([fd] { ::close(fd); });
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
@@ -107,7 +122,7 @@ public:
     // (AT_FDCWD: the working directory); none, with errno, when it fails.
     static std::shared_ptr<OpenFolder> Open(int at, const char* name)
     {
-        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
         return fd < 0 ? nullptr : std::make_shared<OpenFolder>(fd);
     }
 
@@ -178,8 +193,8 @@ public:
         switch (type) {
         case DT_REG: return fs::file_status(fs::regular_file);
         case DT_DIR: return fs::file_status(fs::directory_file);
-        case DT_LNK:
-        case DT_UNKNOWN: return fs::status(current);
+        case DT_LNK: return fs::file_status(fs::symlink_file);
+        case DT_UNKNOWN: return Status(current);
         default: return fs::file_status(fs::type_unknown);
         }
     }
@@ -214,6 +229,8 @@ private:
             current /= entry->d_name;
             nameOffset = current.native().size() - name.size();
             type = entry->d_type;
+            if (type == DT_LNK)
+                NotFollowed(current);
             return;
         }
     }
@@ -231,7 +248,10 @@ class IteratorBase : public IXmlFileLoader::IIterator {
 public:
     explicit IteratorBase(const XmlFileLoader* loader) : loader(loader) {}
 
-    std::optional<pugi::xml_document> Load() const override { return LoadDocument(AT_FDCWD, this->Path().c_str()); }
+    std::optional<pugi::xml_document> Load() const override
+    {
+        return LoadDocument(AT_FDCWD, this->Path().c_str(), this->Path());
+    }
     bool IsRegularFile() const override { return fs::is_regular_file(Self().Status()); }
     bool IsRegularFileWithExtension(std::string_view extension) const override
     {
@@ -278,7 +298,7 @@ public:
     std::optional<pugi::xml_document> Load() const override
     {
         if (at && !path.empty())
-            return LoadDocument(at->Fd(), path.c_str() + nameOffset);
+            return LoadDocument(at->Fd(), path.c_str() + nameOffset, path);
         return IteratorBase::Load();
     }
     IIterator& operator++() override
@@ -301,7 +321,10 @@ private:
 template <class DirectoryIterator>
 class XmlFileLoader::iterator : public IteratorBase<iterator<DirectoryIterator>> {
 public:
-    iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it)) {}
+    iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it))
+    {
+        RecordLink();
+    }
 
     const fs::path& Path() const override
     {
@@ -309,20 +332,23 @@ public:
             return EmptyPath();
         return it->path();
     }
-    // The entry's type, links followed.
+    // The entry's own type (a link is not followed).
     fs::file_status Status() const
     {
         if (it == DirectoryIterator())
             return fs::file_status(fs::file_not_found);
-        return it->status();
+        if constexpr (std::is_same_v<DirectoryIterator, Listing>)
+            return it->status();
+        else
+            return it->symlink_status();
     }
     // A listed file is opened relative to its open directory.
     std::optional<pugi::xml_document> Load() const override
     {
         if constexpr (std::is_same_v<DirectoryIterator, Listing>)
-            return LoadDocument(it.folder(), it.name());
+            return LoadDocument(it.folder(), it.name(), Path());
         else
-            return LoadDocument(AT_FDCWD, Path().c_str());
+            return LoadDocument(AT_FDCWD, Path().c_str(), Path());
     }
     // A flat loader on a folder below this listing's folder opens it
     // relative to the listing's open folder: the lookup starts there, not
@@ -347,6 +373,7 @@ public:
     IXmlFileLoader::IIterator& operator++() override
     {
         ++it;
+        RecordLink();
         return *this;
     }
     bool operator!=(const IXmlFileLoader::IIterator& other) const override
@@ -356,6 +383,14 @@ public:
     }
 
 private:
+    // The listing records its links itself.
+    void RecordLink() const
+    {
+        if constexpr (!std::is_same_v<DirectoryIterator, Listing>)
+            if (it != DirectoryIterator() && fs::is_symlink(it->symlink_status()))
+                NotFollowed(it->path());
+    }
+
     static const fs::path& EmptyPath()
     {
         static const fs::path empty;
@@ -427,7 +462,9 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
         loader->held = std::move(folder);
         return loader;
     }
-    if (errno == ENOENT || errno == ENOTDIR)
+    if (errno == ELOOP)
+        NotFollowed(path);
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
         return nullptr;
     if (!fs::is_directory(Status(path)))
         return nullptr;

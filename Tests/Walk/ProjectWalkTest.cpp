@@ -1,6 +1,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "ProjectSkeleton.h"
+#include "SampleProject.h"
 
 #include "AmoCondition.h"
 #include "AmoModel.h"
@@ -577,6 +578,31 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
     EXPECT_TRUE(program->restart);
     EXPECT_EQ(program->sequence->ifStatement->actions.size(), 2u);
     EXPECT_EQ(program->sequence->ifStatement->expressions.at(0).relations.size(), 2u);
+}
+
+// An object file that is a symbolic link, to a file outside the
+// configuration directory or to one inside it, is not read: the load goes on
+// without that object and records the link.
+TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
+{
+    const fs::path view = "projects/$5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34/channelviews/"
+                          "$e9b5d1a3-7c4f-4a2e-8b6d-0f3a9c5e1b28.xml";
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside" : "outside");
+        const fs::path base = dir.path / (inside ? "in" : "out");
+        TestSupport::InstallSample(base);
+        const fs::path target = inside ? base / "0" / "view.keep" : dir.path / "view.xml";
+        fs::rename(base / "0" / view, target);
+        fs::create_symlink(target, base / "0" / view);
+
+        TestSupport::SampleDevice device(base);
+        ASSERT_TRUE(device.Load());
+        std::size_t views = 0;
+        for (const auto& [guid, id] : device.config.GetGuidIdMap().left)
+            views += device.platform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType() == AmoType::ChannelView;
+        EXPECT_EQ(views, 1u);
+        EXPECT_TRUE(Logged("Not following symbolic link \"" + (base / "0" / view).string()));
+    }
 }
 
 } // namespace

@@ -39,6 +39,16 @@ void NotFollowed(const fs::path& path)
     LURN_LOG_AS(LogLevel::Warning, "Not following symbolic link " + Quoted(path), "XmlFileLoader");
 }
 
+// Whether a folder's open failed on a link: O_NOFOLLOW gives ELOOP, and
+// ENOTDIR with O_DIRECTORY, where the link itself is looked at.
+bool OpenFailedOnLink(int error, int at, const char* name)
+{
+    if (error == ELOOP)
+        return true;
+    struct stat info {};
+    return error == ENOTDIR && ::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
 // The name's last dot starts the extension; "." and ".." have none.
 bool HasExtension(const fs::path& path, std::string_view extension)
 {
@@ -176,9 +186,16 @@ public:
     {
         if (!dir) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
-            if (!dir)
+            if (!dir) {
+                const int error = errno;
+                // A link is listed as empty.
+                if (OpenFailedOnLink(error, AT_FDCWD, directory.c_str())) {
+                    NotFollowed(directory);
+                    return;
+                }
                 throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
-                                           boost::system::error_code(errno, boost::system::system_category()));
+                                           boost::system::error_code(error, boost::system::system_category()));
+            }
         }
         Next();
     }
@@ -446,7 +463,10 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
                 return FlatLoader(held->Fd(), path.c_str() + below, path);
         return FlatLoader(AT_FDCWD, path.c_str(), path);
     }
-    if (!fs::is_directory(Status(path)))
+    const fs::file_status status = Status(path);
+    if (fs::is_symlink(status))
+        NotFollowed(path);
+    if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
 }
@@ -462,9 +482,12 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
         loader->held = std::move(folder);
         return loader;
     }
-    if (errno == ELOOP)
+    const int error = errno;
+    if (OpenFailedOnLink(error, at, name)) {
         NotFollowed(path);
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+        return nullptr;
+    }
+    if (error == ENOENT || error == ENOTDIR)
         return nullptr;
     if (!fs::is_directory(Status(path)))
         return nullptr;

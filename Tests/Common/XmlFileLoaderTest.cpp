@@ -193,6 +193,7 @@ TEST(XmlFileLoader, SymbolicLinksAreNotFollowed)
     fs::create_directory_symlink(outside.path / "folder", dir.path / "outfolder");
     fs::create_directory_symlink(dir.path / "sub", dir.path / "nearfolder");
     fs::create_symlink(outside.path / "o.xml", dir.path / "sub" / "deep.xml");
+    fs::create_directory_symlink(outside.path / "folder", dir.path / "sub" / "deepfolder");
 
     for (const auto type : {XmlFileLoader::Flat, XmlFileLoader::Recursive}) {
         SCOPED_TRACE(type);
@@ -219,10 +220,22 @@ TEST(XmlFileLoader, SymbolicLinksAreNotFollowed)
     }
 
     XmlFileLoader loader(dir.path);
+    const auto recorded = [](const fs::path& link) {
+        const bool found = TestSupport::Logged("Not following symbolic link \"" + link.string() + "\"");
+        StandIn::LogSink::Instance().Clear();
+        return found;
+    };
     for (const char* name : {"outfolder", "nearfolder"}) {
         SCOPED_TRACE(name);
+        StandIn::LogSink::Instance().Clear();
         EXPECT_EQ(loader.Directory(dir.path / name), nullptr);
+        EXPECT_TRUE(recorded(dir.path / name));
         EXPECT_EQ(loader.Directory(dir.path / name, XmlFileLoader::Recursive), nullptr);
+        EXPECT_TRUE(recorded(dir.path / name));
+        // A loader made on the link lists nothing.
+        const XmlFileLoader onLink(dir.path / name);
+        EXPECT_FALSE(*onLink.begin() != *onLink.end());
+        EXPECT_TRUE(recorded(dir.path / name));
     }
     for (const char* name : {"out.xml", "near.xml"}) {
         SCOPED_TRACE(name);
@@ -235,6 +248,8 @@ TEST(XmlFileLoader, SymbolicLinksAreNotFollowed)
     ASSERT_NE(sub, nullptr);
     EXPECT_FALSE(sub->File(dir.path / "sub" / "deep.xml")->Load());
     EXPECT_TRUE(sub->File(dir.path / "sub" / "s.xml")->Load());
+    EXPECT_EQ(sub->Directory(dir.path / "sub" / "deepfolder"), nullptr);
+    EXPECT_TRUE(recorded(dir.path / "sub" / "deepfolder"));
 }
 
 TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)

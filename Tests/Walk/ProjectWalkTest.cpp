@@ -1,5 +1,6 @@
 #include "Lifecycle/EboConfigLib.h"
 
+#include "FileModesApply.h"
 #include "ProjectSkeleton.h"
 #include "SampleProject.h"
 
@@ -70,8 +71,8 @@ protected:
         }
         return false;
     }
-    // Replaces the path by a link to itself: every look at it fails with a
-    // filesystem error.
+    // Replaces the path by a link to itself: every look at it that follows
+    // links fails with a filesystem error.
     static void MakeLoop(const fs::path& path)
     {
         fs::remove_all(path);
@@ -214,28 +215,51 @@ TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
 
 // A filesystem error anywhere in the own device, its channels or the object
 // references fails the load, and the failed load cleans up after itself.
+// The load runs with the file modes applied (as for the device's own user,
+// also when the tests run as root): a folder without search permission lets
+// nothing in it be looked up, one without any permission cannot be listed.
+// Entries take their type from the listing and are not looked up, and a link
+// is not followed, so the rows for an entry spoil the listing of its folder,
+// which fails in the same guard.
 TEST_F(ProjectWalk, FilesystemErrorsFailTheLoad)
 {
     const fs::path own = skeleton.Part() / "devices" / "$d1";
+    const fs::path objectRefs = base / "0" / "objectrefs";
+    enum Spoil { unsearchable, unlistable, loop };
     const struct Case {
         const char* what;
-        fs::path loop;
+        fs::path folder;
+        Spoil spoil;
         const char* guard;
     } cases[] = {
-        {"the own device's sub-device folder", own / "subdevices", "ProcessDevice"},
-        {"an entry of the sub-device folder", own / "subdevices" / "$x.xml", "ProcessSubDevices"},
-        {"a sub-device's channel folder", skeleton.SubDevice() / "channels", "ProcessSubDevice"},
-        {"an entry of a channel folder", skeleton.SubDevice() / "channels" / "$x.xml", "ProcessChannels"},
-        {"a channel's data point folder", skeleton.SubDevice() / "channels" / "$c1" / "knxdatapoints", "ProcessChannel"},
-        {"an entry of the object references", base / "0" / "objectrefs" / "$x.xml", "ProcessObjectRefs"},
-        {"the object reference folder", base / "0" / "objectrefs", "LoadConfigurationFromDirectory"},
+        {"the own device's sub-device folder", own, unsearchable, "ProcessDevice"},
+        {"an entry of the sub-device folder", own / "subdevices", unlistable, "ProcessSubDevices"},
+        {"a sub-device's channel folder", skeleton.SubDevice(), unsearchable, "ProcessSubDevice"},
+        {"an entry of a channel folder", skeleton.SubDevice() / "channels", unlistable, "ProcessChannels"},
+        {"a channel's data point folder", skeleton.SubDevice() / "channels" / "$c1", unsearchable, "ProcessChannel"},
+        {"an entry of the object references", objectRefs, unlistable, "ProcessObjectRefs"},
+        // The folder is looked up by the configuration directory's own
+        // check, which follows links: a link to itself cannot be resolved.
+        {"the object reference folder", objectRefs, loop, "LoadConfigurationFromDirectory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(base / "0");
         WriteComplete();
-        MakeLoop(c.loop);
-        EXPECT_FALSE(Load());
+        fs::create_directories(skeleton.SubDevice() / "channels" / "$c1" / "knxdatapoints");
+        fs::create_directories(objectRefs);
+        if (c.spoil == loop)
+            MakeLoop(c.folder);
+        else
+            fs::permissions(c.folder, c.spoil == unsearchable ? fs::perms::owner_read : fs::perms::no_perms);
+        bool loaded = true;
+        {
+            const TestSupport::FileModesApply modes;
+            loaded = Load();
+        }
+        if (c.spoil != loop)
+            fs::permissions(c.folder, fs::perms::owner_all);
+        EXPECT_FALSE(loaded);
         EXPECT_TRUE(HasMessageWith({std::string("[EboConfigLib::") + c.guard + "] Exception occurred: "}))
             << messages.ToString();
         EXPECT_TRUE(config.GetGuidIdMap().empty());

@@ -6,8 +6,8 @@
 // An entry of a listing takes its type from the listing where the file
 // system gives it; the name is checked first, so a file of another kind
 // costs no lookup at all. Load reads the file once. Symbolic links are not
-// followed: a link is neither a file nor a directory, and each one met is
-// recorded in the log.
+// followed: a link is neither a file nor a directory, a loader on one lists
+// nothing, and each one met is recorded in the log.
 // What lies below a folder that a loader or a listing holds open is opened
 // relative to that folder, so that the lookup does not start at the root.
 

@@ -1,5 +1,7 @@
 #include "XmlFileLoader.h"
 
+#include "Log.h"
+#include "PathText.h"
 #include "ScopeExit.h"
 
 #include <boost/filesystem/directory.hpp>
@@ -21,10 +23,30 @@ namespace Lurn {
 
 namespace {
 
-// Status following links; a missing path is "not found", other failures raise.
+// A project holds no symbolic links (archives with links are refused), so
+// one planted in a configuration directory is not followed: it could lead
+// the load outside. Files and folders are opened with O_NOFOLLOW, and a link
+// is an entry that is neither a file nor a folder.
+
+// Status of the path itself; a missing path is "not found", other failures raise.
 fs::file_status Status(const fs::path& path)
 {
-    return fs::status(path);
+    return fs::symlink_status(path);
+}
+
+void NotFollowed(const fs::path& path)
+{
+    LURN_LOG_AS(LogLevel::Warning, "Not following symbolic link " + Quoted(path), "XmlFileLoader");
+}
+
+// Whether a folder's open failed on a link: O_NOFOLLOW gives ELOOP, and
+// ENOTDIR with O_DIRECTORY, where the link itself is looked at.
+bool OpenFailedOnLink(int error, int at, const char* name)
+{
+    if (error == ELOOP)
+        return true;
+    struct stat info {};
+    return error == ENOTDIR && ::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 // The name's last dot starts the extension; "." and ".." have none.
@@ -57,12 +79,15 @@ std::size_t BelowOffset(std::string_view folder, std::string_view path)
 
 // Reads the file whole into a buffer that the document then owns and parses
 // in place: open, fstat, read, close. The name is relative to the folder
-// descriptor (AT_FDCWD: to the working directory).
-std::optional<pugi::xml_document> LoadDocument(int folder, const char* name)
+// descriptor (AT_FDCWD: to the working directory); `path` names it in a record.
+std::optional<pugi::xml_document> LoadDocument(int folder, const char* name, const fs::path& path)
 {
-    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            NotFollowed(path);
         return std::nullopt;
+    }
     const ScopeExit closeFd([fd] { ::close(fd); });
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
@@ -107,7 +132,7 @@ public:
     // (AT_FDCWD: the working directory); none, with errno, when it fails.
     static std::shared_ptr<OpenFolder> Open(int at, const char* name)
     {
-        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
         return fd < 0 ? nullptr : std::make_shared<OpenFolder>(fd);
     }
 
@@ -161,9 +186,16 @@ public:
     {
         if (!dir) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
-            if (!dir)
+            if (!dir) {
+                const int error = errno;
+                // A link is listed as empty.
+                if (OpenFailedOnLink(error, AT_FDCWD, directory.c_str())) {
+                    NotFollowed(directory);
+                    return;
+                }
                 throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
-                                           boost::system::error_code(errno, boost::system::system_category()));
+                                           boost::system::error_code(error, boost::system::system_category()));
+            }
         }
         Next();
     }
@@ -178,8 +210,8 @@ public:
         switch (type) {
         case DT_REG: return fs::file_status(fs::regular_file);
         case DT_DIR: return fs::file_status(fs::directory_file);
-        case DT_LNK:
-        case DT_UNKNOWN: return fs::status(current);
+        case DT_LNK: return fs::file_status(fs::symlink_file);
+        case DT_UNKNOWN: return Status(current);
         default: return fs::file_status(fs::type_unknown);
         }
     }
@@ -214,6 +246,8 @@ private:
             current /= entry->d_name;
             nameOffset = current.native().size() - name.size();
             type = entry->d_type;
+            if (type == DT_LNK)
+                NotFollowed(current);
             return;
         }
     }
@@ -231,7 +265,10 @@ class IteratorBase : public IXmlFileLoader::IIterator {
 public:
     explicit IteratorBase(const XmlFileLoader* loader) : loader(loader) {}
 
-    std::optional<pugi::xml_document> Load() const override { return LoadDocument(AT_FDCWD, this->Path().c_str()); }
+    std::optional<pugi::xml_document> Load() const override
+    {
+        return LoadDocument(AT_FDCWD, this->Path().c_str(), this->Path());
+    }
     bool IsRegularFile() const override { return fs::is_regular_file(Self().Status()); }
     bool IsRegularFileWithExtension(std::string_view extension) const override
     {
@@ -278,7 +315,7 @@ public:
     std::optional<pugi::xml_document> Load() const override
     {
         if (at && !path.empty())
-            return LoadDocument(at->Fd(), path.c_str() + nameOffset);
+            return LoadDocument(at->Fd(), path.c_str() + nameOffset, path);
         return IteratorBase::Load();
     }
     IIterator& operator++() override
@@ -301,7 +338,10 @@ private:
 template <class DirectoryIterator>
 class XmlFileLoader::iterator : public IteratorBase<iterator<DirectoryIterator>> {
 public:
-    iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it)) {}
+    iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it))
+    {
+        RecordLink();
+    }
 
     const fs::path& Path() const override
     {
@@ -309,20 +349,23 @@ public:
             return EmptyPath();
         return it->path();
     }
-    // The entry's type, links followed.
+    // The entry's own type (a link is not followed).
     fs::file_status Status() const
     {
         if (it == DirectoryIterator())
             return fs::file_status(fs::file_not_found);
-        return it->status();
+        if constexpr (std::is_same_v<DirectoryIterator, Listing>)
+            return it->status();
+        else
+            return it->symlink_status();
     }
     // A listed file is opened relative to its open directory.
     std::optional<pugi::xml_document> Load() const override
     {
         if constexpr (std::is_same_v<DirectoryIterator, Listing>)
-            return LoadDocument(it.folder(), it.name());
+            return LoadDocument(it.folder(), it.name(), Path());
         else
-            return LoadDocument(AT_FDCWD, Path().c_str());
+            return LoadDocument(AT_FDCWD, Path().c_str(), Path());
     }
     // A flat loader on a folder below this listing's folder opens it
     // relative to the listing's open folder: the lookup starts there, not
@@ -347,6 +390,7 @@ public:
     IXmlFileLoader::IIterator& operator++() override
     {
         ++it;
+        RecordLink();
         return *this;
     }
     bool operator!=(const IXmlFileLoader::IIterator& other) const override
@@ -356,6 +400,14 @@ public:
     }
 
 private:
+    // The listing records its links itself.
+    void RecordLink() const
+    {
+        if constexpr (!std::is_same_v<DirectoryIterator, Listing>)
+            if (it != DirectoryIterator() && fs::is_symlink(it->symlink_status()))
+                NotFollowed(it->path());
+    }
+
     static const fs::path& EmptyPath()
     {
         static const fs::path empty;
@@ -411,7 +463,10 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
                 return FlatLoader(held->Fd(), path.c_str() + below, path);
         return FlatLoader(AT_FDCWD, path.c_str(), path);
     }
-    if (!fs::is_directory(Status(path)))
+    const fs::file_status status = Status(path);
+    if (fs::is_symlink(status))
+        NotFollowed(path);
+    if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
 }
@@ -427,7 +482,12 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
         loader->held = std::move(folder);
         return loader;
     }
-    if (errno == ENOENT || errno == ENOTDIR)
+    const int error = errno;
+    if (OpenFailedOnLink(error, at, name)) {
+        NotFollowed(path);
+        return nullptr;
+    }
+    if (error == ENOENT || error == ENOTDIR)
         return nullptr;
     if (!fs::is_directory(Status(path)))
         return nullptr;

@@ -4,8 +4,10 @@
 // IsRegularFileWithExtension(".xml") is false, and advance with ++.
 //
 // An entry of a listing takes its type from the listing where the file
-// system gives it (a link is looked up); the name is checked first, so a
-// file of another kind costs no lookup at all. Load reads the file once.
+// system gives it; the name is checked first, so a file of another kind
+// costs no lookup at all. Load reads the file once. Symbolic links are not
+// followed: a link is neither a file nor a directory, a loader on one lists
+// nothing, and each one met is recorded in the log.
 // What lies below a folder that a loader or a listing holds open is opened
 // relative to that folder, so that the lookup does not start at the root.
 
@@ -35,7 +37,7 @@ public:
         virtual const boost::filesystem::path& Path() const = 0;
         virtual bool IsRegularFile() const = 0;
         virtual bool IsRegularFileWithExtension(std::string_view extension) const = 0;
-        // A directory, links followed.
+        // A directory (not a link to one).
         virtual bool IsDirectory() const = 0;
         virtual bool Exists() const = 0;
         // A loader on the path when it is a directory, otherwise none; on the

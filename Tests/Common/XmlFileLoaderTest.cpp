@@ -30,7 +30,8 @@ TEST(XmlFileLoader, ExtensionRuleOverEntryKinds)
         if (it->IsRegularFileWithExtension(".xml"))
             accepted.insert(it->Path().filename().string());
     }
-    EXPECT_EQ(accepted, (std::set<std::string>{"a.xml", ".xml", "link.xml"}));
+    // Links are listed but are not files.
+    EXPECT_EQ(accepted, (std::set<std::string>{"a.xml", ".xml"}));
     // A flat loader lists sub-directories without entering them.
     EXPECT_EQ(listed.size(), 7u);
 }
@@ -62,7 +63,7 @@ TEST(XmlFileLoader, DirectoryLoaderListsEachTime)
 {
     TempDir dir;
     WriteFile(dir.path / "sub" / "a.xml", "<x/>");
-    fs::create_directory_symlink(dir.path / "sub", dir.path / "link");
+    WriteFile(dir.path / "second" / "a.xml", "<x/>");
     XmlFileLoader loader(dir.path);
     const auto names = [](const Lurn::IXmlFileLoader& folder) {
         std::set<std::string> found;
@@ -71,7 +72,7 @@ TEST(XmlFileLoader, DirectoryLoaderListsEachTime)
             found.insert(it->Path().filename().string());
         return found;
     };
-    for (const char* name : {"sub", "link"}) {
+    for (const char* name : {"sub", "second"}) {
         SCOPED_TRACE(name);
         auto sub = loader.Directory(dir.path / name);
         ASSERT_NE(sub, nullptr);
@@ -79,7 +80,7 @@ TEST(XmlFileLoader, DirectoryLoaderListsEachTime)
         const auto first = names(*sub);
         EXPECT_EQ(first.count("a.xml"), 1u);
         EXPECT_EQ(first.count(added), 0u);
-        WriteFile(dir.path / "sub" / added, "<x/>");
+        WriteFile(dir.path / name / added, "<x/>");
         EXPECT_EQ(names(*sub).count(added), 1u);
         auto it = sub->begin();
         ASSERT_TRUE(*it != *sub->end());
@@ -175,6 +176,80 @@ TEST(XmlFileLoader, FilesAndFoldersBelowAnOpenFolder)
     ASSERT_EQ(it->Path().filename(), "views");
     EXPECT_EQ(first(it->Directory(dir.path / "views" / "v" / "users")), "u.xml");
     EXPECT_EQ(first(it->Directory(dir.path / "views" / "v" / "none")), "none");
+}
+
+// A symbolic link, to a file or a folder, inside the directory or outside
+// it, is not followed by any way of the loader, and each is recorded.
+TEST(XmlFileLoader, SymbolicLinksAreNotFollowed)
+{
+    TempDir dir;
+    TempDir outside;
+    WriteFile(outside.path / "o.xml", "<outside/>");
+    WriteFile(outside.path / "folder" / "f.xml", "<outside/>");
+    WriteFile(dir.path / "in.xml", "<inside/>");
+    WriteFile(dir.path / "sub" / "s.xml", "<inside/>");
+    fs::create_symlink(outside.path / "o.xml", dir.path / "out.xml");
+    fs::create_symlink(dir.path / "in.xml", dir.path / "near.xml");
+    fs::create_directory_symlink(outside.path / "folder", dir.path / "outfolder");
+    fs::create_directory_symlink(dir.path / "sub", dir.path / "nearfolder");
+    fs::create_symlink(outside.path / "o.xml", dir.path / "sub" / "deep.xml");
+    fs::create_directory_symlink(outside.path / "folder", dir.path / "sub" / "deepfolder");
+
+    for (const auto type : {XmlFileLoader::Flat, XmlFileLoader::Recursive}) {
+        SCOPED_TRACE(type);
+        StandIn::LogSink::Instance().Clear();
+        StandIn::LogSink::Instance().SetMinLevel(0);
+        XmlFileLoader loader(dir.path, type);
+        std::set<std::string> files, folders;
+        auto it = loader.begin();
+        for (auto end = loader.end(); *it != *end; ++*it) {
+            if (it->IsRegularFileWithExtension(".xml") && it->Load())
+                files.insert(it->Path().filename().string());
+            if (it->IsDirectory())
+                folders.insert(it->Path().filename().string());
+            if (it->Path().filename() == "outfolder") {
+                EXPECT_EQ(it->Directory(it->Path()), nullptr);
+            }
+        }
+        const std::set<std::string> expected =
+            type == XmlFileLoader::Flat ? std::set<std::string>{"in.xml"} : std::set<std::string>{"in.xml", "s.xml"};
+        EXPECT_EQ(files, expected);
+        EXPECT_EQ(folders, (std::set<std::string>{"sub"}));
+        EXPECT_TRUE(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "out.xml").string()));
+        EXPECT_TRUE(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "nearfolder").string()));
+    }
+
+    XmlFileLoader loader(dir.path);
+    const auto recorded = [](const fs::path& link) {
+        const bool found = TestSupport::Logged("Not following symbolic link \"" + link.string() + "\"");
+        StandIn::LogSink::Instance().Clear();
+        return found;
+    };
+    for (const char* name : {"outfolder", "nearfolder"}) {
+        SCOPED_TRACE(name);
+        StandIn::LogSink::Instance().Clear();
+        EXPECT_EQ(loader.Directory(dir.path / name), nullptr);
+        EXPECT_TRUE(recorded(dir.path / name));
+        EXPECT_EQ(loader.Directory(dir.path / name, XmlFileLoader::Recursive), nullptr);
+        EXPECT_TRUE(recorded(dir.path / name));
+        // A loader made on the link lists nothing.
+        const XmlFileLoader onLink(dir.path / name);
+        EXPECT_FALSE(*onLink.begin() != *onLink.end());
+        EXPECT_TRUE(recorded(dir.path / name));
+    }
+    for (const char* name : {"out.xml", "near.xml"}) {
+        SCOPED_TRACE(name);
+        const auto file = loader.File(dir.path / name);
+        EXPECT_FALSE(file->IsRegularFile());
+        EXPECT_FALSE(file->Load());
+    }
+    // Below a folder that a loader holds open, too.
+    const auto sub = loader.Directory(dir.path / "sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->File(dir.path / "sub" / "deep.xml")->Load());
+    EXPECT_TRUE(sub->File(dir.path / "sub" / "s.xml")->Load());
+    EXPECT_EQ(sub->Directory(dir.path / "sub" / "deepfolder"), nullptr);
+    EXPECT_TRUE(recorded(dir.path / "sub" / "deepfolder"));
 }
 
 TEST(XmlFileLoader, LoadYieldsDocumentOrNothing)

@@ -238,12 +238,12 @@ TEST_F(Components, AFolderReachedTwiceThroughALinkIsNotWalkedAgain)
 {
     WriteGenericTree();
     // The sub-component's own folder links back to the generic component's
-    // sub-component folder.
+    // sub-component folder: the link is not followed, and recorded.
     const auto loop = Generic() / "genericsubcomponents" / "$gs1" / "genericsubcomponents" / "$gs2" / "genericsubcomponents";
     fs::create_directories(loop.parent_path());
     fs::create_symlink(Generic() / "genericsubcomponents", loop);
     ASSERT_TRUE(Load()) << messages.ToString();
-    EXPECT_TRUE(Logged("' was walked already; skipped."));
+    EXPECT_TRUE(Logged("Not following symbolic link \"" + loop.string() + "\""));
     EXPECT_EQ(GenericCount(), 3u);
 }
 

@@ -1,6 +1,8 @@
 #include "Lifecycle/EboConfigLib.h"
 
+#include "FileModesApply.h"
 #include "ProjectSkeleton.h"
+#include "SampleProject.h"
 
 #include "AmoCondition.h"
 #include "AmoModel.h"
@@ -69,8 +71,8 @@ protected:
         }
         return false;
     }
-    // Replaces the path by a link to itself: every look at it fails with a
-    // filesystem error.
+    // Replaces the path by a link to itself: every look at it that follows
+    // links fails with a filesystem error.
     static void MakeLoop(const fs::path& path)
     {
         fs::remove_all(path);
@@ -213,28 +215,51 @@ TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
 
 // A filesystem error anywhere in the own device, its channels or the object
 // references fails the load, and the failed load cleans up after itself.
+// The load runs with the file modes applied (as for the device's own user,
+// also when the tests run as root): a folder without search permission lets
+// nothing in it be looked up, one without any permission cannot be listed.
+// Entries take their type from the listing and are not looked up, and a link
+// is not followed, so the rows for an entry spoil the listing of its folder,
+// which fails in the same guard.
 TEST_F(ProjectWalk, FilesystemErrorsFailTheLoad)
 {
     const fs::path own = skeleton.Part() / "devices" / "$d1";
+    const fs::path objectRefs = base / "0" / "objectrefs";
+    enum Spoil { unsearchable, unlistable, loop };
     const struct Case {
         const char* what;
-        fs::path loop;
+        fs::path folder;
+        Spoil spoil;
         const char* guard;
     } cases[] = {
-        {"the own device's sub-device folder", own / "subdevices", "ProcessDevice"},
-        {"an entry of the sub-device folder", own / "subdevices" / "$x.xml", "ProcessSubDevices"},
-        {"a sub-device's channel folder", skeleton.SubDevice() / "channels", "ProcessSubDevice"},
-        {"an entry of a channel folder", skeleton.SubDevice() / "channels" / "$x.xml", "ProcessChannels"},
-        {"a channel's data point folder", skeleton.SubDevice() / "channels" / "$c1" / "knxdatapoints", "ProcessChannel"},
-        {"an entry of the object references", base / "0" / "objectrefs" / "$x.xml", "ProcessObjectRefs"},
-        {"the object reference folder", base / "0" / "objectrefs", "LoadConfigurationFromDirectory"},
+        {"the own device's sub-device folder", own, unsearchable, "ProcessDevice"},
+        {"an entry of the sub-device folder", own / "subdevices", unlistable, "ProcessSubDevices"},
+        {"a sub-device's channel folder", skeleton.SubDevice(), unsearchable, "ProcessSubDevice"},
+        {"an entry of a channel folder", skeleton.SubDevice() / "channels", unlistable, "ProcessChannels"},
+        {"a channel's data point folder", skeleton.SubDevice() / "channels" / "$c1", unsearchable, "ProcessChannel"},
+        {"an entry of the object references", objectRefs, unlistable, "ProcessObjectRefs"},
+        // The folder is looked up by the configuration directory's own
+        // check, which follows links: a link to itself cannot be resolved.
+        {"the object reference folder", objectRefs, loop, "LoadConfigurationFromDirectory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(base / "0");
         WriteComplete();
-        MakeLoop(c.loop);
-        EXPECT_FALSE(Load());
+        fs::create_directories(skeleton.SubDevice() / "channels" / "$c1" / "knxdatapoints");
+        fs::create_directories(objectRefs);
+        if (c.spoil == loop)
+            MakeLoop(c.folder);
+        else
+            fs::permissions(c.folder, c.spoil == unsearchable ? fs::perms::owner_read : fs::perms::no_perms);
+        bool loaded = true;
+        {
+            const TestSupport::FileModesApply modes;
+            loaded = Load();
+        }
+        if (c.spoil != loop)
+            fs::permissions(c.folder, fs::perms::owner_all);
+        EXPECT_FALSE(loaded);
         EXPECT_TRUE(HasMessageWith({std::string("[EboConfigLib::") + c.guard + "] Exception occurred: "}))
             << messages.ToString();
         EXPECT_TRUE(config.GetGuidIdMap().empty());
@@ -577,6 +602,31 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
     EXPECT_TRUE(program->restart);
     EXPECT_EQ(program->sequence->ifStatement->actions.size(), 2u);
     EXPECT_EQ(program->sequence->ifStatement->expressions.at(0).relations.size(), 2u);
+}
+
+// An object file that is a symbolic link, to a file outside the
+// configuration directory or to one inside it, is not read: the load goes on
+// without that object and records the link.
+TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
+{
+    const fs::path view = "projects/$5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34/channelviews/"
+                          "$e9b5d1a3-7c4f-4a2e-8b6d-0f3a9c5e1b28.xml";
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside" : "outside");
+        const fs::path base = dir.path / (inside ? "in" : "out");
+        TestSupport::InstallSample(base);
+        const fs::path target = inside ? base / "0" / "view.keep" : dir.path / "view.xml";
+        fs::rename(base / "0" / view, target);
+        fs::create_symlink(target, base / "0" / view);
+
+        TestSupport::SampleDevice device(base);
+        ASSERT_TRUE(device.Load());
+        std::size_t views = 0;
+        for (const auto& [guid, id] : device.config.GetGuidIdMap().left)
+            views += device.platform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType() == AmoType::ChannelView;
+        EXPECT_EQ(views, 1u);
+        EXPECT_TRUE(Logged("Not following symbolic link \"" + (base / "0" / view).string()));
+    }
 }
 
 } // namespace

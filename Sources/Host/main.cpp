@@ -2,6 +2,7 @@
 // plug-in through its exported entry points, gives it a base directory and
 // drives it from the command line.
 
+#include "BaseLock.h"
 #include "ChangeList.h"
 #include "DomJson.h"
 #include "JournalJson.h"
@@ -65,6 +66,12 @@ Options:
                          {"sequence", "thread", "call", "args"} object per
                          line in call order
   --help                 this text
+
+The options may stand before or after the command. One command at a time
+writes a base directory: show, refresh and export share it, every other
+command waits ("Waiting for another command on ...") until no other
+command holds it. Records name files below the base relative to it and
+the device's fixed paths as the device knows them (/opt/...).
 
 Commands:
   show      print the object model as JSON: every object with id, type,
@@ -201,6 +208,8 @@ std::string DefaultBase()
     return "eboconfig";
 }
 
+// The program's options are taken wherever they stand; every other word
+// from the command on is the command's, which refuses what it does not take.
 std::optional<Options> Parse(int argc, char** argv)
 {
     Options options;
@@ -222,7 +231,10 @@ std::optional<Options> Parse(int argc, char** argv)
         } else if (arg == "--plugin") {
             options.plugin = value();
         } else if (arg == "--log-level") {
-            options.logLevel = std::stoi(value());
+            const std::string level = value();
+            if (level.size() != 1 || level[0] < '0' || level[0] > '3')
+                throw std::runtime_error("Option --log-level takes 0, 1, 2 or 3, not \"" + level + "\".");
+            options.logLevel = level[0] - '0';
         } else if (arg == "--related-project") {
             options.relatedProject = value();
         } else if (arg == "--related-device") {
@@ -231,15 +243,17 @@ std::optional<Options> Parse(int argc, char** argv)
             options.deviceStack = value();
         } else if (arg == "--journal") {
             options.journal = value();
-        } else if (arg.rfind("--", 0) == 0) {
+        } else if (options.command.empty() && arg.rfind("--", 0) == 0) {
             throw std::runtime_error("Unknown option " + arg + ".");
         } else {
-            options.command.assign(argv + i, argv + argc);
-            break;
+            options.command.push_back(arg);
         }
     }
     if (options.command.empty())
         return std::nullopt;
+    const std::string& command = options.command.front();
+    if ((command == "show" || command == "refresh" || command == "clear") && options.command.size() > 1)
+        throw std::runtime_error(command + " takes no argument: " + options.command[1] + ". See --help.");
     return options;
 }
 
@@ -399,14 +413,39 @@ int SaveOrChange(Lurn::BasePlatform& platform, IProjectDef& project, const Optio
     return Host::ApplyChanges(platform, *saver, changes, active, std::cout, std::cerr);
 }
 
-int Run(const Options& options)
+// Commands that only read share the base with other readers.
+Host::BaseLock::Mode LockMode(const std::string& command)
+{
+    return command == "show" || command == "refresh" || command == "export" ? Host::BaseLock::Mode::Shared
+                                                                           : Host::BaseLock::Mode::Exclusive;
+}
+
+// A path's text without a closing separator ("/" stays).
+std::string Trimmed(const boost::filesystem::path& path)
+{
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+int Run(Options options)
 {
     // Absolute, because the device's tools run in other working directories.
-    StandIn::SetDeviceRoot(boost::filesystem::absolute(options.root ? *options.root : StandIn::DeviceRoot()));
+    const std::string root =
+        Trimmed(boost::filesystem::absolute(options.root ? *options.root : StandIn::DeviceRoot()));
+    StandIn::SetDeviceRoot(root);
+    boost::filesystem::create_directories(options.base);
+    options.base = Trimmed(boost::filesystem::absolute(options.base));
+    const Host::BaseLock lock(options.base, LockMode(options.command.front()), std::cerr);
+
     auto& log = StandIn::LogSink::Instance();
     // Errors are always recorded: the save commands report those of the hooks.
     log.SetMinLevel(std::min(options.logLevel, 3));
     log.SetEcho(true);
+    // Records name the files below the base relative to it, and the
+    // device's fixed paths as the device knows them, as the answers do.
+    log.SetEchoPaths({{options.base + "/", ""}, {options.base, "."}, {root == "/" ? std::string() : root, ""}});
 
     auto& deviceConfig = Lurn::DeviceConfig::GetInstance();
     deviceConfig.Load();
@@ -416,7 +455,6 @@ int Run(const Options& options)
         deviceConfig.relatedDeviceId = *options.relatedDevice;
     deviceConfig.Save();
 
-    boost::filesystem::create_directories(options.base);
     Host::PluginLoader plugin(options.plugin);
     Lurn::BasePlatform platform;
     if (options.deviceStack && !StandIn::LoadDeviceStack(platform, *options.deviceStack))

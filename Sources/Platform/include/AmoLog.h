@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct AmoSysConfig {
@@ -48,12 +49,16 @@ public:
     int MinLevel() const;
     // Echo records to standard error.
     void SetEcho(bool echo);
+    // In echoed records, each text `from` stands as `to` (the longest
+    // first): a program names its folders as its user gave them.
+    void SetEchoPaths(std::vector<std::pair<std::string, std::string>> replacements);
 
 private:
     mutable std::mutex mutex;
     std::vector<LogRecord> records;
     int minLevel = 0;
     bool echo = false;
+    std::vector<std::pair<std::string, std::string>> echoPaths;
 };
 
 } // namespace StandIn

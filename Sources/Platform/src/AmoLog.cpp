@@ -1,5 +1,6 @@
 #include "AmoLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 AmoSysConfig g_sc;
@@ -30,7 +31,11 @@ void LogSink::Append(LogRecord record)
     if (echo) {
         static const char* const names[] = {"TRACE", "INFO", "WARN", "ERROR", "EXCEPT"};
         const char* name = record.level >= 0 && record.level <= 4 ? names[record.level] : "?";
-        std::fprintf(stderr, "[%s] %s (%s, %s:%d)\n", name, record.message.c_str(), record.function.c_str(),
+        std::string message = record.message;
+        for (const auto& [from, to] : echoPaths)
+            for (auto at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
+                message.replace(at, from.size(), to);
+        std::fprintf(stderr, "[%s] %s (%s, %s:%d)\n", name, message.c_str(), record.function.c_str(),
                      record.file.c_str(), record.line);
     }
     records.push_back(std::move(record));
@@ -84,6 +89,17 @@ void LogSink::SetEcho(bool e)
 {
     std::lock_guard lock(mutex);
     echo = e;
+}
+
+void LogSink::SetEchoPaths(std::vector<std::pair<std::string, std::string>> replacements)
+{
+    std::sort(replacements.begin(), replacements.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    replacements.erase(std::remove_if(replacements.begin(), replacements.end(),
+                                      [](const auto& r) { return r.first.empty(); }),
+                       replacements.end());
+    std::lock_guard lock(mutex);
+    echoPaths = std::move(replacements);
 }
 
 } // namespace StandIn

@@ -118,6 +118,24 @@ TEST_F(ChannelDefinitionUnpackTest, UnpacksOnlyBinFilesIntoDeviceFolders)
     EXPECT_TRUE(fs::exists(root / "N" / "2" / "defs.xml"));
 }
 
+// Firmware archives, or their folder, planted as links to places outside
+// the project are not unpacked.
+TEST_F(ChannelDefinitionUnpackTest, LinksAreNotFollowed)
+{
+    TestArchive::Save(scratch / "outside.bin", Firmware(Description("Out", "", "1")));
+    AddFirmware("m.bin", Firmware(Description("M", "", "1")));
+    fs::create_symlink(scratch / "outside.bin", firmwares / "link.bin");
+    ASSERT_NE(Lurn::GetEBOChannelDefinitionParser(views), nullptr);
+    EXPECT_TRUE(fs::exists(root / "M" / "1" / "defs.xml"));
+    EXPECT_FALSE(fs::exists(root / "Out"));
+    EXPECT_TRUE(StandIn::LogSink::Instance().Contains("Not following symbolic link \"" + (firmwares / "link.bin").string()));
+
+    fs::rename(firmwares, scratch / "elsewhere");
+    fs::create_directory_symlink(scratch / "elsewhere", firmwares);
+    EXPECT_EQ(Lurn::GetEBOChannelDefinitionParser(views), nullptr);
+    EXPECT_TRUE(StandIn::LogSink::Instance().Contains("Not following symbolic link \"" + firmwares.string()));
+}
+
 TEST_F(ChannelDefinitionUnpackTest, FirstArchiveOfADeviceWins)
 {
     AddFirmware("one.bin", Firmware(Description("M", "K", "1"), 1));

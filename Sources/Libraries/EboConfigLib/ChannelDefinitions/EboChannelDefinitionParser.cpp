@@ -105,7 +105,12 @@ ChainEnd WalkBaseTypes(const EboChannelDefinitionParser::DeviceDefinitions& defi
 std::unique_ptr<EboChannelDefinitionParser> GetEBOChannelDefinitionParser(const fs::path& folder)
 {
     const fs::path firmwares = folder.parent_path() / "firmwares";
-    if (!fs::is_directory(firmwares))
+    // A project holds no links; one planted here could lead the unpacking
+    // to archives outside the configuration directory.
+    const auto status = fs::symlink_status(firmwares);
+    if (fs::is_symlink(status))
+        LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(firmwares));
+    if (!fs::is_directory(status))
         return nullptr;
     LURN_LOG(LogLevel::Info, "Using channel definitions from firmwares directory inside project.");
     auto parser = std::make_unique<EboChannelDefinitionParser>();
@@ -148,7 +153,10 @@ bool EboChannelDefinitionParser::UnzipDefinitions() const
 
     for (fs::directory_iterator it(firmwaresDirectory), end; it != end; ++it) {
         const fs::path& archive = it->path();
-        if (!fs::is_regular_file(it->status()) || archive.extension() != ".bin")
+        const auto status = it->symlink_status();
+        if (fs::is_symlink(status) && archive.extension() == ".bin")
+            LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(archive));
+        if (!fs::is_regular_file(status) || archive.extension() != ".bin")
             continue;
         LURN_LOG(LogLevel::Info, "Unzipping firmware definitions from: " + Quoted(archive));
         if (!extractor.Extract(archive, false))

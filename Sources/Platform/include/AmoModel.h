@@ -62,7 +62,16 @@ public:
     std::uint64_t pollingTime = 0;  // ms
     std::string minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
 
+    // The platform's configuration service (ConfigServiceClient.h) keeps a
+    // data point's state before it first configures it; the start of a
+    // clean-up gives that state back, so that a project's configuration of
+    // a data point the device defines ends with the project.
+    void KeepUnconfigured();
+    void RestoreUnconfigured();
+
 private:
+    struct Configurable;
+    std::shared_ptr<const Configurable> unconfigured;
     AmoValueType valueType = AmoValueType_Unset;
     AmoValueSubType valueSubType = 0;
     DEFAULT_VALUE_INIT defaultValueInit = none;

@@ -96,7 +96,7 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 // which holds the function definitions of the sample's channel types.
 class Device {
 public:
-    Device(const fs::path& base, const fs::path& root) : base(base)
+    Device(const fs::path& base, const fs::path& root)
     {
         StandIn::SetDeviceRoot(root);
         if (!fs::exists(root / "opt"))
@@ -107,12 +107,11 @@ public:
     bool Import(const TestArchive::Bytes& archive, Lurn::ErrorMessageContainer& messages)
     {
         std::istringstream in(std::string(archive.begin(), archive.end()));
-        return device->platform.GetConfigurationService().Import({"tester", true}, in, Lurn::HttpRequest(std::map<std::string, std::string>{}),
-                                                                 messages, 64 * 1024);
+        const Lurn::HttpRequest request(std::map<std::string, std::string>{});
+        return device->platform.GetConfigurationService().Import({"tester", true}, in, request, messages, 64 * 1024);
     }
     std::string Model() { return ::Model(*device->platform.GetDom()); }
 
-    const fs::path base;
     std::optional<TestSupport::SampleDevice> device;
     bool started = false;
 };
@@ -153,10 +152,7 @@ TEST_F(ImportOverProject, IsAcceptedExactlyWhenAFreshStartLoadsIt)
          [&](Files& files) { RemoveObject(files, kitchenSwitch); }, false},
         {"the kitchen light left out", [&](Files& files) { RemoveObject(files, kitchen); }, false},
         {"the kitchen light's switch read from another group address",
-         [](Files& files) {
-             Replace(files, "<conf:ReadGroupAddress>1/0/3<", "<conf:ReadGroupAddress>1/0/9<");
-         },
-         true},
+         [](Files& files) { Replace(files, "<conf:ReadGroupAddress>1/0/3<", "<conf:ReadGroupAddress>1/0/9<"); }, true},
     };
 
     for (const auto& test : cases) {

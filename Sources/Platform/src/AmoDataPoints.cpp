@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -44,27 +45,29 @@ std::string AmoDP::GetNameFromDefaultValueInit(DEFAULT_VALUE_INIT init)
 bool AmoDP::SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source)
 {
     StandIn::Record("AmoDP::SetValue", GetName() + "=" + newValue.ToString());
-    value = newValue;
+    properties.value = newValue;
     return true;
 }
 
-// What the configuration service sets on a data point.
+namespace {
+
+template <class... T>
+std::tuple<T...> ByValue(const std::tuple<T&...>& fields)
+{
+    return fields;
+}
+
+} // namespace
+
+auto AmoDP::ConfigurableFields()
+{
+    return std::tie(enabled, flags, entityName, properties, eventAlways, permitReadFromBus, cacheTimeout, pollingTime,
+                    minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn);
+}
+
+// What the configuration service sets on a data point, by value.
 struct AmoDP::Configurable {
-    bool visible = true;
-    bool enabled = true;
-    std::string entityName;
-    AmoValueType valueType = AmoValueType_Unset;
-    AmoValueSubType valueSubType = 0;
-    DEFAULT_VALUE_INIT defaultValueInit = none;
-    AMOVALUE defaultValue;
-    AMOVALUE value;
-    std::uint8_t operations = 0;
-    bool saveValue = false;
-    bool eventAlways = true;
-    bool permitReadFromBus = false;
-    std::uint64_t cacheTimeout = 0;
-    std::uint64_t pollingTime = 0;
-    std::string minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
+    decltype(ByValue(std::declval<AmoDP&>().ConfigurableFields())) fields;
     std::optional<KNXADR> address;
 };
 
@@ -73,40 +76,17 @@ void AmoDP::KeepUnconfigured()
     if (unconfigured)
         return;
     const auto* knx = dynamic_cast<const AmoKnxDP*>(this);
-    unconfigured = std::make_shared<const Configurable>(Configurable{
-        IsVisible(), IsEnabled(), entityName, valueType, valueSubType, defaultValueInit, defaultValue, value,
-        operations, saveValue, eventAlways, permitReadFromBus, cacheTimeout, pollingTime, minProperty, maxProperty,
-        unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn,
-        knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
+    unconfigured = std::make_shared<const Configurable>(
+        Configurable{ConfigurableFields(), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
 }
 
 void AmoDP::RestoreUnconfigured()
 {
     if (!unconfigured)
         return;
-    const Configurable& kept = *unconfigured;
-    SetVisible(kept.visible);
-    SetEnabled(kept.enabled);
-    entityName = kept.entityName;
-    valueType = kept.valueType;
-    valueSubType = kept.valueSubType;
-    defaultValueInit = kept.defaultValueInit;
-    defaultValue = kept.defaultValue;
-    value = kept.value;
-    operations = kept.operations;
-    saveValue = kept.saveValue;
-    eventAlways = kept.eventAlways;
-    permitReadFromBus = kept.permitReadFromBus;
-    cacheTimeout = kept.cacheTimeout;
-    pollingTime = kept.pollingTime;
-    minProperty = kept.minProperty;
-    maxProperty = kept.maxProperty;
-    unitProperty = kept.unitProperty;
-    resolutionProperty = kept.resolutionProperty;
-    rangeProperty = kept.rangeProperty;
-    extendedTypeUrn = kept.extendedTypeUrn;
-    if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && kept.address)
-        knx->address = *kept.address;
+    ConfigurableFields() = unconfigured->fields;
+    if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && unconfigured->address)
+        knx->address = *unconfigured->address;
     unconfigured.reset();
 }
 

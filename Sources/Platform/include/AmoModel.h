@@ -41,19 +41,19 @@ public:
     static std::string GetNameFromValueSubType(AmoValueSubType subType);
     // "None", "DefaultValue", "ReadOnStart" or "Always".
     static std::string GetNameFromDefaultValueInit(DEFAULT_VALUE_INIT init);
-    AmoValueType GetValueType() const { return valueType; }
-    void SetValueType(AmoValueType type) { valueType = type; }
-    AmoValueSubType GetValueSubType() const { return valueSubType; }
-    void SetValueSubType(AmoValueSubType subType) { valueSubType = subType; }
-    DEFAULT_VALUE_INIT GetDefaultValueInitType() const { return defaultValueInit; }
-    void SetDefaultValueInitType(DEFAULT_VALUE_INIT init) { defaultValueInit = init; }
-    const AMOVALUE& GetDefaultValue() const { return defaultValue; }
-    void SetDefaultValue(AMOVALUE v) { defaultValue = std::move(v); }
-    std::uint8_t GetOperations() const { return operations; } // 1 read, 2 write, 4 event
-    void SetOperations(std::uint8_t o) { operations = o; }
-    bool SaveValue() const { return saveValue; }
-    void SaveValue(bool save) { saveValue = save; }
-    virtual AMOVALUE GetValue() const { return value; }
+    AmoValueType GetValueType() const { return properties.valueType; }
+    void SetValueType(AmoValueType type) { properties.valueType = type; }
+    AmoValueSubType GetValueSubType() const { return properties.valueSubType; }
+    void SetValueSubType(AmoValueSubType subType) { properties.valueSubType = subType; }
+    DEFAULT_VALUE_INIT GetDefaultValueInitType() const { return properties.defaultValueInit; }
+    void SetDefaultValueInitType(DEFAULT_VALUE_INIT init) { properties.defaultValueInit = init; }
+    const AMOVALUE& GetDefaultValue() const { return properties.defaultValue; }
+    void SetDefaultValue(AMOVALUE v) { properties.defaultValue = std::move(v); }
+    std::uint8_t GetOperations() const { return properties.operations; } // 1 read, 2 write, 4 event
+    void SetOperations(std::uint8_t o) { properties.operations = o; }
+    bool SaveValue() const { return properties.saveValue; }
+    void SaveValue(bool save) { properties.saveValue = save; }
+    virtual AMOVALUE GetValue() const { return properties.value; }
     // Sets the current value (journaled by the stand-in).
     virtual bool SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source);
     bool eventAlways = true;
@@ -62,14 +62,28 @@ public:
     std::uint64_t pollingTime = 0;  // ms
     std::string minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
 
+    // The platform's configuration service (ConfigServiceClient.h) keeps a
+    // data point's state before it first configures it; the start of a
+    // clean-up gives that state back, so that a project's configuration of
+    // a data point the device defines ends with the project.
+    void KeepUnconfigured();
+    void RestoreUnconfigured();
+
 private:
-    AmoValueType valueType = AmoValueType_Unset;
-    AmoValueSubType valueSubType = 0;
-    DEFAULT_VALUE_INIT defaultValueInit = none;
-    AMOVALUE defaultValue;
-    AMOVALUE value;
-    std::uint8_t operations = 0;
-    bool saveValue = false;
+    struct ValueProperties {
+        AmoValueType valueType = AmoValueType_Unset;
+        AmoValueSubType valueSubType = 0;
+        DEFAULT_VALUE_INIT defaultValueInit = none;
+        AMOVALUE defaultValue;
+        AMOVALUE value;
+        std::uint8_t operations = 0;
+        bool saveValue = false;
+    };
+    ValueProperties properties;
+    // The fields that the configuration service sets, as references.
+    auto ConfigurableFields();
+    struct Configurable;
+    std::shared_ptr<const Configurable> unconfigured;
 };
 
 class AmoKnxDP : public AmoDP {

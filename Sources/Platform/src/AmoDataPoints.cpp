@@ -4,6 +4,8 @@
 #include "Journal.h"
 
 #include <charconv>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -43,8 +45,49 @@ std::string AmoDP::GetNameFromDefaultValueInit(DEFAULT_VALUE_INIT init)
 bool AmoDP::SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source)
 {
     StandIn::Record("AmoDP::SetValue", GetName() + "=" + newValue.ToString());
-    value = newValue;
+    properties.value = newValue;
     return true;
+}
+
+namespace {
+
+template <class... T>
+std::tuple<T...> ByValue(const std::tuple<T&...>& fields)
+{
+    return fields;
+}
+
+} // namespace
+
+auto AmoDP::ConfigurableFields()
+{
+    return std::tie(enabled, flags, entityName, properties, eventAlways, permitReadFromBus, cacheTimeout, pollingTime,
+                    minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn);
+}
+
+// What the configuration service sets on a data point, by value.
+struct AmoDP::Configurable {
+    decltype(ByValue(std::declval<AmoDP&>().ConfigurableFields())) fields;
+    std::optional<KNXADR> address;
+};
+
+void AmoDP::KeepUnconfigured()
+{
+    if (unconfigured)
+        return;
+    const auto* knx = dynamic_cast<const AmoKnxDP*>(this);
+    unconfigured = std::make_shared<const Configurable>(
+        Configurable{ConfigurableFields(), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
+}
+
+void AmoDP::RestoreUnconfigured()
+{
+    if (!unconfigured)
+        return;
+    ConfigurableFields() = unconfigured->fields;
+    if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && unconfigured->address)
+        knx->address = *unconfigured->address;
+    unconfigured.reset();
 }
 
 std::uint16_t AmoKnxDP::AddressFromString(std::string_view text)

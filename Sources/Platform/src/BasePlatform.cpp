@@ -115,6 +115,10 @@ void BasePlatform::SetCleanUpDone(bool done)
 void BasePlatform::PrepareCleanUp()
 {
     StandIn::Record("IBasePlatform::PrepareCleanUp");
+    // The configuration that the last project gave the data points goes.
+    for (const auto& object : dom->GetObjectMap().All())
+        if (auto* dataPoint = dynamic_cast<AmoDP*>(object.get()))
+            dataPoint->RestoreUnconfigured();
 }
 
 void BasePlatform::NotifyCleanUpStart()

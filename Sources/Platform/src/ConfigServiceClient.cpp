@@ -6,6 +6,7 @@ namespace Lurn::ConfigServiceClient {
 
 void SrvcDataPoint::ApplyCommonValues(AmoDP& dataPoint) const
 {
+    dataPoint.KeepUnconfigured();
     dataPoint.SetVisible(visible);
     dataPoint.SetEnabled(enabled);
     if (!entityName.empty())

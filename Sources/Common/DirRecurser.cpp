@@ -5,6 +5,11 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <deque>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -42,10 +47,6 @@ public:
     Walk(DirRecurser& walker, const fs::path& walkRoot, const char* functionName)
         : self(walker), table(walker.GetTransitions()), root(walkRoot), function(functionName)
     {
-        boost::system::error_code ec;
-        canonicalRoot = fs::canonical(root, ec);
-        if (ec)
-            canonicalRoot = root;
     }
 
     // Looks the entry up and opens its frame; runs the row's handler first.
@@ -101,7 +102,7 @@ public:
             return true;
         boost::system::error_code ec;
         const fs::path target = fs::canonical(path, ec);
-        if (ec || !IsBelow(target, canonicalRoot))
+        if (ec || !IsBelow(target, CanonicalRoot()))
             return false;
         if (directory) {
             for (fs::path enclosing = path.parent_path(); !enclosing.empty(); enclosing = enclosing.parent_path()) {
@@ -115,16 +116,91 @@ public:
         return true;
     }
 
+    // The file at the end of a path whose way down is plain: every
+    // directory on it is a readable directory, not a link, matched by a row
+    // without handler or clean-up that lets the walker in, and the file is a
+    // regular file, not a link. `state` is the one it is matched in.
+    struct PlainWay {
+        std::uint32_t state;
+        fs::path file;
+    };
+
+    // The plain way down to the file, found by opening each directory on it
+    // from the one before (one lookup per entry) instead of listing it:
+    // opening it for reading refuses a link and an unreadable directory as
+    // the full descent does. On such a way a full descent would run no
+    // handler before the file's and meet no failure. Empty for any other
+    // way, which the full descent then takes.
+    std::optional<PlainWay> FindPlainWay(const fs::path& relative) const
+    {
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        const To* row = FindRow(0, 'S', root);
+        if (!Enters(row))
+            return std::nullopt;
+        std::uint32_t state = row->next;
+        // The root itself may be a link, as in the full descent.
+        Descriptor directory(::open(root.c_str(), flags));
+        fs::path current = root;
+        for (const fs::path& element : relative.parent_path()) {
+            current /= element;
+            row = FindRow(state, 'D', current);
+            if (directory.fd < 0 || !Enters(row))
+                return std::nullopt;
+            directory = Descriptor(::openat(directory.fd, element.c_str(), flags | O_NOFOLLOW));
+            state = row->next;
+        }
+        struct stat status {};
+        current /= relative.filename();
+        if (directory.fd < 0 ||
+            ::fstatat(directory.fd, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return PlainWay{state, std::move(current)};
+    }
+
     DirRecurser& self;
     const Transitions* table;
     const fs::path root;
-    fs::path canonicalRoot;
     const char* function;
     ArgumentStack stack;
     std::deque<Frame> frames;
     bool failed = false;
 
 private:
+    // Canonicalised only when a link is met.
+    const fs::path& CanonicalRoot() const
+    {
+        if (!canonicalRoot) {
+            boost::system::error_code ec;
+            canonicalRoot = fs::canonical(root, ec);
+            if (ec)
+                canonicalRoot = root;
+        }
+        return *canonicalRoot;
+    }
+
+    // The row lets the walker into the directory and runs nothing on the way.
+    static bool Enters(const To* row) { return row && !row->handler && !row->cleanup && row->next != 0; }
+
+    // Closes the descriptor it holds.
+    struct Descriptor {
+        explicit Descriptor(int f) : fd(f) {}
+        Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+        Descriptor& operator=(Descriptor&& other) noexcept
+        {
+            std::swap(fd, other.fd);
+            return *this;
+        }
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        int fd;
+    };
+
+    mutable std::optional<fs::path> canonicalRoot;
+
     const To* FindRow(std::uint32_t state, char kind, const fs::path& path) const
     {
         if (!table)
@@ -185,6 +261,12 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
         if (relative.empty() || relative.has_root_path()) {
             LURN_LOG_AS(LogLevel::Error, "Invalid relative path: " + Quoted(relative), "Descend");
             return false;
+        }
+
+        if (const auto way = walk.FindPlainWay(relative)) {
+            walk.frames.push_back(Frame{way->state, nullptr, fs::directory_iterator()});
+            walk.Match('F', way->file);
+            return !walk.failed;
         }
 
         walk.Match('S', root);

@@ -212,6 +212,53 @@ TEST_F(DirRecurserTest, DescendFollowsOnePath)
     EXPECT_EQ(LoggedAt(3), std::vector<std::string>{"Invalid initial stack state."});
 }
 
+// Directories whose rows run nothing are not listed on the way down; the
+// descent still refuses what the full walk refuses.
+TEST_F(DirRecurserTest, DescendThroughPlainDirectoriesKeepsEveryCheck)
+{
+    const DirRecurser::Transitions plain = {
+        {{0, 'S', "*"}, {1, nullptr, nullptr}},
+        {{1, 'D', "projects"}, {2, nullptr, nullptr}},
+        {{2, 'D', "*"}, {3, nullptr, nullptr}},
+        {{2, 'D', "closed"}, {0, nullptr, nullptr}},
+        {{2, 'F', "*.xml"}, {9, NoteXml, nullptr}},
+        {{3, 'F', "*.xml"}, {9, NoteXml, nullptr}},
+    };
+    struct Case {
+        fs::path relative;
+        std::string note; // the file handler's, if it ran
+        std::string error; // the level-3 record; empty for success
+    };
+    const fs::path p = root / "projects";
+    const std::vector<Case> cases = {
+        {"projects/p.xml", "F:projects/p.xml", ""},
+        {"projects/sub/s.xml", "F:projects/sub/s.xml", ""},
+        {"projects/alias/s.xml", "F:projects/alias/s.xml", ""},
+        {"projects/ln.xml", "F:projects/ln.xml", ""},
+        {"projects/notes", "", ""},
+        {"top.xml", "", ""},
+        {"projects/bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml")},
+        {"projects/outside.xml", "", "Not following symbolic link " + Q(p / "outside.xml")},
+        {"projects/loop/p.xml", "", "Not following symbolic link " + Q(p / "loop")},
+        {"projects/dangling.xml", "", "Not a file: " + Q(p / "dangling.xml")},
+        {"projects/fifo.xml", "", "Not a file: " + Q(p / "fifo.xml")},
+        {"projects/missing.xml", "", "Not a file: " + Q(p / "missing.xml")},
+        {"projects/p.xml/x.xml", "", "Not a directory: " + Q(p / "p.xml")},
+        {"projects/closed/hidden.xml", "", "Invalid stack state when descending at " + Q(p / "closed")},
+        {"projects/empty/x.xml", "", "Invalid stack state when descending at " + Q(p / "empty")},
+        {"other/o.xml", "", "Invalid stack state when descending at " + Q(root / "other")},
+    };
+    for (const auto& c : cases) {
+        StandIn::LogSink::Instance().Clear();
+        TestWalker walker(plain, root);
+        EXPECT_EQ(walker.Descend(root, c.relative), c.error.empty()) << c.relative;
+        EXPECT_EQ(walker.notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note})
+            << c.relative;
+        EXPECT_EQ(LoggedAt(3), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+            << c.relative;
+    }
+}
+
 TEST_F(DirRecurserTest, VariableLeftOnTheStackRaises)
 {
     const DirRecurser::Transitions leaking = {

@@ -420,6 +420,12 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+// The files that the load parses: object files and association files.
+bool IsProjectFile(std::string_view name)
+{
+    return name.ends_with(".xml") || name.ends_with(".assoc");
+}
+
 struct XmlFiles {
     std::size_t count = 0;
     std::uintmax_t bytes = 0;
@@ -429,7 +435,7 @@ XmlFiles CountXml(const fs::path& directory)
 {
     XmlFiles files;
     for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
-        if (it->path().extension() == ".xml" && fs::is_regular_file(it->status())) {
+        if (IsProjectFile(it->path().filename().native()) && fs::is_regular_file(it->status())) {
             ++files.count;
             files.bytes += fs::file_size(it->path());
         }
@@ -437,10 +443,11 @@ XmlFiles CountXml(const fs::path& directory)
 }
 
 // What the plug-in's load does at least, done the fastest plain way: the
-// folders read with readdir, every XML file opened relative to its folder,
-// read into one buffer reused from file to file and parsed in place with the
-// loader's parse options. With `write`, every file is written back through
-// a temporary file and a rename, as a rewrite does.
+// folders read with readdir, every file that the load parses opened relative
+// to its folder, read into one buffer reused from file to file and parsed in
+// place with the loader's parse options. The parse-and-write takes the
+// object files only and writes every one back through a temporary file and
+// a rename, as a rewrite does.
 class PlainParser {
 public:
     // Both give the number of files parsed.
@@ -475,8 +482,11 @@ private:
                 type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             if (type == DT_DIR)
                 Walk(fd, entry->d_name, write);
-            else if (type == DT_REG && entryName.ends_with(".xml") && Load(fd, entry->d_name) && write)
-                Store(fd, entry->d_name);
+            else if (type != DT_REG)
+                continue;
+            else if (write ? entryName.ends_with(".xml") : IsProjectFile(entryName))
+                if (Load(fd, entry->d_name) && write)
+                    Store(fd, entry->d_name);
         }
         ::closedir(folder);
     }
@@ -543,6 +553,24 @@ void Run(const std::string& command)
 std::string Quote(const fs::path& path)
 {
     return "'" + path.string() + "'";
+}
+
+// The export's zip command as the export runs it: the archive on standard
+// output, read through a pipe into the file.
+void ZipThroughPipe(const fs::path& directory, const fs::path& archive)
+{
+    const std::string command = "cd " + Quote(directory) + " && " + Lurn::ArchiveCommands::Zip("-");
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        return;
+    }
+    std::ofstream out(archive.string(), std::ios::binary | std::ios::trunc);
+    std::vector<char> chunk(64 * 1024);
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
+        out.write(chunk.data(), static_cast<std::streamsize>(n));
+    if (::pclose(pipe) != 0)
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 // A platform with the device stack and the configuration object on a base
@@ -671,11 +699,7 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
         std::string active;
         std::ifstream(base / "activedir") >> active;
         fs::remove(work / "zip.zip");
-        zips.Add(Time([&] {
-            // The export's command as it runs it: the archive on standard output.
-            Run("cd " + Quote(base / active) + " && " + Lurn::ArchiveCommands::Zip("-") + " > " +
-                Quote(work / "zip.zip"));
-        }));
+        zips.Add(Time([&] { ZipThroughPipe(base / active, work / "zip.zip"); }));
 
         saves.Add(Time([&] { SaveWhole(device); }));
         parseWrites.Add(Time([&] { parser.ParseAndWrite(base / active); }));

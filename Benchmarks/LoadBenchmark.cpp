@@ -1,18 +1,20 @@
 // Load benchmark: generates synthetic projects of several shapes and sizes,
-// loads each through the configuration object and compares the time with a
-// bare pugixml parse of the same files; imports and exports the plain shape
-// through the configuration service beside unzip plus load and zip of the
-// same directory, and saves it through the saver beside a bare pugixml
-// parse-and-write. Every time is the median of several runs that alternate
-// with the run they are compared with. Run by hand (see README.md):
+// loads each through the configuration object and compares the time with the
+// fastest plain pugixml parse of the same files; imports and exports the
+// house shape through the configuration service beside the import's
+// extractor plus that parse and the export's own zip command, and saves it
+// through the save hooks as the host's save command calls them, beside a
+// plain parse-and-write. Every time is the median of several runs that
+// alternate with the run they are compared with. Run by hand (see README.md):
 //
-//   build/Benchmarks/load-benchmark [--runs N] [--shapes a,b,...] [--no-transfer] [FILES...]
+//   build/Benchmarks/load-benchmark [--runs N] [--shapes a,b,...] [--no-transfer] [SIZES...]
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Save/IEboSave.h"
+#include "Transfer/ArchiveCommands.h"
 
 #include "AmoLog.h"
+#include "ArchivePipe.h"
 #include "BasePlatform.h"
 #include "ConfigurationService.h"
 #include "DeviceConfig.h"
@@ -26,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -33,8 +37,11 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -99,7 +106,13 @@ struct Shape {
     nlohmann::json (*generate)(const fs::path& directory, int size);
 };
 
-fs::path Common(const fs::path& directory, const Names& names, bool views)
+// The folders every shape has: the project's, its part's device's and the
+// one sub-device's.
+struct Folders {
+    fs::path project, device, sub;
+};
+
+Folders Common(const fs::path& directory, const Names& names)
 {
     const fs::path project = directory / "projects" / ("$" + projectId);
     Write(project.string() + ".xml", Element("Project", Child("EntityId", projectId) + Child("EntityName", "Bench") +
@@ -117,18 +130,17 @@ fs::path Common(const fs::path& directory, const Names& names, bool views)
                                                           Child("FirmwareVersion", "1")));
     const fs::path sub = device / "subdevices" / ("$" + names.Id("sub", 0));
     Write(sub.string() + ".xml", Element("Device", Child("EntityId", names.Id("sub", 0)) + Child("LogicalName", "Sub")));
-    return views ? project : sub;
+    return {project, device, sub};
 }
 
-// KNX data point files on channels that the device stack predefines.
-nlohmann::json DataPoints(const fs::path& directory, int files, bool guids)
+// Channels [first, last) below the sub-device with their KNX data point
+// files, `written` of `files` data points so far; gives the channels as the
+// device stack predefines them.
+nlohmann::json WriteChannels(const fs::path& sub, const Names& names, bool guids, int first, int last, int& written,
+                             int files)
 {
-    const Names names(guids);
-    const fs::path sub = Common(directory, names, false);
     nlohmann::json channels = nlohmann::json::array();
-    const int channelCount = (files + dataPointsPerChannel - 1) / dataPointsPerChannel;
-    int written = 0;
-    for (int c = 0; c < channelCount; ++c) {
+    for (int c = first; c < last; ++c) {
         const std::string id = names.Id("c", c);
         const std::string name = guids ? "Room " + std::to_string(c / 8) + " light " + std::to_string(c % 8)
                                        : "Channel " + std::to_string(c);
@@ -154,6 +166,20 @@ nlohmann::json DataPoints(const fs::path& directory, int files, bool guids)
         }
         channels.push_back({{"name", name}, {"type", "de.lurn.schema.channels.Switch"}, {"dataPoints", dataPoints}});
     }
+    return channels;
+}
+
+int ChannelsFor(int dataPoints)
+{
+    return (dataPoints + dataPointsPerChannel - 1) / dataPointsPerChannel;
+}
+
+// KNX data point files on channels that the device stack predefines.
+nlohmann::json DataPoints(const fs::path& directory, int files, bool guids)
+{
+    const Names names(guids);
+    int written = 0;
+    const auto channels = WriteChannels(Common(directory, names).sub, names, guids, 0, ChannelsFor(files), written, files);
     return {{"subDevices", {{{"name", "Sub"}, {"channels", channels}}}}};
 }
 
@@ -171,7 +197,7 @@ nlohmann::json NoChannels()
 nlohmann::json ObjectIds(const fs::path& directory, int channels)
 {
     const Names names(true);
-    const fs::path sub = Common(directory, names, false);
+    const fs::path sub = Common(directory, names).sub;
     for (int c = 0; c < channels; ++c) {
         const std::string id = names.Id("c", c);
         Write(sub / "channels" / ("$" + id + ".xml"),
@@ -232,14 +258,14 @@ void WriteViews(const fs::path& project, const Names& names, int count, bool loc
 nlohmann::json Views(const fs::path& directory, int views)
 {
     const Names names(true);
-    WriteViews(Common(directory, names, true), names, views, false);
+    WriteViews(Common(directory, names).project, names, views, false);
     return NoChannels();
 }
 
 nlohmann::json TypedElements(const fs::path& directory, int elements)
 {
     const Names names(true);
-    WriteViews(Common(directory, names, true), names, elements, true);
+    WriteViews(Common(directory, names).project, names, elements, true);
     return NoChannels();
 }
 
@@ -256,7 +282,7 @@ std::string Hash(unsigned kind, int n)
 nlohmann::json Users(const fs::path& directory, int users)
 {
     const Names names(true);
-    const fs::path project = Common(directory, names, true);
+    const fs::path project = Common(directory, names).project;
     const std::string group = names.Id("g", 0);
     Write(project / "usergroups" / ("$" + group + ".xml"),
           Element("UserGroup", Child("EntityId", group) + Child("EntityName", "Residents") +
@@ -283,6 +309,35 @@ nlohmann::json Users(const fs::path& directory, int users)
     return NoChannels();
 }
 
+// A project shaped like a house: the one device's sub-devices are floors
+// of 16 rooms, each room four switch channels with their KNX data points,
+// a channel view of the room and a location in the location collection
+// linked to it. The size counts the data point files.
+nlohmann::json House(const fs::path& directory, int files)
+{
+    constexpr int channelsPerRoom = 4;
+    constexpr int channelsPerFloor = 16 * channelsPerRoom;
+    const Names names(true);
+    const Folders folders = Common(directory, names);
+    const int channelCount = ChannelsFor(files);
+    nlohmann::json floors = nlohmann::json::array();
+    int written = 0;
+    for (int first = 0, floor = 0; first < channelCount; first += channelsPerFloor, ++floor) {
+        const std::string id = names.Id("sub", floor);
+        const std::string name = floor == 0 ? "Sub" : "Floor " + std::to_string(floor);
+        const fs::path sub = folders.device / "subdevices" / ("$" + id);
+        if (floor > 0)
+            Write(sub.string() + ".xml", Element("Device", Child("EntityId", id) + Child("LogicalName", name)));
+        floors.push_back({{"name", name},
+                          {"channels", WriteChannels(sub, names, true, first,
+                                                     std::min(channelCount, first + channelsPerFloor), written, files)}});
+    }
+    WriteViews(folders.project, names, (channelCount + channelsPerRoom - 1) / channelsPerRoom, true);
+    nlohmann::json stack = NoChannels();
+    stack["subDevices"] = floors;
+    return stack;
+}
+
 const Shape shapes[] = {
     {"plain", "KNX data point files, short names", &Plain},
     {"guid", "KNX data point files, GUID names", &Guids},
@@ -290,6 +345,7 @@ const Shape shapes[] = {
     {"views", "channel views", &Views},
     {"typed", "locations, each with a channel view", &TypedElements},
     {"users", "users in one group with hashes, on a restricted view", &Users},
+    {"house", "KNX data point files on floors and rooms, with views and locations", &House},
 };
 
 // ---- measuring -------------------------------------------------------------
@@ -364,6 +420,12 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+// The files that the load parses: object files and association files.
+bool IsProjectFile(std::string_view name)
+{
+    return name.ends_with(".xml") || name.ends_with(".assoc");
+}
+
 struct XmlFiles {
     std::size_t count = 0;
     std::uintmax_t bytes = 0;
@@ -373,40 +435,104 @@ XmlFiles CountXml(const fs::path& directory)
 {
     XmlFiles files;
     for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
-        if (it->path().extension() == ".xml" && fs::is_regular_file(it->status())) {
+        if (IsProjectFile(it->path().filename().native()) && fs::is_regular_file(it->status())) {
             ++files.count;
             files.bytes += fs::file_size(it->path());
         }
     return files;
 }
 
-// What the plug-in's load does at least: every project file parsed once.
-void BareParse(const fs::path& directory)
-{
-    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
-        if (it->path().extension() == ".xml") {
-            pugi::xml_document document;
-            document.load_file(it->path().c_str());
-        }
-}
+// What the plug-in's load does at least, done the fastest plain way: the
+// folders read with readdir, every file that the load parses opened relative
+// to its folder, read into one buffer reused from file to file and parsed in
+// place with the loader's parse options. The parse-and-write takes the
+// object files only and writes every one back through a temporary file and
+// a rename, as a rewrite does.
+class PlainParser {
+public:
+    // Both give the number of files parsed.
+    std::size_t Parse(const fs::path& directory) { return Run(directory, false); }
+    std::size_t ParseAndWrite(const fs::path& directory) { return Run(directory, true); }
 
-// Parses every XML file and writes it back through a temporary file and a
-// rename, as a rewrite does.
-void BareParseAndWrite(const fs::path& directory)
-{
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(directory), end; it != end; ++it)
-        if (it->path().extension() == ".xml")
-            files.push_back(it->path());
-    for (const auto& file : files) {
-        pugi::xml_document document;
-        document.load_file(file.c_str());
-        fs::path temp = file;
-        temp.replace_extension(".tmp.bench");
-        document.save_file(temp.c_str(), "\t");
-        fs::rename(temp, file);
+private:
+    std::size_t Run(const fs::path& directory, bool write)
+    {
+        parsed = 0;
+        Walk(AT_FDCWD, directory.c_str(), write);
+        return parsed;
     }
-}
+
+    void Walk(int at, const char* name, bool write)
+    {
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        DIR* folder = ::fdopendir(fd);
+        if (!folder) {
+            ::close(fd);
+            return;
+        }
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view entryName = entry->d_name;
+            if (entryName == "." || entryName == "..")
+                continue;
+            unsigned char type = entry->d_type;
+            struct stat info {};
+            if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_DIR)
+                Walk(fd, entry->d_name, write);
+            else if (type != DT_REG)
+                continue;
+            else if (write ? entryName.ends_with(".xml") : IsProjectFile(entryName))
+                if (Load(fd, entry->d_name) && write)
+                    Store(fd, entry->d_name);
+        }
+        ::closedir(folder);
+    }
+
+    bool Load(int folder, const char* name)
+    {
+        const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            ::close(fd);
+            return false;
+        }
+        const auto size = static_cast<std::size_t>(info.st_size);
+        if (buffer.size() < size + 1)
+            buffer.resize(size + 1);
+        std::size_t filled = 0;
+        for (ssize_t n; filled < size && (n = ::read(fd, buffer.data() + filled, size - filled)) > 0;)
+            filled += static_cast<std::size_t>(n);
+        ::close(fd);
+        const bool loaded = document.load_buffer_inplace(buffer.data(), filled, pugi::parse_default, pugi::encoding_auto);
+        parsed += loaded;
+        return loaded;
+    }
+
+    void Store(int folder, const char* name)
+    {
+        const std::string temp = std::string(name) + ".tmp.bench";
+        const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        if (std::FILE* file = ::fdopen(fd, "wb")) {
+            pugi::xml_writer_file writer(file);
+            document.save(writer, "\t");
+            std::fclose(file);
+            ::renameat(folder, temp.c_str(), folder, name);
+        } else {
+            ::close(fd);
+        }
+    }
+
+    std::vector<char> buffer;
+    pugi::xml_document document;
+    std::size_t parsed = 0;
+};
 
 // Every file's modification time and size.
 std::map<fs::path, std::pair<std::time_t, std::uintmax_t>> Stamps(const fs::path& directory)
@@ -429,6 +555,24 @@ std::string Quote(const fs::path& path)
     return "'" + path.string() + "'";
 }
 
+// The export's zip command as the export runs it: the archive on standard
+// output, read through a pipe into the file.
+void ZipThroughPipe(const fs::path& directory, const fs::path& archive)
+{
+    const std::string command = "cd " + Quote(directory) + " && " + Lurn::ArchiveCommands::Zip("-");
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        return;
+    }
+    std::ofstream out(archive.string(), std::ios::binary | std::ios::trunc);
+    std::vector<char> chunk(64 * 1024);
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
+        out.write(chunk.data(), static_cast<std::streamsize>(n));
+    if (::pclose(pipe) != 0)
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
 // A platform with the device stack and the configuration object on a base
 // directory whose active directory is "0".
 struct Session {
@@ -448,6 +592,7 @@ struct LoadFigures {
     Timing load, parse;
     Timing clean; // the model's clean-up of the loaded project
     bool loaded = true;
+    std::size_t parsed = 0; // files the plain parse parsed
     std::size_t kept = 0; // heap bytes the loaded project holds
 };
 
@@ -456,9 +601,10 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
     Timings loads, parses, cleans;
     std::vector<double> kept;
     LoadFigures figures;
-    BareParse(base / "0"); // warms the file cache
+    PlainParser parser;
+    parser.Parse(base / "0"); // warms the file cache
     for (int r = 0; r < runs; ++r) {
-        parses.Add(Time([&] { BareParse(base / "0"); }));
+        parses.Add(Time([&] { figures.parsed = parser.Parse(base / "0"); }));
         Session session(base, stack);
         StandIn::Journal::Instance().Clear();
         const std::size_t before = HeapInUse();
@@ -477,8 +623,23 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
     return figures;
 }
 
+// The whole project saved through the save hooks as the host's save
+// command calls them: every object that has a file of its own, then the
+// project file.
+void SaveWhole(Session& session)
+{
+    Lurn::IProjectSaver& hooks = session.config;
+    for (const auto& object : session.platform.GetDom()->GetObjectMap().All()) {
+        const fs::path path = hooks.GetObjectPath(object.get());
+        boost::system::error_code ec;
+        if (!path.empty() && fs::is_regular_file(path, ec))
+            hooks.SaveObjectData(object.get());
+    }
+    hooks.SaveProjectData();
+}
+
 struct TransferFigures {
-    Timing import, unzipLoad, exportTime, zip, save, parseWrite;
+    Timing import, extractParse, exportTime, zip, save, parseWrite;
     std::size_t touched = 0;
     bool ok = true;
 };
@@ -488,7 +649,7 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
     TransferFigures figures;
     const fs::path archive = work / "project.zip";
     fs::remove(archive);
-    Run("cd " + Quote(project) + " && zip -qr " + Quote(archive) + " .");
+    Run("cd " + Quote(project) + " && " + Lurn::ArchiveCommands::Zip(Quote(archive)));
 
     // The device: its base with the project active in "0".
     const fs::path base = work / "device";
@@ -500,25 +661,24 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
     auto& service = device.platform.GetConfigurationService();
     const Lurn::Configuration::ConfigurationService::Caller caller{"benchmark", true};
 
-    // unzip + load: into a base of its own (emptied first, as the import
-    // empties the inactive directory), loaded by a fresh session.
-    const fs::path unzipped = work / "unzipped";
-    Timings imports, unzipLoads, exports, zips, saves, parseWrites;
+    // Extraction + parse: the import's extractor into a directory of its
+    // own (emptied first, as the import empties the inactive directory),
+    // then the plain parse of every XML file.
+    const fs::path extracted = work / "extracted";
+    PlainParser parser;
+    Timings imports, extractParses, exports, zips, saves, parseWrites;
     for (int r = 0; r < runs; ++r) {
         imports.Add(Time([&] {
             Lurn::ErrorMessageContainer messages;
             std::ifstream in(archive.string(), std::ios::binary);
             figures.ok = service.Import(caller, in, Lurn::HttpRequest(), messages, 64 * 1024) && figures.ok;
         }));
-        // Like the import, which empties the inactive directory first.
-        Timing unzip = Time([&] {
-            fs::remove_all(unzipped);
-            fs::create_directories(unzipped);
-            Run("unzip -qo " + Quote(archive) + " -d " + Quote(unzipped / "0"));
-        });
-        Session session(unzipped, stack);
-        unzip += Time([&] { figures.ok = session.config.Create(&session.platform, "") && figures.ok; });
-        unzipLoads.Add(unzip);
+        extractParses.Add(Time([&] {
+            fs::remove_all(extracted);
+            fs::create_directories(extracted);
+            figures.ok = Lurn::ArchivePipe::UnzipArchive(archive, extracted) && figures.ok;
+            parser.Parse(extracted);
+        }));
 
         const fs::path exported = work / "export.zip";
         exports.Add(Time([&] {
@@ -539,10 +699,10 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
         std::string active;
         std::ifstream(base / "activedir") >> active;
         fs::remove(work / "zip.zip");
-        zips.Add(Time([&] { Run("cd " + Quote(base / active) + " && zip -qr " + Quote(work / "zip.zip") + " ."); }));
+        zips.Add(Time([&] { ZipThroughPipe(base / active, work / "zip.zip"); }));
 
-        saves.Add(Time([&] { device.config.GetSaver()->SaveFile({}); }));
-        parseWrites.Add(Time([&] { BareParseAndWrite(base / active); }));
+        saves.Add(Time([&] { SaveWhole(device); }));
+        parseWrites.Add(Time([&] { parser.ParseAndWrite(base / active); }));
     }
 
     // One object's save: the files it touches.
@@ -559,7 +719,7 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
         figures.touched += old == before.end() || old->second != stamp;
     }
     figures.import = imports.Median();
-    figures.unzipLoad = unzipLoads.Median();
+    figures.extractParse = extractParses.Median();
     figures.exportTime = exports.Median();
     figures.zip = zips.Median();
     figures.save = saves.Median();
@@ -588,7 +748,7 @@ Options Parse(int argc, char** argv)
         } else if (arg == "--no-transfer") {
             options.transfer = false;
         } else if (arg == "--help") {
-            std::printf("load-benchmark [--runs N] [--shapes a,b,...] [--no-transfer] [FILES...]\nshapes:");
+            std::printf("load-benchmark [--runs N] [--shapes a,b,...] [--no-transfer] [SIZES...]\nshapes:");
             for (const auto& shape : shapes)
                 std::printf(" %s (%s)", shape.name, shape.counted);
             std::printf("\n");
@@ -629,13 +789,14 @@ int main(int argc, char** argv)
             const XmlFiles xml = CountXml(base / "0");
             const LoadFigures f = MeasureLoad(base, stack, options.runs);
             const double files = static_cast<double>(std::max<std::size_t>(xml.count, 1));
-            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.3f %8.3f %6.2f %8.1f %8.0f %8.0f %6.2f %9.3f%s\n",
+            std::printf("%-9s %7d %7zu %9.3f %9.3f %6.2f %8.3f %8.3f %6.2f %8.1f %8.0f %8.0f %6.2f %9.3f%s%s\n",
                         shape->name,
                         size, xml.count, f.load.wall, f.parse.wall, f.load.wall / f.parse.wall, f.load.cpu,
                         f.parse.cpu, f.load.cpu / f.parse.cpu, f.load.wall / files * 1e6, f.kept / files,
                         xml.bytes / files,
                         static_cast<double>(f.kept) / static_cast<double>(std::max<std::uintmax_t>(xml.bytes, 1)),
-                        f.clean.wall, f.loaded ? "" : "  (load failed)");
+                        f.clean.wall, f.loaded ? "" : "  (load failed)",
+                        f.parsed == xml.count ? "" : "  (the parse missed files)");
             if (!f.loaded)
                 for (const auto& record : StandIn::LogSink::Instance().Records())
                     std::fprintf(stderr, "  %s\n", record.message.c_str());
@@ -646,17 +807,17 @@ int main(int argc, char** argv)
     }
 
     if (options.transfer) {
-        std::printf("\n%7s %9s %9s %6s %6s %9s %9s %6s %6s %9s %9s %6s %6s %7s\n", "files", "import[s]", "unz+ld[s]",
+        std::printf("\n%7s %9s %9s %6s %6s %9s %9s %6s %6s %9s %9s %6s %6s %7s\n", "size", "import[s]", "ext+ps[s]",
                     "ratio", "cpu-r", "export[s]", "zip[s]", "ratio", "cpu-r", "save[s]", "p+w[s]", "ratio", "cpu-r",
                     "touched");
         for (int size : options.sizes) {
             const fs::path directory = work / ("transfer-" + std::to_string(size));
             // GUID ids: the saver gives an object whose id is no GUID no file.
-            const auto stack = Guids(directory / "project", size);
+            const auto stack = House(directory / "project", size);
             const TransferFigures f = MeasureTransfer(directory, directory / "project", stack, options.runs);
             std::printf("%7d %9.3f %9.3f %6.2f %6.2f %9.3f %9.3f %6.2f %6.2f %9.3f %9.3f %6.2f %6.2f %7zu%s\n", size,
-                        f.import.wall, f.unzipLoad.wall, f.import.wall / f.unzipLoad.wall,
-                        f.import.cpu / f.unzipLoad.cpu, f.exportTime.wall, f.zip.wall,
+                        f.import.wall, f.extractParse.wall, f.import.wall / f.extractParse.wall,
+                        f.import.cpu / f.extractParse.cpu, f.exportTime.wall, f.zip.wall,
                         f.exportTime.wall / f.zip.wall, f.exportTime.cpu / f.zip.cpu, f.save.wall,
                         f.parseWrite.wall, f.save.wall / f.parseWrite.wall, f.save.cpu / f.parseWrite.cpu,
                         f.touched, f.ok ? "" : "  (a transfer failed)");

@@ -152,7 +152,8 @@ inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesys
     boost::system::error_code ec;
     for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         boost::system::error_code statusError;
-        if (fs::is_regular_file(it->symlink_status(statusError)) && TempFile::IsTempName(it->path()) &&
+        // The name first: a start walks every entry, and most are no temporaries.
+        if (TempFile::IsTempName(it->path()) && fs::is_regular_file(it->symlink_status(statusError)) &&
             fs::remove(it->path(), statusError))
             removed.push_back(it->path());
     }

@@ -227,13 +227,13 @@ void ExpectTheSameModelAfterTheRoundTrip(const std::vector<const Row*>& selected
                 EXPECT_NE(compact.find(text), std::string::npos) << text;
         }
 
-    const std::string shown = TestSupport::MaskIds(model);
+    const std::string shown = TestSupport::OrderFreeModel(json::parse(model));
     for (const char* type : {"zip", "tar.gz"}) {
         SCOPED_TRACE(type);
         device.Run(std::string("export export --type ") + type);
         const Device fresh(work.Path(), std::string("fresh-") + type);
         fresh.Run("import export");
-        const std::string again = TestSupport::MaskIds(fresh.Run("show"));
+        const std::string again = TestSupport::OrderFreeModel(json::parse(fresh.Run("show")));
         EXPECT_TRUE(again == shown) << Difference(shown, again); // the patch, not two long dumps
     }
 }

@@ -100,7 +100,8 @@ TEST(CreatedObjects, LoadAfterARestartAndTravelWithTheExport)
     device.Run("export export.zip");
     const Device other(work.Path(), "other");
     other.Run("import export.zip");
-    EXPECT_EQ(TestSupport::MaskIds(other.Run("show")), TestSupport::MaskIds(device.Run("show")));
+    EXPECT_EQ(TestSupport::OrderFreeModel(json::parse(other.Run("show"))),
+              TestSupport::OrderFreeModel(json::parse(device.Run("show"))));
 }
 
 } // namespace

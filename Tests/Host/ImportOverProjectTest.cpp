@@ -65,16 +65,7 @@ TestArchive::Bytes Archive(const Files& files)
 // the order that they give the objects.
 std::string Model(const AmoDOM& dom)
 {
-    nlohmann::json model = Host::DomToJson(dom);
-    std::vector<std::string> objects;
-    for (const auto& object : model["objects"])
-        objects.push_back(TestSupport::MaskIds(object.dump(1)));
-    std::sort(objects.begin(), objects.end());
-    model.erase("objects");
-    std::string text = TestSupport::MaskIds(model.dump(1));
-    for (const auto& object : objects)
-        text += "\n" + object;
-    return text;
+    return TestSupport::OrderFreeModel(Host::DomToJson(dom));
 }
 
 // Empty when the texts are equal, else their first differing lines.

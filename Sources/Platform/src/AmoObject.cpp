@@ -198,7 +198,7 @@ bool AmoObjectMap::Remove(std::uint32_t id)
     }
     // A view's or mapping's data point views go with it.
     if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))
-        if (const auto views = owner->GetDPViews_ptr()) {
+        if (const auto views = owner->ExistingDPViews()) {
             views->DeleteAll();
             Remove(views->GetObjectID());
         }

@@ -33,7 +33,7 @@ std::vector<std::uint32_t> Children(const AmoObject& object)
         append(Ids(c->channelRefs));
     }
     if (auto* v = dynamic_cast<const IAmoChannelViewBase*>(&object))
-        if (const auto views = v->GetDPViews_ptr())
+        if (const auto views = v->ExistingDPViews())
             children.push_back(views->GetObjectID());
     if (auto* r = dynamic_cast<const AmoRoot*>(&object)) {
         children.push_back(r->GetDevices_ptr()->GetObjectID());

@@ -1,8 +1,9 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
 // names change, the order of a sorted enum as members are added and the ids
 // it refuses, the lists a removal unlinks an id from, the data point views
-// that leave with their view, the order of the listing of all objects, and
-// the URNs of data points.
+// that leave with their view and are made when first asked for, empty
+// parameter sets and metadata, data point properties through a restore, the
+// order of the listing of all objects, and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,104 @@ TEST_F(ObjectModel, ViewsLeaveWithTheirDataPointViews)
             EXPECT_FALSE(kind.container->Contains(ids[0]));
         }
     }
+}
+
+// Most views have no data point views: their container is made by the first
+// request, filed in the model while the view is there, and a view that
+// never had one leaves none behind.
+TEST_F(ObjectModel, ViewsMakeTheirDataPointViewsWhenFirstAskedFor)
+{
+    const auto views = dom.GetRoot_ptr()->GetChannelViews_ptr();
+    auto& map = dom.GetObjectMap();
+    const std::size_t before = map.Count();
+    const auto unused = views->AddChannelView_ptr("unused", 0, "t", "u", 0, "U", "", AMO_INVALID_ID);
+    ASSERT_TRUE(views->Delete(unused->GetObjectID()));
+    EXPECT_EQ(map.Count(), before);
+
+    const auto asked = views->AddChannelView_ptr("asked", 0, "t", "u", 0, "A", "", AMO_INVALID_ID);
+    const auto container = asked->GetDPViews_ptr();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(map.GetObject_ptr(container->GetObjectID()), container);
+    EXPECT_EQ(&asked->DPViews(), container.get());
+
+    // Asked for only after the view left the model.
+    const auto late = views->AddChannelView_ptr("late", 0, "t", "u", 0, "L", "", AMO_INVALID_ID);
+    ASSERT_TRUE(map.Remove(late->GetObjectID()));
+    ASSERT_TRUE(late->GetDPViews_ptr());
+    EXPECT_FALSE(map.Contains(late->GetDPViews_ptr()->GetObjectID()));
+}
+
+// Parameter sets and metadata are made by their first entry: every reading
+// before and after gives what a filled one gives.
+TEST_F(ObjectModel, EmptyParameterSetsAndMetadataAnswerAsFilledOnes)
+{
+    const auto target = Object("Target");
+    ASSERT_TRUE(target->SetParameter("Visu", "icon", "7"));
+    struct Case {
+        const char* name;
+        std::function<void(AmoChannel&)> change;
+        std::optional<std::string> icon; // Visu/icon afterwards
+        std::size_t sets;
+    };
+    const Case cases[] = {
+        {"untouched", [](AmoChannel&) {}, std::nullopt, 0},
+        {"written", [](AmoChannel& c) { ASSERT_TRUE(c.SetParameter("Visu", "icon", "3")); }, "3", 1},
+        {"referenced first",
+         [&](AmoChannel& c) {
+             ASSERT_TRUE(c.CreateReferencedParameter("Visu", "icon", target->GetObjectID(), target, "Visu", "icon",
+                                                     AmoParameterSet::CreateOrReplace));
+         },
+         "7", 0},
+        {"emptied and written again",
+         [](AmoChannel& c) {
+             ASSERT_TRUE(c.SetParameter("Visu", "icon", "3"));
+             c.RemoveAll();
+             ASSERT_TRUE(c.SetParameter("Other", "x", "1"));
+         },
+         std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto object = Object("Channel");
+        c.change(*object);
+        EXPECT_EQ(object->GetParameter("Visu", "icon"), c.icon);
+        EXPECT_EQ(object->GetParameterSets().size(), c.sets);
+        EXPECT_EQ(object->GetReference("Visu", "other"), nullptr);
+    }
+
+    const auto object = Object("Meta");
+    EXPECT_TRUE(object->MetaData().empty());
+    EXPECT_EQ(object->GetMetaData("k"), std::nullopt);
+    EXPECT_FALSE(object->RemoveMetaData("k"));
+    object->SetMetaData("k", ""); // present, though empty
+    EXPECT_EQ(object->GetMetaData("k"), std::string());
+    EXPECT_EQ(object->MetaData().size(), 1u);
+    object->ClearMetaData();
+    EXPECT_TRUE(object->MetaData().empty());
+    object->SetMetaData("k", "v");
+    EXPECT_EQ(object->GetMetaData("k"), "v");
+}
+
+// The value properties of a data point keep no empty text, and read the
+// same through a copy, as the configuration service's restore makes one.
+TEST_F(ObjectModel, DataPointPropertiesSurviveTheRestoreOfTheUnconfiguredState)
+{
+    const auto dataPoint = dom.Create<AmoKnxDP>(AMO_INVALID_ID, "Switch");
+    EXPECT_TRUE(dataPoint->minProperty.empty());
+    EXPECT_EQ(dataPoint->minProperty, "");
+    dataPoint->minProperty = "0";
+    dataPoint->unitProperty = std::string("%");
+    dataPoint->KeepUnconfigured();
+    dataPoint->minProperty = "";
+    dataPoint->unitProperty = "K";
+    dataPoint->extendedTypeUrn = "de.lurn.schema.datapoints.Bool";
+    EXPECT_TRUE(dataPoint->minProperty.empty());
+    dataPoint->RestoreUnconfigured();
+    EXPECT_EQ(dataPoint->minProperty, "0");
+    EXPECT_EQ(dataPoint->unitProperty, "%");
+    EXPECT_TRUE(dataPoint->extendedTypeUrn.empty());
+    const std::string& text = dataPoint->unitProperty;
+    EXPECT_EQ(text, "%");
 }
 
 // The object model lists its objects in id order, whatever the order they

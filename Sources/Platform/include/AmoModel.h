@@ -6,6 +6,7 @@
 #include "AmoMapEntries.h"
 #include "AmoValue.h"
 #include "KnxTypes.h"
+#include "SparseText.h"
 
 #include <string>
 
@@ -60,7 +61,8 @@ public:
     bool permitReadFromBus = false;
     std::uint64_t cacheTimeout = 0; // ms
     std::uint64_t pollingTime = 0;  // ms
-    std::string minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
+    // Empty on most data points.
+    SparseText minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
 
     // The platform's configuration service (ConfigServiceClient.h) keeps a
     // data point's state before it first configures it; the start of a

@@ -41,11 +41,12 @@ public:
     std::string entityName;
 
     // Metadata: absent and empty are different.
+    using MetaDataMap = std::map<std::string, std::string, std::less<>>;
     std::optional<std::string> GetMetaData(std::string_view key) const;
     void SetMetaData(const std::string& key, std::string value);
     bool RemoveMetaData(std::string_view key);
-    void ClearMetaData() { metaData.clear(); }
-    const std::map<std::string, std::string, std::less<>>& MetaData() const { return metaData; }
+    void ClearMetaData() { metaData.reset(); }
+    const MetaDataMap& MetaData() const;
 
     // The object's own shared pointer, converted. A wrong type gives an
     // empty pointer and a level-3 log; an object that no shared pointer
@@ -69,7 +70,8 @@ private:
     std::uint32_t id;
     std::string name;
     mutable bool nameIndexed = false;
-    std::map<std::string, std::string, std::less<>> metaData;
+    // Most objects carry none: the map is made by the first entry.
+    std::unique_ptr<MetaDataMap> metaData;
 };
 
 template <class T>
@@ -287,11 +289,15 @@ private:
     std::vector<std::uint32_t> ids;
     bool IndexCurrent() const;
 
-    // Name lookups go through an index of the first id per name. An add
-    // keeps it; a removal or a rename of an indexed object has it rebuilt
-    // at the next lookup, as has a hit whose object is gone or renamed.
+    // Name lookups go through an index of the first id per name, made by
+    // the first lookup (most arrays never see one). An add keeps it; a
+    // removal or a rename of an indexed object has it rebuilt at the next
+    // lookup, as has a hit whose object is gone or renamed.
+    struct NameIndex {
+        std::size_t changes = 0;
+        std::uint64_t renames = 0;
+        std::unordered_map<std::string, std::uint32_t> firsts;
+    };
     std::size_t changes = 0;
-    mutable std::size_t indexedChanges = static_cast<std::size_t>(-1);
-    mutable std::uint64_t indexedRenames = 0;
-    mutable std::unordered_map<std::string, std::uint32_t> nameIndex;
+    mutable std::unique_ptr<NameIndex> nameIndex;
 };

@@ -16,7 +16,7 @@ public:
     std::optional<std::string> GetParameter(std::string_view set, std::string_view key) const;
     // Removes every set with its parameters.
     void RemoveAll();
-    const std::map<std::string, Set, std::less<>>& GetParameterSets() const { return sets; }
+    const std::map<std::string, Set, std::less<>>& GetParameterSets() const;
 
     // A parameter whose value is that of a parameter of another object;
     // GetParameter yields the target's value while the target lives.
@@ -37,8 +37,14 @@ public:
     bool refuseReferences = false;
 
 private:
-    std::map<std::string, Set, std::less<>> sets;
-    std::map<std::pair<std::string, std::string>, Reference> references;
+    // Most objects have no parameters: the sets and references are made by
+    // the first write or reference.
+    struct Storage {
+        std::map<std::string, Set, std::less<>> sets;
+        std::map<std::pair<std::string, std::string>, Reference> references;
+    };
+    Storage& Stored();
+    std::unique_ptr<Storage> storage;
 };
 
 // Base of the objects that carry a parameter set.

@@ -110,18 +110,33 @@ public:
     // The container of the data point views, itself an object of the model;
     // empty for a view made without one.
     virtual std::shared_ptr<AmoDPViews> GetDPViews_ptr() const = 0;
+    // The container when it exists already; asking for it makes none.
+    virtual std::shared_ptr<AmoDPViews> ExistingDPViews() const = 0;
     virtual std::uint32_t GetObjectID() const = 0;
 };
+
+// The data point views of a view that a container's factory made: most
+// views have none, so the container is made by the first request for it,
+// filed in the object map while the owner is.
+std::shared_ptr<AmoDPViews> MakeDPViews(const AmoObject& owner);
 
 // Their data point views, a container of its own in the object model.
 template <class T>
 class AmoChannelViewBase : public IAmoChannelViewBase {
 public:
-    AmoDPViews& DPViews() override { return *dpViews; }
-    std::shared_ptr<AmoDPViews> GetDPViews_ptr() const override { return dpViews; }
+    AmoDPViews& DPViews() override { return *GetDPViews_ptr(); }
+    std::shared_ptr<AmoDPViews> GetDPViews_ptr() const override
+    {
+        if (!dpViews && makesDPViews)
+            dpViews = MakeDPViews(static_cast<const T&>(*this));
+        return dpViews;
+    }
+    std::shared_ptr<AmoDPViews> ExistingDPViews() const override { return dpViews; }
     const std::string& GetChannelTypeUrn() const override { return static_cast<const T&>(*this).channelTypeUrn; }
     std::uint32_t GetObjectID() const override { return static_cast<const T&>(*this).AmoObject::GetObjectID(); }
-    std::shared_ptr<AmoDPViews> dpViews;
+    mutable std::shared_ptr<AmoDPViews> dpViews;
+    // Set by the factories: GetDPViews_ptr makes the container when missing.
+    bool makesDPViews = false;
 };
 
 class AmoChannelView : public AmoObject, public HasParameterSet, public AmoChannelViewBase<AmoChannelView> {

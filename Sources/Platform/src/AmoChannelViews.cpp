@@ -12,19 +12,20 @@ std::shared_ptr<AmoObject> AmoDPView::GetDataPoint() const
     return map ? map->GetObject_ptr(dataPointId) : nullptr;
 }
 
-namespace {
-
-// The data point views of a new view or mapping: a container filed in the
-// map of all objects, like every other container, so that it is found by id.
-std::shared_ptr<AmoDPViews> NewDPViews(const std::shared_ptr<AmoDomContainer>& map)
+// A container filed in the map of all objects, like every other container,
+// so that it is found by id.
+std::shared_ptr<AmoDPViews> MakeDPViews(const AmoObject& owner)
 {
+    const auto map = owner.container.lock();
+    if (!map)
+        return nullptr;
     auto views = std::make_shared<AmoDPViews>(map->NewId(), map);
     views->container = map;
-    map->Insert(views);
+    // The owner left the model: its container would stay there after it.
+    if (map->GetObject_ptr(owner.GetObjectID()).get() == &owner)
+        map->Insert(views);
     return views;
 }
-
-} // namespace
 
 std::shared_ptr<AmoDPView> AmoDPViews::AddDPView_ptr(const std::string& name, std::uint32_t dpId, int index,
                                                      const std::string& dpTypeUrn, int, const std::string& entityName,
@@ -57,7 +58,7 @@ std::shared_ptr<AmoChannelView> AmoChannelViews::AddChannelView_ptr(const std::s
     view->entityName = entityName;
     view->fullName = entityName;
     view->smartIndex = smartIndex;
-    view->dpViews = NewDPViews(view->container.lock());
+    view->makesDPViews = true;
     StandIn::Record("AmoChannelViews::AddChannelView_ptr", logicalName + ", " + std::to_string(channelId));
     return view;
 }
@@ -78,7 +79,7 @@ std::shared_ptr<AmoChannelMapping> AmoChannelMappings::AddChannelMapping_ptr(con
     mapping->urn = urn;
     mapping->entityName = entityName;
     mapping->smartIndex = smartIndex;
-    mapping->dpViews = NewDPViews(mapping->container.lock());
+    mapping->makesDPViews = true;
     StandIn::Record("AmoChannelMappings::AddChannelMapping_ptr", logicalName + ", " + std::to_string(channelId));
     return mapping;
 }

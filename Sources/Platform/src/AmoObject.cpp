@@ -36,25 +36,36 @@ bool AmoObject::IsTypeOf(std::uint32_t typeId) const
     return typeId == AmoType::Any || typeId == type;
 }
 
+const AmoObject::MetaDataMap& AmoObject::MetaData() const
+{
+    static const MetaDataMap none;
+    return metaData ? *metaData : none;
+}
+
 std::optional<std::string> AmoObject::GetMetaData(std::string_view key) const
 {
-    auto it = metaData.find(key);
-    if (it == metaData.end())
+    const auto& entries = MetaData();
+    auto it = entries.find(key);
+    if (it == entries.end())
         return std::nullopt;
     return it->second;
 }
 
 void AmoObject::SetMetaData(const std::string& key, std::string value)
 {
-    metaData[key] = std::move(value);
+    if (!metaData)
+        metaData = std::make_unique<MetaDataMap>();
+    (*metaData)[key] = std::move(value);
 }
 
 bool AmoObject::RemoveMetaData(std::string_view key)
 {
-    auto it = metaData.find(key);
-    if (it == metaData.end())
+    if (!metaData)
         return false;
-    metaData.erase(it);
+    auto it = metaData->find(key);
+    if (it == metaData->end())
+        return false;
+    metaData->erase(it);
     return true;
 }
 
@@ -187,7 +198,7 @@ bool AmoObjectMap::Remove(std::uint32_t id)
     }
     // A view's or mapping's data point views go with it.
     if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))
-        if (const auto views = owner->GetDPViews_ptr()) {
+        if (const auto views = owner->ExistingDPViews()) {
             views->DeleteAll();
             Remove(views->GetObjectID());
         }
@@ -428,27 +439,31 @@ std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::u
 
 bool AmoIdArray::IndexCurrent() const
 {
-    return indexedChanges == changes && indexedRenames == AmoObject::IndexedRenames();
+    return nameIndex && nameIndex->changes == changes && nameIndex->renames == AmoObject::IndexedRenames();
 }
 
 void AmoIdArray::IndexNames() const
 {
-    nameIndex.clear();
+    if (!nameIndex)
+        nameIndex = std::make_unique<NameIndex>();
+    auto& firsts = nameIndex->firsts;
+    firsts.clear();
     for (std::size_t i = 0; i < ids.size(); ++i)
         if (auto object = GetObjectAt_ptr(i)) {
             object->MarkNameIndexed();
-            nameIndex.emplace(object->GetName(), ids[i]);
+            firsts.emplace(object->GetName(), ids[i]);
         }
-    indexedChanges = changes;
-    indexedRenames = AmoObject::IndexedRenames();
+    nameIndex->changes = changes;
+    nameIndex->renames = AmoObject::IndexedRenames();
 }
 
 std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
     if (!IndexCurrent())
         IndexNames();
-    auto it = nameIndex.find(std::string(name));
-    if (it == nameIndex.end())
+    const auto& firsts = nameIndex->firsts;
+    auto it = firsts.find(std::string(name));
+    if (it == firsts.end())
         return nullptr;
     const auto m = map.lock();
     if (!m)
@@ -457,8 +472,8 @@ std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
         return object;
     // The object went away since the index was built.
     IndexNames();
-    it = nameIndex.find(std::string(name));
-    return it == nameIndex.end() ? nullptr : m->GetObject_ptr(it->second);
+    it = firsts.find(std::string(name));
+    return it == firsts.end() ? nullptr : m->GetObject_ptr(it->second);
 }
 
 bool AmoIdArray::Add(std::uint32_t id)
@@ -470,9 +485,9 @@ bool AmoIdArray::Add(std::uint32_t id)
         if (const auto m = map.lock())
             if (const auto object = m->GetObject_ptr(id)) {
                 object->MarkNameIndexed();
-                nameIndex.emplace(object->GetName(), id);
+                nameIndex->firsts.emplace(object->GetName(), id);
             }
-        indexedChanges = changes;
+        nameIndex->changes = changes;
     }
     return true;
 }

@@ -2,11 +2,25 @@
 
 #include "Journal.h"
 
+AmoParameterSet::Storage& AmoParameterSet::Stored()
+{
+    if (!storage)
+        storage = std::make_unique<Storage>();
+    return *storage;
+}
+
+const std::map<std::string, AmoParameterSet::Set, std::less<>>& AmoParameterSet::GetParameterSets() const
+{
+    static const std::map<std::string, Set, std::less<>> none;
+    return storage ? storage->sets : none;
+}
+
 bool AmoParameterSet::SetParameter(std::string_view set, std::string_view key, std::string value)
 {
     StandIn::Record("AmoParameterSet::SetParameter", std::string(set) + "/" + std::string(key) + "=" + value);
     if (refuseWrites)
         return false;
+    auto& [sets, references] = Stored();
     references.erase({std::string(set), std::string(key)});
     auto it = sets.find(set);
     if (it == sets.end())
@@ -23,6 +37,9 @@ std::optional<std::string> AmoParameterSet::GetParameter(std::string_view set, s
             return std::nullopt;
         return target->GetParameter(reference->set, reference->key);
     }
+    if (!storage)
+        return std::nullopt;
+    const auto& sets = storage->sets;
     auto it = sets.find(set);
     if (it == sets.end())
         return std::nullopt;
@@ -34,9 +51,8 @@ std::optional<std::string> AmoParameterSet::GetParameter(std::string_view set, s
 
 void AmoParameterSet::RemoveAll()
 {
-    StandIn::Record("AmoParameterSet::RemoveAll", std::to_string(sets.size()));
-    sets.clear();
-    references.clear();
+    StandIn::Record("AmoParameterSet::RemoveAll", std::to_string(GetParameterSets().size()));
+    storage.reset();
 }
 
 bool AmoParameterSet::CreateReferencedParameter(std::string_view set, std::string_view key, unsigned ownerId,
@@ -48,6 +64,7 @@ bool AmoParameterSet::CreateReferencedParameter(std::string_view set, std::strin
                                                                       "/" + referencedKey);
     if (refuseReferences || target.expired())
         return false;
+    auto& [sets, references] = Stored();
     if (auto it = sets.find(set); it != sets.end())
         it->second.erase(std::string(key));
     references[{std::string(set), std::string(key)}] =
@@ -57,6 +74,8 @@ bool AmoParameterSet::CreateReferencedParameter(std::string_view set, std::strin
 
 const AmoParameterSet::Reference* AmoParameterSet::GetReference(std::string_view set, std::string_view key) const
 {
-    auto it = references.find({std::string(set), std::string(key)});
-    return it == references.end() ? nullptr : &it->second;
+    if (!storage)
+        return nullptr;
+    const auto it = storage->references.find({std::string(set), std::string(key)});
+    return it == storage->references.end() ? nullptr : &it->second;
 }

@@ -20,6 +20,14 @@ namespace Lurn {
 
 namespace {
 
+// Empties a list of the walk and lets go of its room: clear() keeps it, and
+// a large project would hold it until the next load.
+template <class Container>
+void Release(Container& container)
+{
+    Container().swap(container);
+}
+
 // The function channels of one list, every entry processed; false when any failed.
 bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::ChannelInfo>& list,
                         bool (EboConfigLib::*process)(const EboConfigLib::ChannelInfo&))
@@ -187,21 +195,21 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }
-    sceneSetChannels.clear();
+    Release(sceneSetChannels);
     guidFiles.Clear();
-    walkedComponentFolders.clear();
-    timerChannels.clear();
-    switchTimeChannels.clear();
-    switchTimeSetChannels.clear();
-    sequenceChannels.clear();
-    hiddenTimerChannelIds.clear();
-    typedElements.clear();
-    eboUsers.clear();
-    eboGroups.clear();
-    eboRights.clear();
-    locationAssociations.clear();
-    channelRefAssociations.clear();
-    knxAddressMap.clear();
+    Release(walkedComponentFolders);
+    Release(timerChannels);
+    Release(switchTimeChannels);
+    Release(switchTimeSetChannels);
+    Release(sequenceChannels);
+    Release(hiddenTimerChannelIds);
+    Release(typedElements);
+    Release(eboUsers);
+    Release(eboGroups);
+    Release(eboRights);
+    Release(locationAssociations);
+    Release(channelRefAssociations);
+    Release(knxAddressMap);
 }
 
 void EboConfigLib::ResetDeviceConfig()

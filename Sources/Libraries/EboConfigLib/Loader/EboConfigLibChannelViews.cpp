@@ -192,10 +192,9 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     if (!dataPointViewsRead)
         return false;
 
-    if (!channel) {
-        auto& dpViews = view->DPViews();
-        for (std::size_t i = 0; i < dpViews.GetSize() && !channel; ++i)
-            if (const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews.GetObjectAt_ptr(i, AmoType::DPView)))
+    if (const auto dpViews = channel ? nullptr : view->ExistingDPViews()) {
+        for (std::size_t i = 0; i < dpViews->GetSize() && !channel; ++i)
+            if (const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews->GetObjectAt_ptr(i, AmoType::DPView)))
                 if (const auto dp = std::dynamic_pointer_cast<AmoDP>(dpView->GetDataPoint()))
                     channel = dp->GetChannel_ptr();
     }

@@ -48,7 +48,8 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
             return true;
         },
         true);
-    userGroupFolders.clear();
+    // With its room: one folder per user, not needed after the walk.
+    std::vector<boost::filesystem::path>().swap(userGroupFolders);
     if (!finished && result) {
         usersWalkIncomplete = true;
         LURN_LOG(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");

@@ -192,7 +192,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     const fs::path folder = dir / ("$" + file.guid);
     if (!creation.MakeDirectories(folder))
         return false;
-    if (const auto dpViews = view.GetDPViews_ptr())
+    if (const auto dpViews = view.ExistingDPViews())
         for (std::size_t i = 0; i < dpViews->GetSize(); ++i) {
             const auto dpView = std::dynamic_pointer_cast<AmoDPView>(dpViews->GetObjectAt_ptr(i, AmoType::DPView));
             if (dpView && !CreateDataPointView(creation, *dpView, view, folder))

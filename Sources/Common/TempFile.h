@@ -13,6 +13,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string_view>
@@ -30,10 +31,8 @@ public:
     static constexpr const char* namePattern =
         "*.tmp.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
     // True when the file name is one that MakeName gives.
-    static bool IsTempName(const boost::filesystem::path& fileName)
-    {
-        return ::fnmatch(namePattern, fileName.filename().c_str(), 0) == 0;
-    }
+    static bool IsTempName(const boost::filesystem::path& fileName) { return IsTempName(fileName.filename().c_str()); }
+    static bool IsTempName(const char* fileName) { return ::fnmatch(namePattern, fileName, 0) == 0; }
 
     // True when the file name is one that MakeName gives for the target.
     static bool IsTempNameOf(const boost::filesystem::path& fileName, const boost::filesystem::path& target)
@@ -55,11 +54,17 @@ public:
 
     // Creates the file with exactly the given permissions; Created() tells
     // whether that worked.
-    TempFile(boost::filesystem::path target, mode_t mode) : target(std::move(target))
+    TempFile(boost::filesystem::path target, mode_t mode) : TempFile(AT_FDCWD, std::move(target), mode) {}
+
+    // The same with `folder` an open descriptor of the target's folder, which
+    // must stay open while this object lives: the file is created, renamed
+    // and removed by its name relative to it, so that the path is not looked
+    // up again for each step. AT_FDCWD takes the paths as they are.
+    TempFile(int folderFd, boost::filesystem::path target, mode_t mode) : target(std::move(target)), folder(folderFd)
     {
         for (int attempt = 0; attempt < 16; ++attempt) {
             boost::filesystem::path candidate = MakeName(this->target);
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            fd = ::openat(folder, NameAt(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) {
                 ::fchmod(fd, mode); // the umask must not narrow the permissions
                 path = std::move(candidate);
@@ -108,10 +113,8 @@ public:
             ec = boost::system::errc::make_error_code(boost::system::errc::bad_file_descriptor);
             return false;
         }
-        if (!CloseFd())
+        if (!CloseFd() || ::renameat(folder, NameAt(path).c_str(), folder, NameAt(target).c_str()) != 0)
             ec = boost::system::error_code(errno, boost::system::system_category());
-        else
-            boost::filesystem::rename(path, target, ec);
         if (ec) {
             Discard();
             return false;
@@ -124,9 +127,14 @@ private:
     void Discard()
     {
         CloseFd();
-        boost::system::error_code ignored;
-        boost::filesystem::remove(path, ignored);
+        (void)::unlinkat(folder, NameAt(path).c_str(), 0);
         path.clear();
+    }
+
+    // The name by which the system calls reach the file.
+    boost::filesystem::path NameAt(const boost::filesystem::path& file) const
+    {
+        return folder == AT_FDCWD ? file : file.filename();
     }
 
     bool CloseFd()
@@ -137,6 +145,7 @@ private:
 
     boost::filesystem::path target;
     boost::filesystem::path path;
+    int folder; // not owned
     int fd = -1;
     bool committed = false;
 };

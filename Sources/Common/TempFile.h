@@ -14,6 +14,7 @@
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string_view>
@@ -150,22 +151,52 @@ private:
     bool committed = false;
 };
 
+namespace Detail {
+
+// Removes the temporary files in the open folder `fd` (named `folder`) and
+// below it; takes the descriptor over and closes it. Entries are read with
+// the type the listing gives, so that only an entry of a file system that
+// gives none is looked up; folders are opened relative to their parent
+// without following links.
+inline void RemoveLeftoversAt(int fd, const boost::filesystem::path& folder,
+                              std::vector<boost::filesystem::path>& removed)
+{
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        if (type == DT_DIR) {
+            const int inner = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0)
+                RemoveLeftoversAt(inner, folder / entry->d_name, removed);
+        } else if (type == DT_REG && TempFile::IsTempName(entry->d_name) && ::unlinkat(fd, entry->d_name, 0) == 0) {
+            removed.push_back(folder / entry->d_name);
+        }
+    }
+    ::closedir(listing);
+}
+
+} // namespace Detail
+
 // Removes the temporary files that interrupted replacements (a kill, a power
 // cut) left in the directory and below it, or with `target` only those of
 // that target beside it; gives the files removed. Links are neither followed
 // nor removed; errors leave a file where it is.
 inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesystem::path& directory)
 {
-    namespace fs = boost::filesystem;
-    std::vector<fs::path> removed;
-    boost::system::error_code ec;
-    for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        boost::system::error_code statusError;
-        // The name first: a start walks every entry, and most are no temporaries.
-        if (TempFile::IsTempName(it->path()) && fs::is_regular_file(it->symlink_status(statusError)) &&
-            fs::remove(it->path(), statusError))
-            removed.push_back(it->path());
-    }
+    std::vector<boost::filesystem::path> removed;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        Detail::RemoveLeftoversAt(fd, directory, removed);
     return removed;
 }
 

@@ -62,8 +62,9 @@ public:
             failed = true;
             LURN_LOG_AS(LogLevel::Error, "Handler failed for " + Quoted(path), function);
         }
+        // A file has no contents to list: only a directory is opened.
         fs::directory_iterator iterator;
-        if (row->next != 0) {
+        if (row->next != 0 && kind != 'F') {
             boost::system::error_code ec;
             iterator = fs::directory_iterator(path, ec);
             if (ec)

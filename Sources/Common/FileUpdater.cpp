@@ -1,6 +1,8 @@
 #include "FileUpdater.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,26 +10,70 @@ namespace fs = boost::filesystem;
 
 namespace Lurn {
 
+namespace {
+
+// The whole content of the open file; false on a read error.
+bool ReadAll(int fd, std::size_t sizeHint, std::string& content)
+{
+    content.resize(sizeHint + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size())
+            content.resize(content.size() * 2);
+        const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    content.resize(filled);
+    return true;
+}
+
+} // namespace
+
 fs::path FileUpdater::MakeTempName(const fs::path& path)
 {
     return TempFile::MakeName(path);
 }
 
-FileUpdater::FileUpdater(const fs::path& p) : path(p), input(p.string(), std::ios::binary), output(nullptr)
+FileUpdater::FileUpdater(const fs::path& p) : path(p), output(nullptr)
 {
-    mode_t mode = 0644;
+    // The folder is looked up once; the file, its replacement and the
+    // rename are reached relative to it.
+    if (path.has_parent_path())
+        folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int at = path.has_parent_path() ? folder : AT_FDCWD;
+    const std::string name = path.has_parent_path() ? path.filename().string() : path.string();
+    std::string content;
     struct stat original {};
-    const bool exists = ::stat(path.c_str(), &original) == 0;
-    if (exists)
-        mode = original.st_mode & 07777;
-    temporary.emplace(path, mode);
+    bool read = false;
+    if (!path.has_parent_path() || folder >= 0) {
+        const int fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            read = ::fstat(fd, &original) == 0 && S_ISREG(original.st_mode) &&
+                   ReadAll(fd, static_cast<std::size_t>(original.st_size), content);
+            ::close(fd);
+        }
+    }
+    input.str(std::move(content));
+    if (!read) {
+        input.setstate(std::ios::failbit);
+        output.setstate(std::ios::failbit);
+        return;
+    }
+    const mode_t mode = original.st_mode & 07777;
+    temporary.emplace(at, path, mode);
     if (!temporary->Created()) {
         output.setstate(std::ios::failbit);
         return;
     }
     // The replacement keeps the original's owner where the process may
     // give it (as root); otherwise the file takes the process's own.
-    if (exists && (original.st_uid != ::geteuid() || original.st_gid != ::getegid()))
+    if (original.st_uid != ::geteuid() || original.st_gid != ::getegid())
         (void)::fchown(temporary->Fd(), original.st_uid, original.st_gid);
     // The buffer owns the descriptor from here on and closes it in Finish.
     outputBuffer =
@@ -37,13 +83,12 @@ FileUpdater::FileUpdater(const fs::path& p) : path(p), input(p.string(), std::io
 
 bool FileUpdater::Finish()
 {
-    input.close(); // a failed close sets the failbit
     output.flush();
     if (outputBuffer && !outputBuffer->close())
         output.setstate(std::ios::failbit);
-    if (input.fail() || input.bad())
+    if (input.fail() || input.bad() || !temporary)
         return false;
-    if (output.fail() || output.bad() || !temporary || !temporary->Created())
+    if (output.fail() || output.bad() || !temporary->Created())
         return false;
     const fs::path temporaryPath = temporary->Path();
     boost::system::error_code ec;
@@ -54,9 +99,11 @@ bool FileUpdater::Finish()
 
 FileUpdater::~FileUpdater()
 {
-    input.close();
     if (outputBuffer)
         outputBuffer->close();
+    temporary.reset(); // removes an uncommitted file through the folder
+    if (folder >= 0)
+        ::close(folder);
 }
 
 } // namespace Lurn

@@ -7,12 +7,15 @@
 //
 // The temporary file is created with a random name, exclusively and without
 // following links (TempFile), and gets the original file's permissions.
+// `input` holds the original's whole content, read when the updater is
+// made; the folder is looked up once and the file, the temporary file and
+// the rename are reached relative to it.
 
 #include "TempFile.h"
 
 #include <boost/filesystem/path.hpp>
 #include <ext/stdio_filebuf.h>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -36,10 +39,11 @@ public:
     bool Finish();
 
     const boost::filesystem::path path;
-    std::ifstream input;
+    std::istringstream input;
     std::ostream output;
 
 private:
+    int folder = -1; // the file's folder, open while the updater lives
     std::optional<TempFile> temporary;
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> outputBuffer;
 };

@@ -13,6 +13,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string_view>
@@ -30,10 +32,8 @@ public:
     static constexpr const char* namePattern =
         "*.tmp.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
     // True when the file name is one that MakeName gives.
-    static bool IsTempName(const boost::filesystem::path& fileName)
-    {
-        return ::fnmatch(namePattern, fileName.filename().c_str(), 0) == 0;
-    }
+    static bool IsTempName(const boost::filesystem::path& fileName) { return IsTempName(fileName.filename().c_str()); }
+    static bool IsTempName(const char* fileName) { return ::fnmatch(namePattern, fileName, 0) == 0; }
 
     // True when the file name is one that MakeName gives for the target.
     static bool IsTempNameOf(const boost::filesystem::path& fileName, const boost::filesystem::path& target)
@@ -55,11 +55,17 @@ public:
 
     // Creates the file with exactly the given permissions; Created() tells
     // whether that worked.
-    TempFile(boost::filesystem::path target, mode_t mode) : target(std::move(target))
+    TempFile(boost::filesystem::path target, mode_t mode) : TempFile(AT_FDCWD, std::move(target), mode) {}
+
+    // The same with `folder` an open descriptor of the target's folder, which
+    // must stay open while this object lives: the file is created, renamed
+    // and removed by its name relative to it, so that the path is not looked
+    // up again for each step. AT_FDCWD takes the paths as they are.
+    TempFile(int folderFd, boost::filesystem::path target, mode_t mode) : target(std::move(target)), folder(folderFd)
     {
         for (int attempt = 0; attempt < 16; ++attempt) {
             boost::filesystem::path candidate = MakeName(this->target);
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            fd = ::openat(folder, NameAt(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) {
                 ::fchmod(fd, mode); // the umask must not narrow the permissions
                 path = std::move(candidate);
@@ -108,10 +114,8 @@ public:
             ec = boost::system::errc::make_error_code(boost::system::errc::bad_file_descriptor);
             return false;
         }
-        if (!CloseFd())
+        if (!CloseFd() || ::renameat(folder, NameAt(path).c_str(), folder, NameAt(target).c_str()) != 0)
             ec = boost::system::error_code(errno, boost::system::system_category());
-        else
-            boost::filesystem::rename(path, target, ec);
         if (ec) {
             Discard();
             return false;
@@ -124,9 +128,14 @@ private:
     void Discard()
     {
         CloseFd();
-        boost::system::error_code ignored;
-        boost::filesystem::remove(path, ignored);
+        (void)::unlinkat(folder, NameAt(path).c_str(), 0);
         path.clear();
+    }
+
+    // The name by which the system calls reach the file.
+    boost::filesystem::path NameAt(const boost::filesystem::path& file) const
+    {
+        return folder == AT_FDCWD ? file : file.filename();
     }
 
     bool CloseFd()
@@ -137,9 +146,46 @@ private:
 
     boost::filesystem::path target;
     boost::filesystem::path path;
+    int folder; // not owned
     int fd = -1;
     bool committed = false;
 };
+
+namespace Detail {
+
+// Removes the temporary files in the open folder `fd` (named `folder`) and
+// below it; takes the descriptor over and closes it. Entries are read with
+// the type the listing gives, so that only an entry of a file system that
+// gives none is looked up; folders are opened relative to their parent
+// without following links.
+inline void RemoveLeftoversAt(int fd, const boost::filesystem::path& folder,
+                              std::vector<boost::filesystem::path>& removed)
+{
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        if (type == DT_DIR) {
+            const int inner = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0)
+                RemoveLeftoversAt(inner, folder / entry->d_name, removed);
+        } else if (type == DT_REG && TempFile::IsTempName(entry->d_name) && ::unlinkat(fd, entry->d_name, 0) == 0) {
+            removed.push_back(folder / entry->d_name);
+        }
+    }
+    ::closedir(listing);
+}
+
+} // namespace Detail
 
 // Removes the temporary files that interrupted replacements (a kill, a power
 // cut) left in the directory and below it, or with `target` only those of
@@ -147,16 +193,10 @@ private:
 // nor removed; errors leave a file where it is.
 inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesystem::path& directory)
 {
-    namespace fs = boost::filesystem;
-    std::vector<fs::path> removed;
-    boost::system::error_code ec;
-    for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        boost::system::error_code statusError;
-        // The name first: a start walks every entry, and most are no temporaries.
-        if (TempFile::IsTempName(it->path()) && fs::is_regular_file(it->symlink_status(statusError)) &&
-            fs::remove(it->path(), statusError))
-            removed.push_back(it->path());
-    }
+    std::vector<boost::filesystem::path> removed;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        Detail::RemoveLeftoversAt(fd, directory, removed);
     return removed;
 }
 

@@ -520,6 +520,9 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
         TestSupport::WriteFile(file, "kept");
     TestSupport::WriteFile(root / "elsewhere", "kept");
     fs::create_symlink(root / "elsewhere", projects / "$y.tmp.01234567");
+    // A link to a folder is not entered: what lies beyond it is not the project's.
+    TestSupport::WriteFile(root / "outside" / "$z.tmp.89abcdef", "kept");
+    fs::create_directory_symlink(root / "outside", projects / "linked");
 
     Start();
     ASSERT_TRUE(S().created);
@@ -529,6 +532,7 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
         EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::is_symlink(projects / "$y.tmp.01234567"));
     EXPECT_EQ(TestSupport::ReadFile(root / "elsewhere"), "kept");
+    EXPECT_TRUE(fs::exists(root / "outside" / "$z.tmp.89abcdef"));
     EXPECT_TRUE(Logged(", left by an interrupted write."));
 }
 

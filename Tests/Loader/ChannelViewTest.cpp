@@ -18,16 +18,10 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using TestSupport::Association;
 using TestSupport::Child;
 using TestSupport::Element;
 using TestSupport::HasMessage;
-
-std::string Association(const std::string& cat0, const std::string& href0, const std::string& uid0,
-                        const std::string& cat1, const std::string& uid1)
-{
-    return "<Association><End href=\"" + href0 + "\" cat=\"" + cat0 + "\" uid=\"" + uid0 + "\"/><End href=\"v/$" +
-           uid1 + "\" cat=\"" + cat1 + "\" uid=\"" + uid1 + "\"/></Association>";
-}
 
 // The unpacked definitions of the device type "Server" 2.0: the channel type
 // "Lamp" with the data points Switch (0) and Status (1).
@@ -116,8 +110,8 @@ TEST_F(ChannelViews, BindsViewsAndTheirDataPointViews)
     const std::string clockFile = "projects/$p1/projectparts/$pp1/devices/$d1/subdevices/$s1/channels/$ct";
     WriteFile(Active() / (clockFile + ".xml"), Element("Channel", Child("LogicalName", "Clock")));
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$t.assoc",
-              Association("channel", clockFile, "ct", "channelview", "v1"));
-    WriteFile(Views() / "$v1" / "users" / "$u.assoc", Association("user", "x/$uA", "uA", "channelview", "v1"));
+              Association({"channel", "ct", clockFile}, {"channelview", "v1"}));
+    WriteFile(Views() / "$v1" / "users" / "$u.assoc", Association({"user", "uA", "x/$uA"}, {"channelview", "v1"}));
     // Not bound: it finds its channel through its data point view.
     WriteView("v2", Child("IconId", "abc"));
     WriteDataPointView("v2", "dv2", "Status", Child("DataPointUrn", "urn:vak:dp:Own.Server:Light:Status"));
@@ -224,11 +218,11 @@ TEST_F(ChannelViews, TheDevicesAssociationSelectsTheDefinitions)
     } cases[] = {
         {"no association file", "notes.txt", "x", false,
          "Failed to find device association file to channel view. File: $x9.xml"},
-        {"no device end", "$a.assoc", Association("user", "u/$uA", "uA", "channelview", "x9"), false,
+        {"no device end", "$a.assoc", Association({"user", "uA", "u/$uA"}, {"channelview", "x9"}), false,
          "Failed to find device association to channel view. File: $x9.xml"},
-        {"a device outside the project", "$a.assoc", Association("channelview", "v/$x9", "x9", "device", "d9"), false,
+        {"a device outside the project", "$a.assoc", Association({"channelview", "x9", "v/$x9"}, {"device", "d9"}), false,
          "Failed to find device with id d9 associated to channel view. File: $x9.xml"},
-        {"the own device", "$a.assoc", Association("device", "d/$d1", "d1", "channelview", "x9"), true, ""},
+        {"the own device", "$a.assoc", Association({"device", "d1", "d/$d1"}, {"channelview", "x9"}), true, ""},
         {"not XML", "$a.assoc", "<Association", true, "Failed to load XML file: $a.assoc"},
         {"no association", "$a.assoc", "<association/>", true, "$a.assoc is not a valid association!"},
         {"three ends", "$a.assoc",
@@ -267,9 +261,9 @@ TEST_F(ChannelViews, TimerHrefsStayInsideTheProject)
     WriteFile(outside.string() + ".xml", Element("Channel", Child("LogicalName", "Clock")));
     WriteView("v1", "");
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$a.assoc",
-              Association("channel", "../outside/devices/$d1/x", "ct", "channelview", "v1"));
+              Association({"channel", "ct", "../outside/devices/$d1/x"}, {"channelview", "v1"}));
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$b.assoc",
-              Association("channel", outside.string(), "ct", "channelview", "v1"));
+              Association({"channel", "ct", outside.string()}, {"channelview", "v1"}));
     ASSERT_TRUE(Run()) << messages.ToString();
     EXPECT_EQ(View("v1")->timerChannelId, 0xFFFFFFFFu);
 }
@@ -315,11 +309,11 @@ TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
     config.GetGuidIdMap().insert({"cLight", light->GetObjectID()});
     config.GetGuidIdMap().insert({"mM", mapping->GetObjectID()});
     WriteFile(folder / "$k1.xml", Element("ChannelConnector", Child("EntityId", "k1") + Child("LogicalName", "Hall")));
-    WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association("channelconnector", "k/$k1", "k1", "channel", "cLight"));
-    WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association("channel", "c/$cGone", "cGone", "x", "k1"));
+    WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association({"channelconnector", "k1", "k/$k1"}, {"channel", "cLight"}));
+    WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association({"channel", "cGone", "c/$cGone"}, {"x", "k1"}));
     // names a channel, not a mapping
-    WriteFile(folder / "$k1" / "channelmappings" / "$c.assoc", Association("channelmapping", "c/$cLight", "cLight", "x", "k1"));
-    WriteFile(folder / "$k1" / "channelmappings" / "$d.assoc", Association("channelmapping", "m/$mM", "mM", "x", "k1"));
+    WriteFile(folder / "$k1" / "channelmappings" / "$c.assoc", Association({"channelmapping", "cLight", "c/$cLight"}, {"x", "k1"}));
+    WriteFile(folder / "$k1" / "channelmappings" / "$d.assoc", Association({"channelmapping", "mM", "m/$mM"}, {"x", "k1"}));
     ASSERT_TRUE(config.ProcessChannelConnectors(Lurn::XmlFileLoader(folder))) << messages.ToString();
 
     auto connector = std::dynamic_pointer_cast<AmoChannelConnector>(
@@ -356,7 +350,7 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     WriteFile(folder / "$loc" / "typedelements" / "$room" / "locationchannelviews" / "$a.assoc",
               "<Association><End href=\"projects/$p1/channelviews/$v1\" cat=\"channelview\" uid=\"v1\" "
               "sortindex=\"5\"/><End href=\"r\" cat=\"location\" uid=\"room\"/></Association>");
-    WriteFile(folder / "$loc" / "devices" / "$d.assoc", Association("location", "t/$loc", "loc", "device", "d1"));
+    WriteFile(folder / "$loc" / "devices" / "$d.assoc", Association({"location", "loc", "t/$loc"}, {"device", "d1"}));
     element(folder, "anna", "Profile", "User");
     element(folder, "zone", "Zone", "Any");
     ASSERT_TRUE(config.GetTypedElements().empty());
@@ -455,6 +449,7 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     auto top = root->GetTypedElementRoot_ptr();
     auto anna = top->AddTypedElement_ptr("anna", "Profile", "User", -1, "e", "", 0xFFFFFFFF);
     auto bert = top->AddTypedElement_ptr("bert", "profile", "user", -1, "e", "", 0xFFFFFFFF);
+
 
     // No profile without views: nothing changes and the saver is not asked.
     ASSERT_TRUE(config.GetTypedElements().empty());

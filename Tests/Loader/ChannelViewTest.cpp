@@ -2,12 +2,14 @@
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"
+#include "TestGuid.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
+#include "Save/EboSave.h"
 #include "XmlFileLoader.h"
 
 #include <functional>
@@ -450,6 +452,24 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     auto anna = top->AddTypedElement_ptr("anna", "Profile", "User", -1, "e", "", 0xFFFFFFFF);
     auto bert = top->AddTypedElement_ptr("bert", "profile", "user", -1, "e", "", 0xFFFFFFFF);
 
+    // The views and anna filed in the project "p1" of the active directory
+    // under GUIDs, as a load files them, and a saver that writes there.
+    const std::string projectId = "p1";
+    const std::string none;
+    const fs::path projectRoot = Active();
+    const std::map<std::uint32_t, std::string> noSubDevices;
+    const Lurn::EboUsers noUsers;
+    config.SetSaver(std::make_unique<Lurn::Ebo::EboSave>(Lurn::Ebo::EboDom{
+        platform, platform.GetUserManager(), platform.GetDom().get(), config.GetGuidIdMap(), config.GetParentChildMap(),
+        config.GetProjectSettings(), projectId, projectRoot, none, none, noSubDevices, none, none, noUsers,
+        config.GetProjectMapsLock()}));
+    const auto file = [&](const AmoObject& object, const AmoObject& parent, unsigned n) {
+        config.GetGuidIdMap().insert({TestSupport::Guid(n), object.GetObjectID()});
+        config.GetParentChildMap().insert({parent.GetObjectID(), object.GetObjectID()});
+    };
+    for (unsigned i = 0; i < v.size(); ++i)
+        file(*v[i], *views, i);
+    file(*anna, *top, 10);
 
     // No profile without views: nothing changes and the saver is not asked.
     ASSERT_TRUE(config.GetTypedElements().empty());
@@ -468,6 +488,29 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     }
     EXPECT_TRUE(Logged("Updating associations for TypedElement 'anna' with data 'prf2chv'."));
     EXPECT_TRUE(Logged("No associations supported for object bert with data 'prf2chv'"));
+
+    // anna's association files name the three views with their sort
+    // indexes; each view holds the twin.
+    const auto assocFiles = [](const fs::path& dir) {
+        std::vector<fs::path> files;
+        boost::system::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".assoc")
+                files.push_back(it->path());
+        return files;
+    };
+    const fs::path annaFolder = Active() / "projects" / "$p1" / "typedelements" / ("$" + TestSupport::Guid(10));
+    std::map<std::string, std::string> named; // view GUID -> sort index
+    for (const fs::path& path : assocFiles(annaFolder / "profilechannelviews")) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(path.c_str())) << path;
+        const auto far = document.child("Association").child("End").next_sibling("End");
+        named[far.attribute("uid").value()] = far.attribute("sortindex").value();
+    }
+    EXPECT_EQ(named, (std::map<std::string, std::string>{
+                         {TestSupport::Guid(0), "30"}, {TestSupport::Guid(1), "10"}, {TestSupport::Guid(6), "20"}}));
+    for (unsigned i : {0u, 1u, 6u})
+        EXPECT_EQ(assocFiles(Views() / ("$" + TestSupport::Guid(i)) / "profiles").size(), 1u) << i;
 }
 
 } // namespace

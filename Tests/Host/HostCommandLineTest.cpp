@@ -2,7 +2,7 @@
 // options are named, options stand anywhere, records name paths as the
 // user gave them, and one command at a time writes a base.
 
-#include "../Transfer/TransferFixture.h"
+#include "TransferFixture.h"
 
 #include <chrono>
 #include <cstdlib>

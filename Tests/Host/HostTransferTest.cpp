@@ -1,7 +1,7 @@
 // The host program's transfer commands: an export replaces its file only
 // once it is complete, and a relative device root serves every command.
 
-#include "../Transfer/TransferFixture.h"
+#include "TransferFixture.h"
 
 #include "StreamFile.h"
 

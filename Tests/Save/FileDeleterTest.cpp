@@ -83,13 +83,13 @@ TEST_F(FileDeleter, ProjectFolderAndDevicesAreNeverDeleted)
     Register(*device, Guid(91));
     auto users = DomRoot()->GetUsers_ptr();
     Register(*users, Guid(92));
-    const std::size_t before = TestSupport::CountEntries(configRoot);
     WriteFile(configRoot / devicePath / "x.xml", "<x/>");
+    const std::size_t before = TestSupport::CountEntries(configRoot);
     EXPECT_FALSE(Delete(*device));
     EXPECT_FALSE(Delete(*users));
     EXPECT_TRUE(fs::exists(configRoot / devicePath / "x.xml"));
     EXPECT_TRUE(fs::exists(ProjectFolder() / "channelviews" / ("$" + Guid(3) + ".xml")));
-    EXPECT_GE(TestSupport::CountEntries(configRoot), before);
+    EXPECT_EQ(TestSupport::CountEntries(configRoot), before);
     EXPECT_TRUE(Known(Guid(91)));
 }
 

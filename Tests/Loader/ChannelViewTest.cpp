@@ -2,12 +2,14 @@
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"
+#include "TestGuid.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
+#include "Save/EboSave.h"
 #include "XmlFileLoader.h"
 
 #include <functional>
@@ -18,16 +20,10 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using TestSupport::Association;
 using TestSupport::Child;
 using TestSupport::Element;
 using TestSupport::HasMessage;
-
-std::string Association(const std::string& cat0, const std::string& href0, const std::string& uid0,
-                        const std::string& cat1, const std::string& uid1)
-{
-    return "<Association><End href=\"" + href0 + "\" cat=\"" + cat0 + "\" uid=\"" + uid0 + "\"/><End href=\"v/$" +
-           uid1 + "\" cat=\"" + cat1 + "\" uid=\"" + uid1 + "\"/></Association>";
-}
 
 // The unpacked definitions of the device type "Server" 2.0: the channel type
 // "Lamp" with the data points Switch (0) and Status (1).
@@ -116,8 +112,8 @@ TEST_F(ChannelViews, BindsViewsAndTheirDataPointViews)
     const std::string clockFile = "projects/$p1/projectparts/$pp1/devices/$d1/subdevices/$s1/channels/$ct";
     WriteFile(Active() / (clockFile + ".xml"), Element("Channel", Child("LogicalName", "Clock")));
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$t.assoc",
-              Association("channel", clockFile, "ct", "channelview", "v1"));
-    WriteFile(Views() / "$v1" / "users" / "$u.assoc", Association("user", "x/$uA", "uA", "channelview", "v1"));
+              Association({"channel", "ct", clockFile}, {"channelview", "v1"}));
+    WriteFile(Views() / "$v1" / "users" / "$u.assoc", Association({"user", "uA", "x/$uA"}, {"channelview", "v1"}));
     // Not bound: it finds its channel through its data point view.
     WriteView("v2", Child("IconId", "abc"));
     WriteDataPointView("v2", "dv2", "Status", Child("DataPointUrn", "urn:vak:dp:Own.Server:Light:Status"));
@@ -224,11 +220,11 @@ TEST_F(ChannelViews, TheDevicesAssociationSelectsTheDefinitions)
     } cases[] = {
         {"no association file", "notes.txt", "x", false,
          "Failed to find device association file to channel view. File: $x9.xml"},
-        {"no device end", "$a.assoc", Association("user", "u/$uA", "uA", "channelview", "x9"), false,
+        {"no device end", "$a.assoc", Association({"user", "uA", "u/$uA"}, {"channelview", "x9"}), false,
          "Failed to find device association to channel view. File: $x9.xml"},
-        {"a device outside the project", "$a.assoc", Association("channelview", "v/$x9", "x9", "device", "d9"), false,
+        {"a device outside the project", "$a.assoc", Association({"channelview", "x9", "v/$x9"}, {"device", "d9"}), false,
          "Failed to find device with id d9 associated to channel view. File: $x9.xml"},
-        {"the own device", "$a.assoc", Association("device", "d/$d1", "d1", "channelview", "x9"), true, ""},
+        {"the own device", "$a.assoc", Association({"device", "d1", "d/$d1"}, {"channelview", "x9"}), true, ""},
         {"not XML", "$a.assoc", "<Association", true, "Failed to load XML file: $a.assoc"},
         {"no association", "$a.assoc", "<association/>", true, "$a.assoc is not a valid association!"},
         {"three ends", "$a.assoc",
@@ -267,9 +263,9 @@ TEST_F(ChannelViews, TimerHrefsStayInsideTheProject)
     WriteFile(outside.string() + ".xml", Element("Channel", Child("LogicalName", "Clock")));
     WriteView("v1", "");
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$a.assoc",
-              Association("channel", "../outside/devices/$d1/x", "ct", "channelview", "v1"));
+              Association({"channel", "ct", "../outside/devices/$d1/x"}, {"channelview", "v1"}));
     WriteFile(Views() / "$v1" / "functiontimerchannels" / "$b.assoc",
-              Association("channel", outside.string(), "ct", "channelview", "v1"));
+              Association({"channel", "ct", outside.string()}, {"channelview", "v1"}));
     ASSERT_TRUE(Run()) << messages.ToString();
     EXPECT_EQ(View("v1")->timerChannelId, 0xFFFFFFFFu);
 }
@@ -315,11 +311,11 @@ TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
     config.GetGuidIdMap().insert({"cLight", light->GetObjectID()});
     config.GetGuidIdMap().insert({"mM", mapping->GetObjectID()});
     WriteFile(folder / "$k1.xml", Element("ChannelConnector", Child("EntityId", "k1") + Child("LogicalName", "Hall")));
-    WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association("channelconnector", "k/$k1", "k1", "channel", "cLight"));
-    WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association("channel", "c/$cGone", "cGone", "x", "k1"));
+    WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association({"channelconnector", "k1", "k/$k1"}, {"channel", "cLight"}));
+    WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association({"channel", "cGone", "c/$cGone"}, {"x", "k1"}));
     // names a channel, not a mapping
-    WriteFile(folder / "$k1" / "channelmappings" / "$c.assoc", Association("channelmapping", "c/$cLight", "cLight", "x", "k1"));
-    WriteFile(folder / "$k1" / "channelmappings" / "$d.assoc", Association("channelmapping", "m/$mM", "mM", "x", "k1"));
+    WriteFile(folder / "$k1" / "channelmappings" / "$c.assoc", Association({"channelmapping", "cLight", "c/$cLight"}, {"x", "k1"}));
+    WriteFile(folder / "$k1" / "channelmappings" / "$d.assoc", Association({"channelmapping", "mM", "m/$mM"}, {"x", "k1"}));
     ASSERT_TRUE(config.ProcessChannelConnectors(Lurn::XmlFileLoader(folder))) << messages.ToString();
 
     auto connector = std::dynamic_pointer_cast<AmoChannelConnector>(
@@ -356,7 +352,7 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     WriteFile(folder / "$loc" / "typedelements" / "$room" / "locationchannelviews" / "$a.assoc",
               "<Association><End href=\"projects/$p1/channelviews/$v1\" cat=\"channelview\" uid=\"v1\" "
               "sortindex=\"5\"/><End href=\"r\" cat=\"location\" uid=\"room\"/></Association>");
-    WriteFile(folder / "$loc" / "devices" / "$d.assoc", Association("location", "t/$loc", "loc", "device", "d1"));
+    WriteFile(folder / "$loc" / "devices" / "$d.assoc", Association({"location", "loc", "t/$loc"}, {"device", "d1"}));
     element(folder, "anna", "Profile", "User");
     element(folder, "zone", "Zone", "Any");
     ASSERT_TRUE(config.GetTypedElements().empty());
@@ -456,6 +452,25 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     auto anna = top->AddTypedElement_ptr("anna", "Profile", "User", -1, "e", "", 0xFFFFFFFF);
     auto bert = top->AddTypedElement_ptr("bert", "profile", "user", -1, "e", "", 0xFFFFFFFF);
 
+    // The views and anna filed in the project "p1" of the active directory
+    // under GUIDs, as a load files them, and a saver that writes there.
+    const std::string projectId = "p1";
+    const std::string none;
+    const fs::path projectRoot = Active();
+    const std::map<std::uint32_t, std::string> noSubDevices;
+    const Lurn::EboUsers noUsers;
+    config.SetSaver(std::make_unique<Lurn::Ebo::EboSave>(Lurn::Ebo::EboDom{
+        platform, platform.GetUserManager(), platform.GetDom().get(), config.GetGuidIdMap(), config.GetParentChildMap(),
+        config.GetProjectSettings(), projectId, projectRoot, none, none, noSubDevices, none, none, noUsers,
+        config.GetProjectMapsLock()}));
+    const auto file = [&](const AmoObject& object, const AmoObject& parent, unsigned n) {
+        config.GetGuidIdMap().insert({TestSupport::Guid(n), object.GetObjectID()});
+        config.GetParentChildMap().insert({parent.GetObjectID(), object.GetObjectID()});
+    };
+    for (unsigned i = 0; i < v.size(); ++i)
+        file(*v[i], *views, i);
+    file(*anna, *top, 10);
+
     // No profile without views: nothing changes and the saver is not asked.
     ASSERT_TRUE(config.GetTypedElements().empty());
     config.AddDefaultChannelViewsToProfiles();
@@ -473,6 +488,29 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     }
     EXPECT_TRUE(Logged("Updating associations for TypedElement 'anna' with data 'prf2chv'."));
     EXPECT_TRUE(Logged("No associations supported for object bert with data 'prf2chv'"));
+
+    // anna's association files name the three views with their sort
+    // indexes; each view holds the twin.
+    const auto assocFiles = [](const fs::path& dir) {
+        std::vector<fs::path> files;
+        boost::system::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".assoc")
+                files.push_back(it->path());
+        return files;
+    };
+    const fs::path annaFolder = Active() / "projects" / "$p1" / "typedelements" / ("$" + TestSupport::Guid(10));
+    std::map<std::string, std::string> named; // view GUID -> sort index
+    for (const fs::path& path : assocFiles(annaFolder / "profilechannelviews")) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(path.c_str())) << path;
+        const auto far = document.child("Association").child("End").next_sibling("End");
+        named[far.attribute("uid").value()] = far.attribute("sortindex").value();
+    }
+    EXPECT_EQ(named, (std::map<std::string, std::string>{
+                         {TestSupport::Guid(0), "30"}, {TestSupport::Guid(1), "10"}, {TestSupport::Guid(6), "20"}}));
+    for (unsigned i : {0u, 1u, 6u})
+        EXPECT_EQ(assocFiles(Views() / ("$" + TestSupport::Guid(i)) / "profiles").size(), 1u) << i;
 }
 
 } // namespace

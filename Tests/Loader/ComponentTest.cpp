@@ -19,15 +19,10 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using TestSupport::Association;
 using TestSupport::Child;
 using TestSupport::Element;
 using TestSupport::HasMessage;
-
-std::string Association(const std::string& first, const std::string& second)
-{
-    return R"(<Association><End href="a" cat="channelref" uid=")" + first + R"("/><End href="b" cat="channel" uid=")" +
-           second + R"("/></Association>)";
-}
 
 // The own device "Own" with the sub-device "Sub", which predefines the
 // channel "Light" and two unused components; the project's files below it
@@ -78,7 +73,7 @@ protected:
         WriteFile(Generic() / "channelrefs" / "$r1.xml",
                   Element("ChannelRef", Child("Enabled", "true") + Child("EntityId", "r1") + Child("LogicalName", "Ref") +
                                             Child("EntityName", "Ref entity") + Child("SmartIndex", "3")));
-        WriteFile(Generic() / "channelrefs" / "$r1" / "channels" / "$a1.assoc", Association("r1", "c1"));
+        WriteFile(Generic() / "channelrefs" / "$r1" / "channels" / "$a1.assoc", Association({"channelref", "r1"}, {"channel", "c1"}));
         const auto sub = Generic() / "genericsubcomponents" / "$gs1";
         WriteComponent(sub.string() + ".xml", "GenericSubComponent", "gs1", "S");
         WriteComponent((sub / "genericsubcomponents" / "$gs2").string() + ".xml", "GenericSubComponent", "gs2", "T");
@@ -326,7 +321,7 @@ TEST_F(Components, BadInput)
         {"channel reference to a missing channel",
          [this] {
              WriteGenericTree();
-             WriteFile(Generic() / "channelrefs" / "$r1" / "channels" / "$a1.assoc", Association("r1", "nowhere"));
+             WriteFile(Generic() / "channelrefs" / "$r1" / "channels" / "$a1.assoc", Association({"channelref", "r1"}, {"channel", "nowhere"}));
          },
          "", Severity::Error, true},
         {"object reference with a bad datapoint type",

@@ -39,9 +39,9 @@ TEST_F(ProjectSettings, LoadCases)
         const char* content; // nullptr: no file
         bool result;
         const char* guid;    // after Load, starting from "before"
-        const char* logged;
+        const char* logged;  // nullptr: the Load logs nothing
     } cases[] = {
-        {nullptr, true, "before", ""},
+        {nullptr, true, "before", nullptr},
         {"<EboProject><Commissioning Guid=\"abc\"/></EboProject>", true, "abc", "Loaded EBO commissioning Guid 'abc'."},
         {"<EboProject><Commissioning Guid=\"\"/></EboProject>", true, "", "Loaded EBO commissioning Guid ''."},
         {"<EboProject><Commissioning/></EboProject>", false, "before",
@@ -50,7 +50,6 @@ TEST_F(ProjectSettings, LoadCases)
         {"<EboProject><Commissioning", false, "before", "Failed to parse xml from \""},
     };
     for (const auto& c : cases) {
-        StandIn::LogSink::Instance().Clear();
         boost::filesystem::remove(root.path / "eboproject.vak");
         if (c.content)
             WriteFile(root.path / "eboproject.vak", c.content);
@@ -58,9 +57,14 @@ TEST_F(ProjectSettings, LoadCases)
         settings.Load(root.path / "elsewhere");
         WriteFile(root.path / "elsewhere" / "eboproject.vak", "<EboProject><Commissioning Guid=\"before\"/></EboProject>");
         ASSERT_TRUE(settings.Load(root.path / "elsewhere"));
+        StandIn::LogSink::Instance().Clear();
         EXPECT_EQ(settings.Load(root.path), c.result) << (c.content ? c.content : "no file");
         EXPECT_EQ(settings.GetCommissioningGuid(), c.guid) << (c.content ? c.content : "no file");
-        EXPECT_TRUE(Logged(c.logged)) << c.logged;
+        if (c.logged) {
+            EXPECT_TRUE(Logged(c.logged)) << c.logged;
+        } else {
+            EXPECT_TRUE(StandIn::LogSink::Instance().Records().empty()) << "no file";
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Lifecycle/EboProjectSettings.h"
 #include "StandInFixture.h"
+#include "TestGuid.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -20,12 +21,7 @@ namespace SaveTest {
 
 namespace fs = boost::filesystem;
 
-// UUID texts for tests: Guid(1) = "00000000-0000-4000-8000-000000000001".
-inline std::string Guid(unsigned n)
-{
-    std::string digits = std::to_string(n);
-    return "00000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
-}
+using TestSupport::Guid;
 
 inline const std::string ProjectGuid = "5f0c9a4e-2b7d-4c1e-9a53-0d6e8f1b2c34";
 

@@ -20,16 +20,10 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using TestSupport::Association;
 using TestSupport::Child;
 using TestSupport::Element;
 using TestSupport::HasMessage;
-
-std::string Association(const std::string& cat0, const std::string& uid0, const std::string& cat1,
-                        const std::string& uid1)
-{
-    return std::string("<Association>") + "<End href=\"x/$" + uid0 + "\" cat=\"" + cat0 + "\" uid=\"" + uid0 +
-           "\"/><End href=\"y/$" + uid1 + "\" cat=\"" + cat1 + "\" uid=\"" + uid1 + "\"/></Association>";
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> v)
 {
@@ -68,7 +62,7 @@ protected:
     void WriteMembership(const std::string& userId, const std::string& groupId)
     {
         WriteFile((UserFolder(userId) / "groups" / ("$" + userId + groupId + ".assoc")).string(),
-                  Association("user", userId, "usergroup", groupId));
+                  Association({"user", userId}, {"usergroup", groupId}));
     }
 
     // A store user, made the way an earlier load or the device itself made it.
@@ -215,7 +209,7 @@ TEST_F(Users, HashWritesFollowTheResetFlags)
         WriteUser(userId, c.name, c.elements);
         // the password is reset only for users associated with this device
         WriteFile((UserFolder(userId) / "applychangedpassword" / "$a.assoc").string(),
-                  Association("user", userId, "device", "d1"));
+                  Association({"user", userId}, {"device", "d1"}));
     }
     StandIn::Journal::Instance().Clear();
     // The walk's steps by hand: a load would also save the users whose reset
@@ -242,9 +236,9 @@ TEST_F(Users, ResetPasswordOnlyForThisDevice)
 {
     const std::string reset = Child("Password", "pw") + Child("ResetPassword", "true") + Child("ResetPinCode", "yes");
     WriteUser("u1", "own", reset);
-    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("device", "d1", "user", "u1"));
+    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association({"device", "d1"}, {"user", "u1"}));
     WriteUser("u2", "peer", reset);
-    WriteFile((UserFolder("u2") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u2", "device", "d2"));
+    WriteFile((UserFolder("u2") / "applychangedpassword" / "$a.assoc").string(), Association({"user", "u2"}, {"device", "d2"}));
     WriteUser("u3", "none", reset + Child("PasswordNeedsChangeByUser", "falsely"));
     WriteUser("u4", "upper", Child("PasswordNeedsChangeByUser", "False"));
 
@@ -288,7 +282,7 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
          "Can't find group with ID gMissing"},
         {"membership naming an unknown user",
          [&] {
-             WriteFile((UserFolder("uA") / "groups" / "$x.assoc").string(), Association("user", "uZ", "usergroup", "gS"));
+             WriteFile((UserFolder("uA") / "groups" / "$x.assoc").string(), Association({"user", "uZ"}, {"usergroup", "gS"}));
          },
          "User not found with ID uZ"},
         {"right file without a name",
@@ -297,13 +291,13 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
         {"right naming an unknown user",
          [&] {
              WriteFile((Project() / "rights" / "$r1" / "users" / "$a.assoc").string(),
-                       Association("right", "r1", "user", "uZ"));
+                       Association({"right", "r1"}, {"user", "uZ"}));
          },
          "User not found with ID uZ"},
         {"right's user folder linking a group",
          [&] {
              WriteFile((Project() / "rights" / "$r1" / "users" / "$a.assoc").string(),
-                       Association("usergroup", "gS", "right", "r1"));
+                       Association({"usergroup", "gS"}, {"right", "r1"}));
          },
          "User-Right association not found in " + (Project() / "rights" / "$r1" / "users" / "$a.assoc").string()},
         {"user name not UTF-8", [&] { WriteUser("u9", "b\xC3\x28rbel"); }, "$u9.xml: LogicalName is not valid UTF-8."},
@@ -317,7 +311,7 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
         {"right naming an unknown group",
          [&] {
              WriteFile((Project() / "rights" / "$r1" / "groups" / "$a.assoc").string(),
-                       Association("right", "r1", "usergroup", "gZ"));
+                       Association({"right", "r1"}, {"usergroup", "gZ"}));
          },
          "Group not found with ID gZ"},
     };
@@ -341,9 +335,9 @@ TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)
         WriteMembership("uA", "gS");
         WriteFile((Project() / "rights" / "$r1.xml").string(),
                   Element("Right", Child("EntityId", "r1") + Child("LogicalName", "Read")));
-        WriteFile((Project() / "rights" / "$r1" / "users" / "$ok.assoc").string(), Association("user", "uA", "right", "r1"));
+        WriteFile((Project() / "rights" / "$r1" / "users" / "$ok.assoc").string(), Association({"user", "uA"}, {"right", "r1"}));
         WriteFile((Project() / "rights" / "$r1" / "groups" / "$ok.assoc").string(),
-                  Association("right", "r1", "usergroup", "gS"));
+                  Association({"right", "r1"}, {"usergroup", "gS"}));
         c.write();
 
         EXPECT_FALSE(Load());
@@ -383,7 +377,7 @@ TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
     const std::string carol = "2b9d4c1e-5f3a-4e7b-8c6d-1a0f9e8d7c6b";
     WriteUser(carol, "carol", Child("Password", "pw") + Child("ResetPassword", "true"));
     WriteFile((UserFolder(carol) / "applychangedpassword" / "$c.assoc").string(),
-              Association("user", carol, "device", "d1"));
+              Association({"user", carol}, {"device", "d1"}));
     ASSERT_TRUE(Load()) << messages.ToString();
     for (const auto& e : messages.Entries())
         EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
@@ -392,7 +386,7 @@ TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
 
     // GUIDs that are no UUIDs give no path.
     WriteUser("u1", "alice", Child("Password", "pw") + Child("ResetPassword", "true"));
-    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association("user", "u1", "device", "d1"));
+    WriteFile((UserFolder("u1") / "applychangedpassword" / "$a.assoc").string(), Association({"user", "u1"}, {"device", "d1"}));
     WriteUser("u2", "bob", Child("PinCode", "pin") + Child("ResetPinCode", "true"));
     const std::size_t files = TestSupport::CountEntries(Project() / "users");
     EXPECT_FALSE(Load());
@@ -416,7 +410,7 @@ TEST_F(Users, APeersPasswordResetSurvivesTheLoadsSave)
               Child("PinCode", "pin") + Child("ResetPinCode", "true") + Child("Password", "pw") +
                   Child("ResetPassword", "true"));
     WriteFile((UserFolder(dave) / "applychangedpassword" / "$d.assoc").string(),
-              Association("user", dave, "device", "d2"));
+              Association({"user", dave}, {"device", "d2"}));
     ASSERT_TRUE(Load()) << messages.ToString();
     const std::string text = ReadFile(UserFolder(dave).string() + ".xml");
     EXPECT_NE(text.find("<conf:ResetPinCode>false</conf:ResetPinCode>"), std::string::npos) << text;
@@ -597,7 +591,7 @@ TEST_F(Users, MembershipsDoNotDependOnTheListingOrder)
     for (const char* id : {"uA", "uB", "uC", "uD"})
         WriteUser(id, std::string("name-") + id);
     for (const char* id : {"uA", "uB", "uC", "uD"})
-        WriteFile((UserFolder(id) / "groups" / "$m.assoc").string(), Association("usergroup", "g1", "user", "uD"));
+        WriteFile((UserFolder(id) / "groups" / "$m.assoc").string(), Association({"usergroup", "g1"}, {"user", "uD"}));
     config.SetErrorContainer(&messages);
     ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
     // Named four times, kept once.

@@ -2,7 +2,7 @@
 // timers, link data points and marks go before the next project is loaded.
 
 #include "Lifecycle/EboConfigLib.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 #include "AmoModel.h"
 #include "AmoTimer.h"

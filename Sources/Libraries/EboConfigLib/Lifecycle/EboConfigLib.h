@@ -3,12 +3,12 @@
 // configuration directory into the object model in a fixed order, activates
 // imported projects with roll-back and answers the platform's save hooks.
 
-#include "Lifecycle/EboProjectSettings.h"
-#include "Lifecycle/FileModificationAccess.h"
-#include "Lifecycle/ProjectMapsLock.h"
-#include "Transfer/IEboDownload.h"
-#include "Save/IEboSave.h"
-#include "Lifecycle/IdMaps.h"
+#include "Core/EboProjectSettings.h"
+#include "Core/FileModificationAccess.h"
+#include "Core/ProjectMapsLock.h"
+#include "Core/IEboDownload.h"
+#include "Core/IEboSave.h"
+#include "Core/IdMaps.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"

@@ -2,7 +2,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
 #include "TempFile.h"

@@ -35,10 +35,11 @@ ALLOWED = {
 
 # Files of lower folders that still define members of the configuration
 # object, and so include its header. The list only shrinks: a member that
-# moves into its subsystem takes its file off the list.
+# moves into its subsystem takes its file off the list. These includes stay
+# out of the cycle search as well, since the object calls down into the
+# headers of the same subsystems.
 OBJECT_HEADER = "Lifecycle/EboConfigLib.h"
 OBJECT_PARTS = {
-    "FunctionChannels/EboConfigLibFunctionCleanUp.cpp",
     "FunctionChannels/FunctionChannelSupport.h",
     "Loader/EboConfigLibChannelConnectors.cpp",
     "Loader/EboConfigLibChannelMappings.cpp",
@@ -167,16 +168,25 @@ def main():
     folders = {name for name in os.listdir(root)
                if os.path.isdir(os.path.join(root, name))}
 
-    found = list(folder_includes(root, folders))
-    edges = {}
-    for folder, target, *_ in found:
-        edges.setdefault(folder, {}).setdefault(target, 0)
-        edges[folder][target] += 1
+    # The object's header in a listed file is a known edge: it is neither
+    # a fault nor part of the graph whose cycles are sought.
+    def known(path, header):
+        return header == OBJECT_HEADER and path in OBJECT_PARTS
+
+    found = [row for row in folder_includes(root, folders) if not known(row[2], row[5])]
+    edges, known_edges = {}, {}
+    for folder, target, path, number, line, header in folder_includes(root, folders):
+        into = known_edges if known(path, header) else edges
+        into.setdefault(folder, {}).setdefault(target, 0)
+        into[folder][target] += 1
 
     if args.edges:
         for folder in sorted(edges):
             for target, count in sorted(edges[folder].items()):
                 print(f"{folder} -> {target} ({count})")
+        for folder in sorted(known_edges):
+            for target, count in sorted(known_edges[folder].items()):
+                print(f"{folder} -> {target} ({count}, listed members of the configuration object)")
 
     faults = []
     for folder, target, path, number, line, header in found:
@@ -185,8 +195,6 @@ def main():
             faults.append(f"{path}:{number}: folder '{folder}' has no place in the "
                           f"layers; add it to ALLOWED in {os.path.basename(__file__)}")
         elif target in allowed:
-            continue
-        elif header == OBJECT_HEADER and path in OBJECT_PARTS:
             continue
         elif header == OBJECT_HEADER:
             faults.append(f"{path}:{number}: '{line}' includes upward: {folder} may not "

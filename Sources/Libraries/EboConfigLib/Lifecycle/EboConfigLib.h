@@ -287,14 +287,7 @@ public:
     bool ProcessSwitchTime(const ChannelInfo& channel);
     bool ProcessSwitchTimeSet(const ChannelInfo& channel);
     bool ProcessSequence(const ChannelInfo& channel);
-    // Clear what a project configured on scene-set and timer channels.
-    static void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom);
-    static void CleanTimerChannelsFromDomAccess(AmoDOM& dom);
     // (function channels: further declarations)
-    // Per-channel clean-ups of function channels before a load.
-    static void CleanSceneSetChannelFromDomAccess(AmoChannel& channel);
-    static void CleanTimerChannelFromDomAccess(AmoChannel& channel);
-    static void CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel);
     // A channel of the device by its logical name (reported when missing).
     std::shared_ptr<AmoChannel> GetChannelByLogicalName_ptr(AmoDevice& device, const std::string& logicalName);
     AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);

@@ -4,6 +4,8 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
+#include "FunctionChannels/FunctionChannelCleanUp.h"
+
 #include "Log.h"
 
 #include "AmoManage.h"

@@ -327,17 +327,6 @@ public:
     void SetKnxStackEnabledState(bool enabled) const;
     bool ProcessOpenVpnConfig(pugi::xml_node project);
     // (lifecycle: further declarations)
-    static void DeleteObjectReferences(AmoRoot& root);
-    static void DeleteChannelReferences(AmoRoot& root);
-    static void DeleteChannelConnectors(AmoRoot& root);
-    static void DeleteChannelMappings(AmoRoot& root);
-    static void DeleteProjectParts(AmoRoot& root);
-    static void DeleteTypedElements(AmoRoot& root);
-    static void DeleteChannelViews(AmoRoot& root);
-    static void DeleteApplications(AmoApplications& applications);
-    static void ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices);
-    static void ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root);
-    static void RemoveComponentsFromTypedElement(AmoTypedElement& typedElement);
     // API commands.
     void RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
                                VakApiCommand::AccessRights rights);

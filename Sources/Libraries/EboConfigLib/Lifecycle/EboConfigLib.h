@@ -9,6 +9,7 @@
 #include "Core/IEboDownload.h"
 #include "Core/IEboSave.h"
 #include "Core/IdMaps.h"
+#include "Lifecycle/DeviceResetConfig.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"
@@ -333,15 +334,7 @@ public:
     bool RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
     bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
     // The peer devices' reset from the device-reset file.
-    struct DeviceResetConfig {
-        struct DeviceResetCommands {
-            std::string deviceType;
-            std::vector<std::string> requests;
-        };
-        std::vector<DeviceResetCommands> devices;
-        static std::variant<DeviceResetConfig, boost::system::error_code> Load(const boost::filesystem::path& path);
-        const DeviceResetCommands* FindDevice(std::string_view deviceType) const;
-    };
+    using DeviceResetConfig = Lurn::DeviceResetConfig;
     void ResetDevicesToDefault();
     void ResetDeviceToDefault(const DeviceResetConfig::DeviceResetCommands& commands, const DeviceInfo& device);
 

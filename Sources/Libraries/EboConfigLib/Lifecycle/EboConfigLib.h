@@ -10,6 +10,7 @@
 #include "Core/IEboSave.h"
 #include "Core/IdMaps.h"
 #include "Lifecycle/DeviceResetConfig.h"
+#include "FunctionChannels/FunctionChannelLists.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"
@@ -69,11 +70,7 @@ class Reporter;
 
 class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IProjectSaver {
 public:
-    // One function channel found by the project walk.
-    struct ChannelInfo {
-        std::string path;
-        std::reference_wrapper<AmoDevice> device;
-    };
+    using ChannelInfo = Lurn::ChannelInfo;
 
     // One device of the project, by its entity id in the device map.
     struct DeviceInfo {
@@ -393,8 +390,14 @@ public:
     // Function channels: whether the walk left any for the load to configure,
     // and the channels whose timers a channel view hides.
     bool HasPendingFunctionChannels() const;
-    void AddHiddenTimerChannel(std::uint32_t channelId) { hiddenTimerChannelIds.push_back(channelId); }
-    const std::vector<std::uint32_t>& GetHiddenTimerChannelIds() const { return hiddenTimerChannelIds; }
+    void AddHiddenTimerChannel(std::uint32_t channelId)
+    {
+        functionChannels.hiddenTimerChannelIds.push_back(channelId);
+    }
+    const std::vector<std::uint32_t>& GetHiddenTimerChannelIds() const
+    {
+        return functionChannels.hiddenTimerChannelIds;
+    }
 
     // Users and rights: the project's users by entity id (the first entry of
     // an entity id stays).
@@ -480,19 +483,7 @@ private:
 
     // Function channels: found by the walk and configured after it, the
     // channels with hidden timers, and the time-zone cache of the timers.
-    std::vector<ChannelInfo> sceneSetChannels;
-    std::vector<ChannelInfo> timerChannels;
-    std::vector<ChannelInfo> switchTimeChannels;
-    std::vector<ChannelInfo> switchTimeSetChannels;
-    std::vector<ChannelInfo> sequenceChannels;
-    std::vector<std::uint32_t> hiddenTimerChannelIds;
-    struct {
-        std::int32_t id = 0;
-        const date::time_zone* zone = nullptr;
-    } currentZone;
-    // The list that the walk puts a channel of the type into; none for other types.
-    using ChannelList = std::vector<ChannelInfo> EboConfigLib::*;
-    static ChannelList FunctionChannelList(const std::string& channelType);
+    FunctionChannelLists functionChannels;
 
     // Users and rights: the project's users, groups and rights, the users'
     // "groups" folders (read once every user file is read), and whether a

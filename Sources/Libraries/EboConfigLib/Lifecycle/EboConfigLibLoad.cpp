@@ -61,19 +61,20 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
     // ends the load before the next list starts. A non-empty list is
     // announced by a record of its size, where the row gives one.
     struct FunctionChannelList {
-        std::vector<ChannelInfo> EboConfigLib::*channels;
+        FunctionChannelLists::List channels;
         bool (EboConfigLib::*process)(const ChannelInfo& channel);
         const char* before; // the record's text before and after the size; nullptr: no record
         const char* after;
     };
     static constexpr FunctionChannelList functionChannelLists[] = {
-        {&EboConfigLib::sceneSetChannels, &EboConfigLib::ProcessSceneSet, nullptr, nullptr},
-        {&EboConfigLib::timerChannels, &EboConfigLib::ProcessTimer, "Start reading ", " timer configuration(s)."},
-        {&EboConfigLib::switchTimeChannels, &EboConfigLib::ProcessSwitchTime, "Start reading ",
+        {&FunctionChannelLists::sceneSetChannels, &EboConfigLib::ProcessSceneSet, nullptr, nullptr},
+        {&FunctionChannelLists::timerChannels, &EboConfigLib::ProcessTimer, "Start reading ",
+         " timer configuration(s)."},
+        {&FunctionChannelLists::switchTimeChannels, &EboConfigLib::ProcessSwitchTime, "Start reading ",
          " switch time configuration(s)."},
-        {&EboConfigLib::switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet, "Start reading ",
+        {&FunctionChannelLists::switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet, "Start reading ",
          " switch time set configuration(s)."},
-        {&EboConfigLib::sequenceChannels, &EboConfigLib::ProcessSequence, "start reading ",
+        {&FunctionChannelLists::sequenceChannels, &EboConfigLib::ProcessSequence, "start reading ",
          " sequence configuration(s)."},
     };
 
@@ -100,7 +101,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {
                 for (const auto& list : functionChannelLists) {
-                    const auto& channels = this->*list.channels;
+                    const auto& channels = functionChannels.*list.channels;
                     if (list.before && !channels.empty())
                         report.Log(LogLevel::Trace, list.before + std::to_string(channels.size()) + list.after);
                     if (!ProcessChannelList(*this, channels, list.process))
@@ -168,8 +169,7 @@ void EboConfigLib::ReadRelatedIdsFromDeviceConfig()
 
 bool EboConfigLib::HasPendingFunctionChannels() const
 {
-    return !sceneSetChannels.empty() || !timerChannels.empty() || !switchTimeChannels.empty() ||
-           !switchTimeSetChannels.empty() || !sequenceChannels.empty();
+    return functionChannels.HasPending();
 }
 
 void EboConfigLib::ClearMemberVariables(bool clearEverything)
@@ -187,14 +187,14 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }
-    sceneSetChannels.clear();
+    functionChannels.sceneSetChannels.clear();
     guidFiles.Clear();
     walkedComponentFolders.clear();
-    timerChannels.clear();
-    switchTimeChannels.clear();
-    switchTimeSetChannels.clear();
-    sequenceChannels.clear();
-    hiddenTimerChannelIds.clear();
+    functionChannels.timerChannels.clear();
+    functionChannels.switchTimeChannels.clear();
+    functionChannels.switchTimeSetChannels.clear();
+    functionChannels.sequenceChannels.clear();
+    functionChannels.hiddenTimerChannelIds.clear();
     typedElements.clear();
     eboUsers.clear();
     eboGroups.clear();

@@ -1,4 +1,4 @@
-#include "Lifecycle/IdMaps.h"
+#include "Core/IdMaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LifecycleFixture.h"
 
 #include "DevicePath.h"
-#include "Lifecycle/EboProjectSettings.h"
+#include "Core/EboProjectSettings.h"
 
 namespace LifecycleTest {
 namespace {

@@ -1,5 +1,5 @@
 #include "Lifecycle/EboConfigLib.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "StandInFixture.h"
 
@@ -97,7 +97,7 @@ struct VocabularyRow {
 };
 constexpr VocabularyRow vocabulary[] = {
 #define EBO_TAG(member, text) {#member, &Lurn::Processor::member, text},
-#include "Loader/ProcessorTags.def"
+#include "Core/ProcessorTags.def"
 #undef EBO_TAG
 };
 

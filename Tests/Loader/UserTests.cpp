@@ -7,7 +7,7 @@
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 #include "DeviceStack.h"
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 #include "Secrets.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // row form of the EboDesc files.
 
 #include "Save/CommonHandlers.h"
-#include "Save/ConfigurationNamespace.h"
+#include "Core/ConfigurationNamespace.h"
 #include "Save/ValueText.h"
 
 #include "SaveFixture.h"

@@ -3,9 +3,9 @@
 // id maps and a configuration directory in a temporary folder, and helpers
 // that give objects GUIDs and parents as a load does.
 
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 
-#include "Lifecycle/EboProjectSettings.h"
+#include "Core/EboProjectSettings.h"
 #include "StandInFixture.h"
 #include "TestGuid.h"
 

@@ -3,8 +3,8 @@
 // conf:InternalDataPoint) into the platform's data point record, and
 // parses KNX datapoint-type texts.
 
-#include "Lifecycle/IdMaps.h"
-#include "Loader/Processor.h"
+#include "Core/IdMaps.h"
+#include "Core/Processor.h"
 #include "XmlFileLoader.h"
 
 #include "ConfigServiceClient.h"

@@ -4,7 +4,7 @@
 // integration addresses.
 
 #include "DataPoints/DataPointProcessor.h"
-#include "Lifecycle/IdMaps.h"
+#include "Core/IdMaps.h"
 #include "XmlFileLoader.h"
 
 #include "KnxTypes.h"

@@ -4,7 +4,7 @@
 // type of the data point.
 
 #include "DataPoints/DataPointProcessor.h"
-#include "Lifecycle/IdMaps.h"
+#include "Core/IdMaps.h"
 #include "XmlFileLoader.h"
 
 #include "KnxValueConverter.h"

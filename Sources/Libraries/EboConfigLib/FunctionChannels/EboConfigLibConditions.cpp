@@ -1,7 +1,7 @@
 // Condition groups of scene controllers.
 
 #include "FunctionChannels/FunctionChannelSupport.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "AmoCondition.h"
 

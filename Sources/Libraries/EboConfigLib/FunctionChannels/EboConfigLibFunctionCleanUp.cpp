@@ -1,8 +1,8 @@
 // Clean-up of the function channels that a project configured: scenes,
 // timers, link data points and marks go before the next project is loaded.
 
-#include "Lifecycle/EboConfigLib.h"
-#include "Lifecycle/Report.h"
+#include "FunctionChannels/FunctionChannelCleanUp.h"
+#include "Core/Report.h"
 
 #include "AmoModel.h"
 #include "AmoTimer.h"
@@ -54,21 +54,21 @@ void CleanScenes(AmoChannel& channel, std::size_t position, const Reporter& repo
 
 } // namespace
 
-void EboConfigLib::CleanSceneSetChannelFromDomAccess(AmoChannel& channel)
+void CleanSceneSetChannelFromDomAccess(AmoChannel& channel)
 {
     if (channel.channelTypeUrn != SCENE_SET && channel.channelTypeUrn != FUNCTION_SCENE)
         return;
     CleanScenes(channel, 2, Reporter(__func__));
 }
 
-void EboConfigLib::CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel)
+void CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel)
 {
     if (channel.channelTypeUrn != SWITCH_TIME_SET && channel.channelTypeUrn != FUNCTION_TIMER)
         return;
     CleanScenes(channel, 5, Reporter(__func__));
 }
 
-void EboConfigLib::CleanTimerChannelFromDomAccess(AmoChannel& channel)
+void CleanTimerChannelFromDomAccess(AmoChannel& channel)
 {
     const std::string& type = channel.channelTypeUrn;
     const bool timer = type == TIMER;
@@ -88,7 +88,7 @@ void EboConfigLib::CleanTimerChannelFromDomAccess(AmoChannel& channel)
     Unmark(channel);
 }
 
-void EboConfigLib::CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
+void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
 {
     auto container = std::dynamic_pointer_cast<AmoEnum>(dom.GetObjectMap().GetObject_ptr(SCENE_CONTROLLERS_ID));
     if (!container) {
@@ -117,7 +117,7 @@ void EboConfigLib::CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
     }
 }
 
-void EboConfigLib::CleanTimerChannelsFromDomAccess(AmoDOM& dom)
+void CleanTimerChannelsFromDomAccess(AmoDOM& dom)
 {
     auto container = std::dynamic_pointer_cast<AmoEnum>(dom.GetObjectMap().GetObject_ptr(CALENDAR_DATA_POINTS_ID));
     if (!container) {

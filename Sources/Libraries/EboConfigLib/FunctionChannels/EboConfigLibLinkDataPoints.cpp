@@ -2,7 +2,7 @@
 // input and output data points.
 
 #include "FunctionChannels/FunctionChannelSupport.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "AmoTimer.h"
 

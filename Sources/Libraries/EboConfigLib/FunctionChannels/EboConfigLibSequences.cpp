@@ -2,7 +2,7 @@
 // sequence interface as a statement with its tree of logic expressions.
 
 #include "FunctionChannels/FunctionChannelSupport.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "AmoSequences.h"
 #include "Sequences.h"

@@ -3,7 +3,7 @@
 
 #include "FunctionChannels/FunctionChannelSupport.h"
 #include "NumberScan.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "AmoTimer.h"
 

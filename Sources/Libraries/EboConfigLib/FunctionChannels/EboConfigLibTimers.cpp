@@ -3,7 +3,7 @@
 
 #include "FunctionChannels/FunctionChannelSupport.h"
 #include "NumberScan.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "AmoTimer.h"
 #include "DeviceConfig.h"
@@ -141,8 +141,9 @@ bool EboConfigLib::ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDat
             if (timer.type() == pugi::node_element)
                 timers.push_back(timer);
 
-    const bool hidden = std::find(hiddenTimerChannelIds.begin(), hiddenTimerChannelIds.end(),
-                                  channel.GetObjectID()) != hiddenTimerChannelIds.end();
+    const bool hidden = std::find(functionChannels.hiddenTimerChannelIds.begin(),
+                                  functionChannels.hiddenTimerChannelIds.end(),
+                                  channel.GetObjectID()) != functionChannels.hiddenTimerChannelIds.end();
     std::set<std::uint32_t> used;
     for (const pugi::xml_node& timer : timers) {
         std::uint32_t index = 0;
@@ -419,6 +420,7 @@ bool EboConfigLib::ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer:
 const date::time_zone* EboConfigLib::GetCurrentZonePtr()
 {
     const std::int32_t id = DeviceConfig::GetInstance().timeZoneId.value_or(-1);
+    auto& currentZone = functionChannels.currentZone;
     if (id == currentZone.id && currentZone.zone)
         return currentZone.zone;
     currentZone.id = id;

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Lifecycle/Report.h"
-#include "Loader/Processor.h"
+#include "Core/Report.h"
+#include "Core/Processor.h"
 
 #include "AmoModel.h"
 #include "AmoValue.h"

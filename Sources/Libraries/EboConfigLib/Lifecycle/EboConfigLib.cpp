@@ -4,7 +4,7 @@
 
 #include "Transfer/EboDownload.h"
 #include "Save/EboSave.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "NonEmptyDirectory.h"
 
 #include "AmoModel.h"

@@ -3,12 +3,14 @@
 // configuration directory into the object model in a fixed order, activates
 // imported projects with roll-back and answers the platform's save hooks.
 
-#include "Lifecycle/EboProjectSettings.h"
-#include "Lifecycle/FileModificationAccess.h"
-#include "Lifecycle/ProjectMapsLock.h"
-#include "Transfer/IEboDownload.h"
-#include "Save/IEboSave.h"
-#include "Lifecycle/IdMaps.h"
+#include "Core/EboProjectSettings.h"
+#include "Core/FileModificationAccess.h"
+#include "Core/ProjectMapsLock.h"
+#include "Core/IEboDownload.h"
+#include "Core/IEboSave.h"
+#include "Core/IdMaps.h"
+#include "Lifecycle/DeviceResetConfig.h"
+#include "FunctionChannels/FunctionChannelLists.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"
@@ -68,11 +70,7 @@ class Reporter;
 
 class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IProjectSaver {
 public:
-    // One function channel found by the project walk.
-    struct ChannelInfo {
-        std::string path;
-        std::reference_wrapper<AmoDevice> device;
-    };
+    using ChannelInfo = Lurn::ChannelInfo;
 
     // One device of the project, by its entity id in the device map.
     struct DeviceInfo {
@@ -287,14 +285,7 @@ public:
     bool ProcessSwitchTime(const ChannelInfo& channel);
     bool ProcessSwitchTimeSet(const ChannelInfo& channel);
     bool ProcessSequence(const ChannelInfo& channel);
-    // Clear what a project configured on scene-set and timer channels.
-    static void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom);
-    static void CleanTimerChannelsFromDomAccess(AmoDOM& dom);
     // (function channels: further declarations)
-    // Per-channel clean-ups of function channels before a load.
-    static void CleanSceneSetChannelFromDomAccess(AmoChannel& channel);
-    static void CleanTimerChannelFromDomAccess(AmoChannel& channel);
-    static void CleanSwitchtimeSetSceneChannelFromDomAccess(AmoChannel& channel);
     // A channel of the device by its logical name (reported when missing).
     std::shared_ptr<AmoChannel> GetChannelByLogicalName_ptr(AmoDevice& device, const std::string& logicalName);
     AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);
@@ -334,32 +325,13 @@ public:
     void SetKnxStackEnabledState(bool enabled) const;
     bool ProcessOpenVpnConfig(pugi::xml_node project);
     // (lifecycle: further declarations)
-    static void DeleteObjectReferences(AmoRoot& root);
-    static void DeleteChannelReferences(AmoRoot& root);
-    static void DeleteChannelConnectors(AmoRoot& root);
-    static void DeleteChannelMappings(AmoRoot& root);
-    static void DeleteProjectParts(AmoRoot& root);
-    static void DeleteTypedElements(AmoRoot& root);
-    static void DeleteChannelViews(AmoRoot& root);
-    static void DeleteApplications(AmoApplications& applications);
-    static void ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices);
-    static void ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root);
-    static void RemoveComponentsFromTypedElement(AmoTypedElement& typedElement);
     // API commands.
     void RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
                                VakApiCommand::AccessRights rights);
     bool RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
     bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
     // The peer devices' reset from the device-reset file.
-    struct DeviceResetConfig {
-        struct DeviceResetCommands {
-            std::string deviceType;
-            std::vector<std::string> requests;
-        };
-        std::vector<DeviceResetCommands> devices;
-        static std::variant<DeviceResetConfig, boost::system::error_code> Load(const boost::filesystem::path& path);
-        const DeviceResetCommands* FindDevice(std::string_view deviceType) const;
-    };
+    using DeviceResetConfig = Lurn::DeviceResetConfig;
     void ResetDevicesToDefault();
     void ResetDeviceToDefault(const DeviceResetConfig::DeviceResetCommands& commands, const DeviceInfo& device);
 
@@ -418,8 +390,14 @@ public:
     // Function channels: whether the walk left any for the load to configure,
     // and the channels whose timers a channel view hides.
     bool HasPendingFunctionChannels() const;
-    void AddHiddenTimerChannel(std::uint32_t channelId) { hiddenTimerChannelIds.push_back(channelId); }
-    const std::vector<std::uint32_t>& GetHiddenTimerChannelIds() const { return hiddenTimerChannelIds; }
+    void AddHiddenTimerChannel(std::uint32_t channelId)
+    {
+        functionChannels.hiddenTimerChannelIds.push_back(channelId);
+    }
+    const std::vector<std::uint32_t>& GetHiddenTimerChannelIds() const
+    {
+        return functionChannels.hiddenTimerChannelIds;
+    }
 
     // Users and rights: the project's users by entity id (the first entry of
     // an entity id stays).
@@ -505,19 +483,7 @@ private:
 
     // Function channels: found by the walk and configured after it, the
     // channels with hidden timers, and the time-zone cache of the timers.
-    std::vector<ChannelInfo> sceneSetChannels;
-    std::vector<ChannelInfo> timerChannels;
-    std::vector<ChannelInfo> switchTimeChannels;
-    std::vector<ChannelInfo> switchTimeSetChannels;
-    std::vector<ChannelInfo> sequenceChannels;
-    std::vector<std::uint32_t> hiddenTimerChannelIds;
-    struct {
-        std::int32_t id = 0;
-        const date::time_zone* zone = nullptr;
-    } currentZone;
-    // The list that the walk puts a channel of the type into; none for other types.
-    using ChannelList = std::vector<ChannelInfo> EboConfigLib::*;
-    static ChannelList FunctionChannelList(const std::string& channelType);
+    FunctionChannelLists functionChannels;
 
     // Users and rights: the project's users, groups and rights, the users'
     // "groups" folders (read once every user file is read), and whether a

@@ -5,7 +5,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "Transfer/EboProjectBackup.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "TempFile.h"
 #include "ScopeExit.h"
 

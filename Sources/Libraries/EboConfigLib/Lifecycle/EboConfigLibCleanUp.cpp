@@ -4,6 +4,9 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
+#include "FunctionChannels/FunctionChannelCleanUp.h"
+#include "Lifecycle/ObjectModelCleanUp.h"
+
 #include "Log.h"
 
 #include "AmoManage.h"
@@ -175,43 +178,43 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
     return true;
 }
 
-void EboConfigLib::DeleteObjectReferences(AmoRoot& root)
+void DeleteObjectReferences(AmoRoot& root)
 {
     if (const auto container = root.GetObjectRefs_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteChannelReferences(AmoRoot& root)
+void DeleteChannelReferences(AmoRoot& root)
 {
     if (const auto container = root.GetChannelRefs_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteChannelConnectors(AmoRoot& root)
+void DeleteChannelConnectors(AmoRoot& root)
 {
     if (const auto container = root.GetChannelConnectors_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteChannelMappings(AmoRoot& root)
+void DeleteChannelMappings(AmoRoot& root)
 {
     if (const auto container = root.GetChannelMappings_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteProjectParts(AmoRoot& root)
+void DeleteProjectParts(AmoRoot& root)
 {
     if (const auto container = root.GetProjectParts_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteTypedElements(AmoRoot& root)
+void DeleteTypedElements(AmoRoot& root)
 {
     if (const auto container = root.GetTypedElementRoot_ptr())
         container->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteChannelViews(AmoRoot& root)
+void DeleteChannelViews(AmoRoot& root)
 {
     const auto views = root.GetChannelViews_ptr();
     if (!views)
@@ -223,7 +226,7 @@ void EboConfigLib::DeleteChannelViews(AmoRoot& root)
     views->DeleteAll(1);
 }
 
-void EboConfigLib::DeleteApplications(AmoApplications& applications)
+void DeleteApplications(AmoApplications& applications)
 {
     for (const auto& application : applications.GetObjects_ptr(AmoType::Application)) {
         if (!application || !application->IsTypeOf(AmoType::Application))
@@ -238,7 +241,7 @@ void EboConfigLib::DeleteApplications(AmoApplications& applications)
     }
 }
 
-void EboConfigLib::ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices)
+void ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevices& devices)
 {
     for (const auto& device : devices.GetObjects_ptr<AmoDevice>()) {
         if (!device)
@@ -275,7 +278,7 @@ void EboConfigLib::ResetChannels(IBasePlatform& platform, AmoDOM& dom, AmoDevice
     }
 }
 
-void EboConfigLib::ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root)
+void ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& root)
 {
     AmoManageComponent::Remove batch(dom);
     for (const auto& device : devices.GetObjects_ptr<AmoDevice>()) {
@@ -304,7 +307,7 @@ void EboConfigLib::ResetComponents(AmoDOM& dom, AmoDevices& devices, AmoRoot& ro
         RemoveComponentsFromTypedElement(*typedElements);
 }
 
-void EboConfigLib::RemoveComponentsFromTypedElement(AmoTypedElement& typedElement)
+void RemoveComponentsFromTypedElement(AmoTypedElement& typedElement)
 {
     std::vector<std::uint32_t> components;
     for (std::size_t i = 0; i < typedElement.GetSize(); ++i) {

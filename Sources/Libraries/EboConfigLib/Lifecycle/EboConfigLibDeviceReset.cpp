@@ -23,8 +23,8 @@ namespace {
 const char* const deviceResetFile = "/opt/lurn/etc/ravolink/eboconfiglib_resetdevices.json";
 }
 
-std::variant<EboConfigLib::DeviceResetConfig, boost::system::error_code>
-EboConfigLib::DeviceResetConfig::Load(const fs::path& path)
+std::variant<DeviceResetConfig, boost::system::error_code>
+DeviceResetConfig::Load(const fs::path& path)
 {
     boost::system::error_code ec;
     if (!fs::exists(path, ec))
@@ -54,8 +54,8 @@ EboConfigLib::DeviceResetConfig::Load(const fs::path& path)
     return config;
 }
 
-const EboConfigLib::DeviceResetConfig::DeviceResetCommands*
-EboConfigLib::DeviceResetConfig::FindDevice(std::string_view deviceType) const
+const DeviceResetConfig::DeviceResetCommands*
+DeviceResetConfig::FindDevice(std::string_view deviceType) const
 {
     for (const auto& commands : devices)
         if (commands.deviceType == deviceType)

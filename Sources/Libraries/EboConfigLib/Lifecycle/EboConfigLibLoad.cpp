@@ -2,7 +2,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
 #include "TempFile.h"
@@ -69,19 +69,20 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
     // ends the load before the next list starts. A non-empty list is
     // announced by a record of its size, where the row gives one.
     struct FunctionChannelList {
-        std::vector<ChannelInfo> EboConfigLib::*channels;
+        FunctionChannelLists::List channels;
         bool (EboConfigLib::*process)(const ChannelInfo& channel);
         const char* before; // the record's text before and after the size; nullptr: no record
         const char* after;
     };
     static constexpr FunctionChannelList functionChannelLists[] = {
-        {&EboConfigLib::sceneSetChannels, &EboConfigLib::ProcessSceneSet, nullptr, nullptr},
-        {&EboConfigLib::timerChannels, &EboConfigLib::ProcessTimer, "Start reading ", " timer configuration(s)."},
-        {&EboConfigLib::switchTimeChannels, &EboConfigLib::ProcessSwitchTime, "Start reading ",
+        {&FunctionChannelLists::sceneSetChannels, &EboConfigLib::ProcessSceneSet, nullptr, nullptr},
+        {&FunctionChannelLists::timerChannels, &EboConfigLib::ProcessTimer, "Start reading ",
+         " timer configuration(s)."},
+        {&FunctionChannelLists::switchTimeChannels, &EboConfigLib::ProcessSwitchTime, "Start reading ",
          " switch time configuration(s)."},
-        {&EboConfigLib::switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet, "Start reading ",
+        {&FunctionChannelLists::switchTimeSetChannels, &EboConfigLib::ProcessSwitchTimeSet, "Start reading ",
          " switch time set configuration(s)."},
-        {&EboConfigLib::sequenceChannels, &EboConfigLib::ProcessSequence, "start reading ",
+        {&FunctionChannelLists::sequenceChannels, &EboConfigLib::ProcessSequence, "start reading ",
          " sequence configuration(s)."},
     };
 
@@ -108,7 +109,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {
                 for (const auto& list : functionChannelLists) {
-                    const auto& channels = this->*list.channels;
+                    const auto& channels = functionChannels.*list.channels;
                     if (list.before && !channels.empty())
                         report.Log(LogLevel::Trace, list.before + std::to_string(channels.size()) + list.after);
                     if (!ProcessChannelList(*this, channels, list.process))
@@ -176,8 +177,7 @@ void EboConfigLib::ReadRelatedIdsFromDeviceConfig()
 
 bool EboConfigLib::HasPendingFunctionChannels() const
 {
-    return !sceneSetChannels.empty() || !timerChannels.empty() || !switchTimeChannels.empty() ||
-           !switchTimeSetChannels.empty() || !sequenceChannels.empty();
+    return functionChannels.HasPending();
 }
 
 void EboConfigLib::ClearMemberVariables(bool clearEverything)
@@ -195,14 +195,14 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }
-    Release(sceneSetChannels);
+    Release(functionChannels.sceneSetChannels);
     guidFiles.Clear();
     Release(walkedComponentFolders);
-    Release(timerChannels);
-    Release(switchTimeChannels);
-    Release(switchTimeSetChannels);
-    Release(sequenceChannels);
-    Release(hiddenTimerChannelIds);
+    Release(functionChannels.timerChannels);
+    Release(functionChannels.switchTimeChannels);
+    Release(functionChannels.switchTimeSetChannels);
+    Release(functionChannels.sequenceChannels);
+    Release(functionChannels.hiddenTimerChannelIds);
     Release(typedElements);
     Release(eboUsers);
     Release(eboGroups);

@@ -2,7 +2,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 namespace Lurn {
 

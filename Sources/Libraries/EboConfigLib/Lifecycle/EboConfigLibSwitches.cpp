@@ -3,9 +3,9 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "NumberScan.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "DeviceConfig.h"
 #include "DevicePath.h"

@@ -23,25 +23,6 @@ bool EboConfigLib::ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subD
     return Walk::ReadFiles(report, folder, [&](const FileIterator& file) { return ProcessChannel(file, subDevice); });
 }
 
-// The function-channel list of a channel type, or none.
-EboConfigLib::ChannelList EboConfigLib::FunctionChannelList(const std::string& channelType)
-{
-    static const std::array<std::pair<const char*, ChannelList>, 8> lists{{
-        {"de.lurn.schema.channels.SceneSet", &EboConfigLib::sceneSetChannels},
-        {"de.lurn.schema.channels.FunctionScene", &EboConfigLib::sceneSetChannels},
-        {"de.lurn.schema.channels.Timer", &EboConfigLib::timerChannels},
-        {"de.lurn.schema.channels.SwitchTime", &EboConfigLib::switchTimeChannels},
-        {"de.lurn.schema.channels.SwitchTimeSet", &EboConfigLib::switchTimeSetChannels},
-        {"de.lurn.schema.channels.FunctionTimer", &EboConfigLib::switchTimeSetChannels},
-        {"de.lurn.schema.channels.Sequence", &EboConfigLib::sequenceChannels},
-        {"de.lurn.schema.channels.FunctionSequence", &EboConfigLib::sequenceChannels},
-    }};
-    for (const auto& [type, list] : lists)
-        if (channelType == type)
-            return list;
-    return nullptr;
-}
-
 bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice)
 {
     const Reporter report(__func__, errorContainer);
@@ -56,8 +37,8 @@ bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice
         Walk::Require(root, Processor::tagChannelTypeUrn, FileName(file) + ": ChannelTypeUrn is empty! File: ", report);
     if (!channelType)
         return false;
-    if (auto list = FunctionChannelList(*channelType))
-        (this->*list).push_back(ChannelInfo{file.Path().string(), subDevice});
+    if (auto list = FunctionChannelLists::ListOf(*channelType))
+        (functionChannels.*list).push_back(ChannelInfo{file.Path().string(), subDevice});
 
     const auto logicalName = Walk::Require(root, Processor::tagLogicalName, FileName(file) + ": LogicalName is empty!",
                                            report, Walk::Read::Logged);

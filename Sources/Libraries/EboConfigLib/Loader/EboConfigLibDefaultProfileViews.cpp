@@ -4,7 +4,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"

@@ -4,7 +4,7 @@
 // are referred to from the view's channel. Problems here are logged only.
 
 #include "Loader/WalkSupport.h"
-#include "Save/ConfigurationNamespace.h"
+#include "Core/ConfigurationNamespace.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"

@@ -5,8 +5,8 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "Log.h"
-#include "Lifecycle/Report.h"
-#include "Loader/Processor.h"
+#include "Core/Report.h"
+#include "Core/Processor.h"
 
 #include "ChannelDefinitions/EboChannelDefinitionParser.h"
 

@@ -1,6 +1,6 @@
 #include "Save/Associations.h"
 
-#include "Lifecycle/EboProjectSettings.h"
+#include "Core/EboProjectSettings.h"
 #include "NonEmptyDirectory.h"
 #include "NumberScan.h"
 #include "PathText.h"

@@ -5,8 +5,8 @@
 #include "Save/Creation.h"
 #include "Save/EboFileCreator.h"
 
-#include "Lifecycle/Report.h"
-#include "Loader/Processor.h"
+#include "Core/Report.h"
+#include "Core/Processor.h"
 #include "PathText.h"
 #include "XmlName.h"
 

@@ -8,7 +8,7 @@
 // handler stack, as the element's place in its file gives it; the comment
 // of a kind says where it stands.
 
-#include "Save/ConfigurationNamespace.h"
+#include "Core/ConfigurationNamespace.h"
 #include "Save/RewriteFrame.h"
 
 #include "AmoParameterSet.h"

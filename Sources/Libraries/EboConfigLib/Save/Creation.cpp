@@ -1,6 +1,6 @@
 #include "Save/Creation.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "Save/DomWorker.h"
 #include "PathText.h"
 #include "TempFile.h"

@@ -4,7 +4,7 @@
 // again (files first, then the folders it made, innermost first), so that a
 // failed creation leaves neither a half-written file nor a map entry.
 
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Save/DomWorker.h"
 
-#include "Lifecycle/EboProjectSettings.h"
-#include "Save/ConfigurationNamespace.h"
+#include "Core/EboProjectSettings.h"
+#include "Core/ConfigurationNamespace.h"
 
 #include "AmoProjectObjects.h"
 

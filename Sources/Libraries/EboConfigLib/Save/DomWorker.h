@@ -7,10 +7,10 @@
 // that is not a UUID text, or a path that would lead outside the
 // configuration directory, never becomes a path here.
 
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 
 #include "AmoModel.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "Save/EboFileCreator.h"
 
-#include "Lifecycle/EboProjectSettings.h"
-#include "Lifecycle/Report.h"
-#include "Loader/Processor.h"
+#include "Core/EboProjectSettings.h"
+#include "Core/Report.h"
+#include "Core/Processor.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"

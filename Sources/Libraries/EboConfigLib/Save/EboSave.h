@@ -6,7 +6,7 @@
 // changed project.
 
 #include "Save/DomWorker.h"
-#include "Save/IEboSave.h"
+#include "Core/IEboSave.h"
 
 namespace Lurn::Ebo {
 

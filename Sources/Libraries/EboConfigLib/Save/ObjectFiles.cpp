@@ -7,8 +7,8 @@
 #include "Save/Creation.h"
 #include "Save/EboFileCreator.h"
 
-#include "Lifecycle/Report.h"
-#include "Loader/Processor.h"
+#include "Core/Report.h"
+#include "Core/Processor.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"

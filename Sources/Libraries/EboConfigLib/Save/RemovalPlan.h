@@ -2,7 +2,7 @@
 // The files and folders that one deletion removes, gathered in full before
 // the first of them goes: a deletion that cannot be finished does not begin.
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 #include <boost/filesystem/path.hpp>
 #include <vector>

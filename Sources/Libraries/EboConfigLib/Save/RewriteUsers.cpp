@@ -4,10 +4,10 @@
 // password and PIN hashes and the alarm PIN.
 
 #include "Save/CommonHandlers.h"
-#include "Save/ConfigurationNamespace.h"
+#include "Core/ConfigurationNamespace.h"
 #include "Save/RewriteKinds.h"
 
-#include "Lifecycle/EboProjectSettings.h"
+#include "Core/EboProjectSettings.h"
 
 #include "AmoModel.h"
 

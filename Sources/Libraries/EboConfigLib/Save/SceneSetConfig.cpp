@@ -5,7 +5,7 @@
 #include "Save/ValueText.h"
 
 #include "AmoModel.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "Transfer/ArchiveCommands.h"
 
 #include "HelperFile.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "PathText.h"
 #include "ScopeExit.h"
 #include "TempFile.h"

@@ -3,9 +3,9 @@
 // the base directory with the state file "activedir", and the host's import
 // and export operations.
 
-#include "Lifecycle/EboProjectSettings.h"
-#include "Lifecycle/FileModificationAccess.h"
-#include "Transfer/IEboDownload.h"
+#include "Core/EboProjectSettings.h"
+#include "Core/FileModificationAccess.h"
+#include "Core/IEboDownload.h"
 
 #include "ArchivePipe.h"
 #include "ConfigurationService.h"

@@ -3,7 +3,7 @@
 // processors that files load errors into the load's message container.
 
 #include "ErrorMessageContainer.h"
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace Lurn {
 class Processor {
 public:
 #define EBO_TAG(member, text) static const char* const member;
-#include "Loader/ProcessorTags.def"
+#include "Core/ProcessorTags.def"
 #undef EBO_TAG
 
     // Attributes of a parameter that refers to an entry of a parameter set.

@@ -1,4 +1,4 @@
-#include "Lifecycle/FileModificationAccess.h"
+#include "Core/FileModificationAccess.h"
 
 namespace Lurn {
 

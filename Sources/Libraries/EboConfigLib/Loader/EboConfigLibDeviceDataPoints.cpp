@@ -8,7 +8,7 @@
 #include "Log.h"
 #include "NumberScan.h"
 #include "PathText.h"
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 #include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"

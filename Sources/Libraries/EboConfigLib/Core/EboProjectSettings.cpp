@@ -1,4 +1,4 @@
-#include "Lifecycle/EboProjectSettings.h"
+#include "Core/EboProjectSettings.h"
 
 #include "Log.h"
 #include "PathText.h"

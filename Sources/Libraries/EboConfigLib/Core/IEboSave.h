@@ -3,9 +3,9 @@
 // files of the active configuration directory.
 
 #include "HostInterfaces.h"
-#include "Lifecycle/EboUser.h"
-#include "Lifecycle/IdMaps.h"
-#include "Lifecycle/ProjectMapsLock.h"
+#include "Core/EboUser.h"
+#include "Core/IdMaps.h"
+#include "Core/ProjectMapsLock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "Loader/Processor.h"
+#include "Core/Processor.h"
 
 #include "Log.h"
 
 namespace Lurn {
 
 #define EBO_TAG(member, text) const char* const Processor::member = text;
-#include "Loader/ProcessorTags.def"
+#include "Core/ProcessorTags.def"
 #undef EBO_TAG
 
 const char* const Processor::attrParameterSetReference = "reference";

@@ -3,7 +3,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 
-#include "Lifecycle/Report.h"
+#include "Core/Report.h"
 #include "PathText.h"
 
 #include "UserManager.h"

@@ -134,7 +134,8 @@ std::string Missing(std::string_view element)
 // entry for that set that the file has already.
 std::string LackingParameter(const pugi::xml_node& root, const json& value)
 {
-    const std::string set = Text(value, "set"), key = Text(value, "key");
+    Fields fields(value);
+    const std::string set = fields.RequiredText("set"), key = fields.RequiredText("key");
     for (const OwnSet& own : ownSets) {
         if (own.root != root.name() || own.set != set)
             continue;
@@ -178,7 +179,7 @@ std::string Lacking(const Keeper& keeper, const pugi::xml_node& root, const json
     if (keeper.action == "parameter")
         return LackingParameter(root, value);
     if (keeper.action == "metadata") {
-        const std::string key = Text(value, "key");
+        const std::string key = Fields(value).RequiredText("key");
         if (!ProjectPartMetadata().count(key))
             throw Failure("no project file keeps the metadata \"" + key + "\" of a project part");
         return root.child(("conf:" + key).c_str()) ? std::string() : Missing("conf:" + key);

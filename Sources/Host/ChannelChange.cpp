@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <set>
-#include <type_traits>
 #include <vector>
 
 namespace Host {
@@ -33,114 +31,6 @@ constexpr std::int64_t uint32Max = std::numeric_limits<std::uint32_t>::max();
 {
     throw Failure(text);
 }
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-// The fields of one JSON object, taken one at a time; Done refuses a field
-// that nothing took, so that a misspelt field is never ignored.
-class Fields {
-public:
-    Fields(const json& value, std::string what) : value(value), what(std::move(what))
-    {
-        if (!value.is_object())
-            Refuse(Quoted(this->what) + " must be an object");
-    }
-
-    bool Has(const char* key) const { return value.contains(key); }
-    const json* Get(const char* key)
-    {
-        taken.insert(key);
-        const auto found = value.find(key);
-        return found == value.end() ? nullptr : &*found;
-    }
-    std::optional<std::string> Text(const char* key)
-    {
-        const json* field = Get(key);
-        if (!field)
-            return std::nullopt;
-        if (!field->is_string())
-            Refuse(Wrong(key, "a text"));
-        return field->get<std::string>();
-    }
-    std::string RequiredText(const char* key)
-    {
-        auto text = Text(key);
-        if (!text)
-            Refuse(Missing(key));
-        return *text;
-    }
-    std::optional<bool> Flag(const char* key)
-    {
-        const json* field = Get(key);
-        if (field && !field->is_boolean())
-            Refuse(Wrong(key, "true or false"));
-        return field ? std::optional<bool>(field->get<bool>()) : std::nullopt;
-    }
-    // A whole number from low to high.
-    std::optional<std::int64_t> Integer(const char* key, std::int64_t low, std::int64_t high)
-    {
-        const json* field = Get(key);
-        if (!field)
-            return std::nullopt;
-        if (!field->is_number_integer())
-            Refuse(Wrong(key, "a whole number"));
-        const bool inRange = field->is_number_unsigned()
-                                 ? field->get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
-                                       (low <= 0 || field->get<std::uint64_t>() >= static_cast<std::uint64_t>(low))
-                                 : field->get<std::int64_t>() >= low && field->get<std::int64_t>() <= high;
-        if (!inRange)
-            Refuse("field " + Quoted(key) + " of " + Quoted(what) + " is out of range (" + std::to_string(low) +
-                   " to " + std::to_string(high) + ")");
-        return field->get<std::int64_t>();
-    }
-    std::int64_t RequiredInteger(const char* key, std::int64_t low, std::int64_t high)
-    {
-        auto number = Integer(key, low, high);
-        if (!number)
-            Refuse(Missing(key));
-        return *number;
-    }
-    const json* List(const char* key)
-    {
-        const json* field = Get(key);
-        if (field && !field->is_array())
-            Refuse(Wrong(key, "a list"));
-        return field;
-    }
-    // The list's entries, each read by `read` in order; none when the
-    // field is absent.
-    template <class Read>
-    auto ListOf(const char* key, Read read) -> std::optional<std::vector<std::invoke_result_t<Read, const json&>>>
-    {
-        const json* list = List(key);
-        if (!list)
-            return std::nullopt;
-        std::vector<std::invoke_result_t<Read, const json&>> entries;
-        for (const json& entry : *list)
-            entries.push_back(read(entry));
-        return entries;
-    }
-    void Done() const
-    {
-        for (const auto& [key, field] : value.items())
-            if (!taken.count(key))
-                Refuse("unknown field " + Quoted(key) + " in " + Quoted(what));
-    }
-
-private:
-    std::string Wrong(const char* key, const char* kind) const
-    {
-        return "field " + Quoted(key) + " of " + Quoted(what) + " must be " + kind;
-    }
-    std::string Missing(const char* key) const { return Quoted(what) + " needs the field " + Quoted(key); }
-
-    const json& value;
-    std::string what;
-    std::set<std::string> taken;
-};
 
 // An object of the model by its URN; refused when the model has none.
 std::shared_ptr<AmoObject> ObjectOfUrn(Lurn::BasePlatform& platform, const std::string& urn)

@@ -1,14 +1,14 @@
 #include "CreateChange.h"
 
 #include "ChangeFields.h"
+#include "DataPointChange.h"
+#include "ViewChange.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 #include "BasePlatform.h"
 
-#include <limits>
 #include <map>
-#include <set>
 #include <vector>
 
 using nlohmann::json;
@@ -17,46 +17,11 @@ namespace Host {
 
 namespace {
 
-using Step = std::function<void()>;
-
-// Refuses a field that the kind does not take.
-void CheckFields(const json& create, std::initializer_list<const char*> known)
-{
-    const std::set<std::string> names(known.begin(), known.end());
-    for (const auto& [key, value] : create.items())
-        if (key != "kind" && !names.count(key))
-            throw Failure("unknown field \"" + key + "\" for a " + create["kind"].get<std::string>());
-}
-
-std::string NonEmpty(const json& create, const char* name)
-{
-    std::string text = Text(create, name);
-    if (text.empty())
-        throw Failure(std::string("\"") + name + "\" must not be empty");
-    return text;
-}
-
-bool OptionalFlag(const json& create, const char* name)
-{
-    return create.contains(name) && Field(create, name, json::value_t::boolean).get<bool>();
-}
-
-std::int32_t Icon(const json& create, std::int32_t none)
-{
-    if (!create.contains("icon"))
-        return none;
-    const json& value = Field(create, "icon", json::value_t::number_integer);
-    if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
-                                   : value.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min())
-        throw Failure("\"icon\" is out of range");
-    return static_cast<std::int32_t>(value.get<std::int64_t>());
-}
-
 // The object that the field names, of class T.
 template <class T>
-std::shared_ptr<T> Named(const ObjectLookup& find, const json& create, const char* field, const char* what)
+std::shared_ptr<T> Named(const ObjectLookup& find, Fields& fields, const char* field, const char* what)
 {
-    const std::string name = Text(create, field);
+    const std::string name = fields.RequiredText(field);
     auto object = std::dynamic_pointer_cast<T>(find(name));
     if (!object)
         throw Failure(std::string("no ") + what + " with GUID or URN \"" + name + "\"");
@@ -84,12 +49,13 @@ Step SavedAfter(std::function<AmoObject*()> make, Lurn::IProjectSaver& saver)
 using Parameters = std::map<std::string, std::map<std::string, std::string>>;
 
 // {"set": {"key": "value", ...}, ...}
-Parameters ParametersOf(const json& create)
+Parameters ParametersOf(Fields& fields)
 {
     Parameters parameters;
-    if (!create.contains("parameters"))
+    const json* given = fields.Get("parameters", json::value_t::object);
+    if (!given)
         return parameters;
-    for (const auto& [set, values] : Field(create, "parameters", json::value_t::object).items()) {
+    for (const auto& [set, values] : given->items()) {
         if (set.empty() || !values.is_object())
             throw Failure("\"parameters\" must name each set and give it an object of texts");
         for (const auto& [key, value] : values.items()) {
@@ -101,23 +67,22 @@ Parameters ParametersOf(const json& create)
     return parameters;
 }
 
-Step ChannelView(const json& create, const ObjectLookup& find, Lurn::BasePlatform& platform,
+Step ChannelView(Fields& fields, const ObjectLookup& find, Lurn::BasePlatform& platform,
                  Lurn::IProjectSaver& saver)
 {
-    CheckFields(create, {"channel", "name", "entityName", "urn", "icon", "restricted", "parameters", "dataPointViews"});
-    const auto channel = Named<AmoChannel>(find, create, "channel", "channel");
+    const auto channel = Named<AmoChannel>(find, fields, "channel", "channel");
     // The view's file binds it by the channel's URN.
     if (platform.GetDom()->Urns().GetUrn(channel->GetObjectID()).empty())
         throw Failure("channel \"" + channel->GetName() + "\" has no URN to bind a view to");
     // A view file without a channel type fails the next load.
     if (channel->channelTypeUrn.empty())
         throw Failure("channel \"" + channel->GetName() + "\" has no channel type for a view");
-    const std::string name = NonEmpty(create, "name");
-    const std::string entityName = NonEmpty(create, "entityName");
-    const std::string urn = NonEmpty(create, "urn");
-    const std::int32_t icon = Icon(create, -1);
-    const bool restricted = OptionalFlag(create, "restricted");
-    const Parameters parameters = ParametersOf(create);
+    const std::string name = fields.NonEmptyText("name");
+    const std::string entityName = fields.NonEmptyText("entityName");
+    const std::string urn = fields.NonEmptyText("urn");
+    const std::int32_t icon = IconOf(fields, -1);
+    const bool restricted = fields.Flag("restricted").value_or(false);
+    const Parameters parameters = ParametersOf(fields);
 
     struct DataPointView {
         std::shared_ptr<AmoObject> dataPoint;
@@ -126,14 +91,13 @@ Step ChannelView(const json& create, const ObjectLookup& find, Lurn::BasePlatfor
         std::string entityName;
     };
     std::vector<DataPointView> dpViews;
-    if (create.contains("dataPointViews"))
-        for (const json& entry : Field(create, "dataPointViews", json::value_t::array)) {
+    if (const json* list = fields.List("dataPointViews"))
+        for (const json& entry : *list) {
             if (!entry.is_object())
                 throw Failure("each data point view must be an object");
-            for (const auto& [key, value] : entry.items())
-                if (key != "dataPoint" && key != "entityName" && key != "dataPointType")
-                    throw Failure("unknown field \"" + key + "\" of a data point view");
-            const std::string dataPointName = NonEmpty(entry, "dataPoint");
+            Fields view(entry);
+            view.Only({"dataPoint", "entityName", "dataPointType"}, " of a data point view");
+            const std::string dataPointName = view.NonEmptyText("dataPoint");
             const auto& dataPoints = channel->DataPoints();
             std::size_t index = 0;
             while (index < dataPoints.GetCount() && (!dataPoints.GetObjectAt_ptr(index, 0) ||
@@ -142,7 +106,7 @@ Step ChannelView(const json& create, const ObjectLookup& find, Lurn::BasePlatfor
             if (index == dataPoints.GetCount())
                 throw Failure("channel \"" + channel->GetName() + "\" has no data point \"" + dataPointName + "\"");
             dpViews.push_back({dataPoints.GetObjectAt_ptr(index, 0), static_cast<int>(index),
-                               NonEmpty(entry, "dataPointType"), NonEmpty(entry, "entityName")});
+                               view.NonEmptyText("dataPointType"), view.NonEmptyText("entityName")});
         }
 
     auto views = platform.GetDomRoot()->GetChannelViews_ptr();
@@ -164,15 +128,14 @@ Step ChannelView(const json& create, const ObjectLookup& find, Lurn::BasePlatfor
         saver);
 }
 
-Step User(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
+Step User(Fields& fields, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
 {
-    CheckFields(create, {"name", "displayName", "passwordHash", "passwordChange"});
-    const std::string name = NonEmpty(create, "name");
-    const std::string displayName = NonEmpty(create, "displayName");
+    const std::string name = fields.NonEmptyText("name");
+    const std::string displayName = fields.NonEmptyText("displayName");
     // Only the hash, as the platform's user store holds it, ever reaches
     // the model, the store and the project.
-    const std::string hash = NonEmpty(create, "passwordHash");
-    const bool mustChange = OptionalFlag(create, "passwordChange");
+    const std::string hash = fields.NonEmptyText("passwordHash");
+    const bool mustChange = fields.Flag("passwordChange").value_or(false);
     auto users = platform.GetDomRoot()->GetUsers_ptr();
     auto& store = platform.GetUserManager();
     if (users->GetObjectByName_ptr(name, AmoType::User) || store.GetUserByName(name).IsValid())
@@ -201,19 +164,18 @@ Step User(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectSaver&
         saver);
 }
 
-Step Profile(const json& create, const ObjectLookup& find, Lurn::BasePlatform& platform,
+Step Profile(Fields& fields, const ObjectLookup& find, Lurn::BasePlatform& platform,
              Lurn::IProjectSaver& saver)
 {
-    CheckFields(create, {"user", "entityName", "icon", "parent"});
     // A user profile is named after its user.
-    const std::string userName = NonEmpty(create, "user");
+    const std::string userName = fields.NonEmptyText("user");
     const auto user = std::dynamic_pointer_cast<AmoUser>(
         platform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr(userName, AmoType::User));
     if (!user)
         throw Failure("no user \"" + userName + "\" for the profile");
-    const std::string entityName = NonEmpty(create, "entityName");
-    const std::int32_t icon = Icon(create, 0);
-    const auto parent = create.contains("parent") ? Named<AmoTypedElement>(find, create, "parent", "typed element")
+    const std::string entityName = fields.NonEmptyText("entityName");
+    const std::int32_t icon = IconOf(fields, 0);
+    const auto parent = fields.Has("parent") ? Named<AmoTypedElement>(find, fields, "parent", "typed element")
                                                   : platform.GetDomRoot()->GetTypedElementRoot_ptr();
     if (!parent)
         throw Failure("the project has no typed elements to hold a profile");
@@ -229,18 +191,17 @@ Step Profile(const json& create, const ObjectLookup& find, Lurn::BasePlatform& p
         saver);
 }
 
-Step ObjectRef(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
+Step ObjectRef(Fields& fields, Lurn::BasePlatform& platform, Lurn::IProjectSaver& saver)
 {
-    CheckFields(create, {"urn", "knx"});
-    const std::string urn = NonEmpty(create, "urn");
+    const std::string urn = fields.NonEmptyText("urn");
     // The platform makes the reference of an object outside the device on first use.
     if (!platform.externalUrns.count(urn))
         throw Failure("\"" + urn + "\" names no object outside the device");
     if (const auto existing = ModelObject(platform, urn))
         CheckWithoutFile(*existing, urn, saver);
     std::optional<KNXADR> address;
-    if (create.contains("knx"))
-        address = KnxChange(Field(create, "knx", json::value_t::object), KNXADR{}, nullptr, platform);
+    if (const json* knx = fields.Get("knx", json::value_t::object))
+        address = KnxChange(*knx, KNXADR{}, nullptr, platform);
     return SavedAfter(
         [=, &platform]() -> AmoObject* {
             auto reference = platform.GetObjectByUrn_ptr(urn);
@@ -257,37 +218,29 @@ Step ObjectRef(const json& create, Lurn::BasePlatform& platform, Lurn::IProjectS
         saver);
 }
 
-Step KnxDataPoint(const json& create, const ObjectLookup& find, Lurn::BasePlatform& platform,
+Step KnxDataPoint(Fields& fields, const ObjectLookup& find, Lurn::BasePlatform& platform,
                   Lurn::IProjectSaver& saver)
 {
-    CheckFields(create, {"channel", "name", "valueType", "dataPointType", "knx", "operations"});
-    const auto channel = Named<AmoChannel>(find, create, "channel", "channel");
-    const std::string name = NonEmpty(create, "name");
+    const auto channel = Named<AmoChannel>(find, fields, "channel", "channel");
+    const std::string name = fields.NonEmptyText("name");
     const auto dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(channel->DataPoints().Get_ptr(name));
     if (!dataPoint)
         throw Failure("channel \"" + channel->GetName() + "\" has no KNX data point \"" + name + "\"");
     CheckWithoutFile(*dataPoint, name, saver);
-    const std::string valueTypeName = NonEmpty(create, "valueType");
+    const std::string valueTypeName = fields.NonEmptyText("valueType");
     const AmoValueType valueType = AMOVALUE::GetValueTypeFromName(valueTypeName);
     if (valueType == AmoValueType_Unset)
         throw Failure("unknown value type \"" + valueTypeName + "\"");
-    const std::string typeUrn = NonEmpty(create, "dataPointType");
+    const std::string typeUrn = fields.NonEmptyText("dataPointType");
     // The datapoint type is checked against the new value type.
     AmoKnxDP probe(0, name);
     probe.SetValueType(valueType);
-    const json& knx = Field(create, "knx", json::value_t::object);
+    const json& knx = fields.Required("knx", json::value_t::object);
     if (!knx.contains("dataType"))
         throw Failure("a KNX data point needs a \"dataType\" in \"knx\"");
     const KNXADR address = KnxChange(knx, KNXADR{}, &probe, platform);
-    std::uint8_t operations = 0;
-    if (create.contains("operations"))
-        for (const auto& [key, value] : Field(create, "operations", json::value_t::object).items()) {
-            const std::uint8_t bit = key == "read" ? 1 : key == "write" ? 2 : key == "event" ? 4 : 0;
-            if (!bit)
-                throw Failure("unknown operation \"" + key + "\"");
-            if (Field(create["operations"], key.c_str(), json::value_t::boolean).get<bool>())
-                operations = static_cast<std::uint8_t>(operations | bit);
-        }
+    const json* given = fields.Get("operations", json::value_t::object);
+    const std::uint8_t operations = given ? OperationsChange(*given, 0) : 0;
     return SavedAfter(
         [=]() -> AmoObject* {
             dataPoint->SetValueType(valueType);
@@ -306,18 +259,31 @@ std::function<void()> CheckCreate(const json& entry, const ObjectLookup& find, L
 {
     if (entry.size() != 1)
         throw Failure("a \"create\" entry holds nothing else");
-    const json& create = Field(entry, "create", json::value_t::object);
-    const std::string kind = Text(create, "kind");
-    if (kind == "channelView")
-        return ChannelView(create, find, platform, saver);
-    if (kind == "user")
-        return User(create, platform, saver);
-    if (kind == "profile")
-        return Profile(create, find, platform, saver);
-    if (kind == "objectRef")
-        return ObjectRef(create, platform, saver);
-    if (kind == "knxDataPoint")
-        return KnxDataPoint(create, find, platform, saver);
+    const json& create = Fields(entry).Required("create", json::value_t::object);
+    Fields fields(create);
+    const std::string kind = fields.RequiredText("kind");
+    // Refuses a field that the kind does not take.
+    const auto only = [&](std::initializer_list<const char*> names) { fields.Only(names, " for a " + kind); };
+    if (kind == "channelView") {
+        only({"kind", "channel", "name", "entityName", "urn", "icon", "restricted", "parameters", "dataPointViews"});
+        return ChannelView(fields, find, platform, saver);
+    }
+    if (kind == "user") {
+        only({"kind", "name", "displayName", "passwordHash", "passwordChange"});
+        return User(fields, platform, saver);
+    }
+    if (kind == "profile") {
+        only({"kind", "user", "entityName", "icon", "parent"});
+        return Profile(fields, find, platform, saver);
+    }
+    if (kind == "objectRef") {
+        only({"kind", "urn", "knx"});
+        return ObjectRef(fields, platform, saver);
+    }
+    if (kind == "knxDataPoint") {
+        only({"kind", "channel", "name", "valueType", "dataPointType", "knx", "operations"});
+        return KnxDataPoint(fields, find, platform, saver);
+    }
     throw Failure("unknown kind \"" + kind + "\" to create");
 }
 

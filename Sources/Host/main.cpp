@@ -93,7 +93,14 @@ Commands:
   api NAME [JSON] [--as user|admin|system]
             call the API command NAME with the JSON parameters (default {})
             as the given caller (default system) and print the answer;
-            work that the command posts runs before the program ends
+            work that the command posts runs before the program ends.
+            The plug-in registers six, each for the callers named:
+              RestoreAndActivateProjectSafe    admin, system
+              RestoreAndActivateFromDirectory  system; {"directory": DIR}
+              BackupToDirectory                system; {"directory": DIR}
+              ResetDevicesToDefault            admin, system
+              UpdateEboCommissioningGuid       admin, system
+              GetEboCommissioningGuid          admin, system
   clear     forget the configuration (Clear) and print the object model
   save [FILE]
             rewrite one file of the active project (the file of the object
@@ -107,6 +114,7 @@ Commands:
             server calls, and print which files changed. The whole list is
             checked first: an unknown object or field or a value of the
             wrong type is named and nothing is changed (exit status 1).
+            The list's format, every field and what lasts: docs/changes.md.
             Objects are named by their GUID in the project or their URN:
               [ {"object": "GUID", "metadata": {"key": "VdsConformity", "value": "true"}},
                 {"object": "GUID", "enabled": false},
@@ -143,7 +151,7 @@ Commands:
             main number other than 0 (and on a KNX data point one that fits
             its value type).
             Function channels take what the device's user interface
-            changes on them (see README.md for every field):
+            changes on them (see docs/changes.md for every field):
               {"object": "GUID", "timer": {"number": 1, "enabled": true, "triggerValue": 2,
                  "timePart": {"type": "pointInTime", "time": "07:30"},
                  "recurrence": {"type": "weekly", "weekDays": "MTWTF--"},
@@ -179,12 +187,12 @@ Commands:
             top of the tree). An object reference names an object outside
             the device; a KNX data point is one of the channel's that has no
             file yet. "knx" takes the fields of the "knx" change.
-            What lasts: see README.md. What no project file keeps is refused
-            ("rename", "saveValue", a view's new channel, other metadata or
-            fields than a file kind writes); a change that this file cannot
-            keep (it lacks the element) is made and reported as "Change N:
-            ... is not kept in the project file"; a failed save hook is
-            reported with the entry and the file (exit status 1).
+            What no project file keeps is refused ("rename", "saveValue", a
+            view's new channel, other metadata or fields than a file kind
+            writes); a change that this file cannot keep (it lacks the
+            element) is made and reported as "Change N: ... is not kept in
+            the project file"; a failed save hook is reported with the entry
+            and the file (exit status 1).
 )";
 
 struct Options {

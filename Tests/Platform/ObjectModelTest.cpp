@@ -1,9 +1,10 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
 // names change, the order of a sorted enum as members are added and the ids
-// it refuses, the lists a removal unlinks an id from, the data point views
-// that leave with their view and are made when first asked for, empty
-// parameter sets and metadata, data point properties through a restore, the
-// order of the listing of all objects, and the URNs of data points.
+// it refuses, the lists a removal unlinks an id from and the order it leaves
+// them in, the data point views that leave with their view and are made when
+// first asked for, empty parameter sets and metadata, data point properties
+// through a restore, the order of the listing of all objects, and the URNs of
+// data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -143,6 +144,84 @@ TEST_F(ObjectModel, RemovalUnlinksFromTheListsThatHoldTheId)
     EXPECT_TRUE(group->Users().empty());
     EXPECT_FALSE(location->Contains(id));
     EXPECT_EQ(gone->Users(), std::vector<std::uint32_t>{id});
+}
+
+// Members leave in any order, through their container or the object map:
+// the others keep their order in the container, in the group that lists
+// them and in the users' container, and lookups see just them. Sort
+// indexes that repeat or mix decimal and other texts included.
+TEST_F(ObjectModel, RemovalsInAnyOrderKeepTheOthersInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> sortIndexes;
+        std::vector<std::size_t> removals; // positions in the order of the adds
+    };
+    const Case cases[] = {
+        {"front first", {"1", "2", "3", "4", "5", "6"}, {0, 1, 2, 3}},
+        {"back first", {"1", "2", "3", "4", "5", "6"}, {5, 4, 3}},
+        {"from the middle", {"1", "2", "3", "4", "5", "6"}, {2, 3, 1, 4}},
+        {"repeated indexes", {"1", "1", "2", "2", "2", "3"}, {3, 0, 4, 1}},
+        {"mixed indexes", {"9", "10", "1a", "b", "", "9a", "08"}, {1, 4, 0, 5, 6}},
+    };
+    const auto root = dom.GetRoot_ptr();
+    const auto users = root->GetUsers_ptr();
+    // A group that links to few users and one that links to many.
+    for (const Case& c : cases) {
+        for (const int others : {0, 40}) {
+            SCOPED_TRACE(std::string(c.name) + ", group of " + std::to_string(others) + " more");
+            const auto group = root->GetGroups_ptr()->AddGroup_ptr(AMO_INVALID_ID, "g");
+            std::vector<std::uint32_t> otherIds;
+            for (int i = 0; i < others; ++i) {
+                otherIds.push_back(users->AddUser_ptr(AMO_INVALID_ID, "other")->GetObjectID());
+                group->AddUser(otherIds.back());
+            }
+            const auto element = dom.Create<AmoTypedElement>(AMO_INVALID_ID, "Room");
+            std::vector<std::shared_ptr<AmoUser>> added;
+            for (std::size_t i = 0; i < c.sortIndexes.size(); ++i) {
+                const std::string name = std::string(c.name) + std::to_string(others) + "-" + std::to_string(i);
+                added.push_back(users->AddUser_ptr(AMO_INVALID_ID, name));
+                element->AddSorted(added.back().get(), c.sortIndexes[i]);
+                group->AddUser(added.back()->GetObjectID());
+                added.back()->AddGroup(group->GetObjectID());
+            }
+            std::vector<std::string> expected = Order(*element);
+            std::vector<std::uint32_t> expectedUsers = group->Users();
+            for (std::size_t step = 0; step < c.removals.size(); ++step) {
+                const auto& gone = added[c.removals[step]];
+                SCOPED_TRACE(gone->GetName());
+                const std::uint32_t id = gone->GetObjectID();
+                // Every other one is unlinked by the container first.
+                if (step % 2 == 1) {
+                    EXPECT_TRUE(element->Remove(id));
+                }
+                EXPECT_TRUE(dom.GetObjectMap().Remove(id));
+                std::erase(expected, gone->GetName());
+                std::erase(expectedUsers, id);
+                EXPECT_EQ(Order(*element), expected);
+                EXPECT_EQ(group->Users(), expectedUsers);
+                EXPECT_FALSE(element->Contains(id));
+                EXPECT_FALSE(users->Contains(id));
+                EXPECT_EQ(element->GetObjectByName_ptr(gone->GetName(), AmoType::Any), nullptr);
+            }
+            for (const auto& user : added) {
+                if (!dom.GetObjectMap().Contains(user->GetObjectID()))
+                    continue;
+                EXPECT_EQ(element->GetObjectByName_ptr(user->GetName(), AmoType::Any), user);
+                EXPECT_EQ(users->GetObjectByName_ptr(user->GetName(), AmoType::User), user);
+            }
+            // The others leave as well: the group keeps the rest in order.
+            for (const auto other : otherIds)
+                EXPECT_TRUE(dom.GetObjectMap().Remove(other));
+            std::erase_if(expectedUsers, [&](std::uint32_t id) {
+                return std::find(otherIds.begin(), otherIds.end(), id) != otherIds.end();
+            });
+            EXPECT_EQ(group->Users(), expectedUsers);
+            // The container empties whatever is left.
+            element->DeleteAll();
+            EXPECT_EQ(element->GetSize(), 0u);
+        }
+    }
 }
 
 // A channel view or mapping leaves the model with its data point view

@@ -1,10 +1,12 @@
 // The stand-in's own files (device configuration, user store) are replaced
 // through a temporary file and a rename, never written in place or through
-// a link planted where a file or its temporary file would be.
+// a link planted where a file or its temporary file would be; the user
+// store's text is the JSON library's layout of its entries.
 
 #include "StandInFixture.h"
 
 #include "DeviceConfig.h"
+#include "JsonText.h"
 #include "UserManager.h"
 
 #include <functional>
@@ -65,6 +67,57 @@ TEST_F(StandInFiles, AreReplacedByARenameAndNeverWrittenThroughALink)
         // Nothing but the file and the planted link is left in the folder.
         EXPECT_EQ(TestSupport::CountEntries(folder), 2u);
     }
+}
+
+// The store writes its text itself: it must be what the JSON library writes
+// for the same entries (indent 2, keys in byte order, its escapes, bytes
+// that are not UTF-8 replaced), whatever the names, groups and hashes hold.
+TEST_F(StandInFiles, UserStoreTextIsTheJsonLibrarysLayout)
+{
+    struct User {
+        std::string name;
+        std::vector<std::pair<std::string, Auth::NamingScheme>> groups;
+        std::vector<std::pair<Auth::AuthType, std::string>> hashes;
+        bool mustChange;
+    };
+    const std::vector<User> users = {
+        {"plain", {{"/EBO", Auth::System}, {"Residents", Auth::Project}},
+         {{Auth::Password, "p"}, {Auth::Pin, "q"}, {Auth::PasswordHash, "0123abcd"}, {Auth::PinHash, "ffee"}}, true},
+        {"nothing else", {}, {}, false},
+        {"quote \" back\\slash /", {{"g \"1\"", Auth::Project}}, {{Auth::PinHash, "h\\\""}}, false},
+        {"control \t\n\r\b\f\x01\x1f del \x7f", {{"\x02", Auth::System}}, {{Auth::Password, "\n"}}, true},
+        {"Z\xc3\xbcrich \xe2\x82\xac", {{"Gr\xc3\xbcn", Auth::Project}}, {{Auth::PasswordHash, "\xc3\xa9"}}, false},
+        {"broken \xc3\x28 \xff utf-8", {{"\xfe", Auth::Project}}, {{Auth::PinHash, "\x80"}}, false},
+        {"A upper before lower", {}, {{Auth::Pin, ""}}, false},
+    };
+    Auth::UserManager store;
+    {
+        const Auth::UserManager::Batch batch(store);
+        for (const auto& user : users) {
+            ASSERT_TRUE(store.AddUser(user.name, Auth::Project)) << user.name;
+            auto entry = store.GetUserByName(user.name);
+            for (const auto& [group, scheme] : user.groups)
+                EXPECT_TRUE(entry.AddToGroup(group, scheme));
+            for (const auto& [type, hash] : user.hashes)
+                EXPECT_TRUE(entry.SetPasswordAsHash(hash, type, true));
+            EXPECT_TRUE(entry.WritePasswordNeedsChangeByUser(user.mustChange));
+        }
+    }
+    const std::string text = TestSupport::ReadFile(Auth::UserManager::StoreFile());
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << text;
+    EXPECT_EQ(text, StandIn::JsonText(json, 2));
+    EXPECT_EQ(json.size(), users.size());
+
+    // A new manager reads back what the store wrote.
+    const Auth::UserManager reread;
+    const auto plain = reread.GetUserByName("plain");
+    EXPECT_TRUE(plain.IsInGroup("/EBO"));
+    EXPECT_EQ(plain.GetGroups(Auth::System), std::vector<std::string>{"/EBO"});
+    EXPECT_EQ(plain.GetPasswordAsHash(Auth::PinHash), "ffee");
+    EXPECT_TRUE(plain.GetPasswordNeedsChangeByUser());
+    EXPECT_EQ(reread.GetUserByName("quote \" back\\slash /").GetPasswordAsHash(Auth::PinHash), "h\\\"");
+    EXPECT_TRUE(reread.GetUserByName("nothing else").IsValid());
 }
 
 } // namespace

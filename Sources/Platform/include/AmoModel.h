@@ -1,6 +1,7 @@
 #pragma once
 // The classes of the object model that the plug-in fills.
 
+#include "AmoLinkedIds.h"
 #include "AmoObject.h"
 #include "AmoParameterSet.h"
 #include "AmoMapEntries.h"
@@ -239,7 +240,7 @@ public:
     // Links to groups by DOM id; a second link is ignored.
     bool AddGroup(std::uint32_t groupId);
     bool DelGroup(std::uint32_t groupId);
-    const std::vector<std::uint32_t>& Groups() const { return groups; }
+    std::vector<std::uint32_t> Groups() const { return groups.Ids(); }
 
     bool removable = false;
     std::string builtInType;
@@ -248,7 +249,7 @@ private:
     std::string displayName;
     bool passwordNeedsChange = false;
     std::uint32_t profileId = 0xFFFFFFFF;
-    std::vector<std::uint32_t> groups;
+    AmoLinkedIds groups;
 };
 
 class AmoUsers : public AmoEnum {

@@ -5,6 +5,7 @@
 #include "AmoTypes.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,9 +120,11 @@ private:
     void Drop(std::uint32_t id, std::uint32_t listerId);
 
     std::unordered_map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
-    // For each listed id, the listers in the map that list it, once per
-    // listing: a removal unlinks the id from these alone.
-    std::unordered_multimap<std::uint32_t, std::uint32_t> listedBy;
+    // (listed id, lister id) for each listing by a lister in the map, once
+    // per listing: a removal unlinks the id from these listers alone. Kept
+    // in order, so that one listing of an id that many list (a group that
+    // all its users list) is found without a pass over the others.
+    std::multiset<std::pair<std::uint32_t, std::uint32_t>> listedBy;
     std::uint32_t nextId = 1000000;
 };
 
@@ -190,8 +193,10 @@ protected:
         bool owned;
     };
     // In sort order; every change goes through Insert and Erase, which keep
-    // the index by id.
-    std::vector<Member> members;
+    // the index by id. A deque, so that taking members from either end
+    // (emptying a container front to back or back to front) moves no others.
+    using Members = std::deque<Member>;
+    Members members;
     std::weak_ptr<AmoDomContainer> map;
 
 private:
@@ -200,8 +205,8 @@ private:
     // Appends a member that sorts at or past the last one, otherwise inserts
     // it after the members that do not sort after it.
     void Insert(Member member);
-    void Erase(std::vector<Member>::iterator member);
-    std::vector<Member>::iterator Find(std::uint32_t id);
+    void Erase(Members::iterator member);
+    Members::iterator Find(std::uint32_t id);
 
     // The sort index of each member by id.
     std::unordered_map<std::uint32_t, std::string> sortIndexById;

@@ -4,6 +4,7 @@
 // data point views, typed elements and user groups. The root hands out one
 // container of each kind.
 
+#include "AmoLinkedIds.h"
 #include "AmoObject.h"
 #include "UserManager.h"
 
@@ -225,10 +226,10 @@ public:
     // Links to users by DOM id; a second link is ignored.
     bool AddUser(std::uint32_t userId);
     bool DelUser(std::uint32_t userId);
-    const std::vector<std::uint32_t>& Users() const { return users; }
+    std::vector<std::uint32_t> Users() const { return users.Ids(); }
 
 private:
-    std::vector<std::uint32_t> users;
+    AmoLinkedIds users;
 };
 
 class AmoGroups : public AmoEnum {

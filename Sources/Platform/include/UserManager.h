@@ -107,6 +107,8 @@ private:
     // After a change: writes the store, or notes the change for the batch.
     void Changed();
     void Persist() const;
+    // The store file's text: the entries as JSON, indented by 2.
+    std::string StoreText() const;
     mutable std::mutex mutex;
     mutable bool loaded = false;
     mutable std::map<std::string, Entry> entries;

@@ -165,11 +165,8 @@ void AmoObjectMap::Unlisted(const AmoObject& lister, std::uint32_t id)
 
 void AmoObjectMap::Drop(std::uint32_t id, std::uint32_t listerId)
 {
-    for (auto [it, end] = listedBy.equal_range(id); it != end; ++it)
-        if (it->second == listerId) {
-            listedBy.erase(it);
-            return;
-        }
+    if (const auto it = listedBy.find({id, listerId}); it != listedBy.end())
+        listedBy.erase(it);
 }
 
 bool AmoObjectMap::Remove(std::uint32_t id)
@@ -182,9 +179,11 @@ bool AmoObjectMap::Remove(std::uint32_t id)
     objects.erase(it);
     // No list keeps the id of an object that is gone.
     std::vector<std::uint32_t> listers;
-    for (auto [lister, end] = listedBy.equal_range(id); lister != end; ++lister)
-        listers.push_back(lister->second);
-    listedBy.erase(id);
+    const auto first = listedBy.lower_bound({id, 0});
+    const auto last = listedBy.upper_bound({id, AMO_INVALID_ID});
+    for (auto listing = first; listing != last; ++listing)
+        listers.push_back(listing->second);
+    listedBy.erase(first, last);
     for (const auto listerId : listers) {
         const auto lister = objects.find(listerId);
         if (lister == objects.end())
@@ -408,7 +407,7 @@ void AmoEnum::Insert(Member member)
     members.insert(at, std::move(member));
 }
 
-void AmoEnum::Erase(std::vector<Member>::iterator member)
+void AmoEnum::Erase(Members::iterator member)
 {
     if (const auto m = map.lock())
         m->Unlisted(*this, member->id);
@@ -417,13 +416,21 @@ void AmoEnum::Erase(std::vector<Member>::iterator member)
     members.erase(member);
 }
 
-std::vector<AmoEnum::Member>::iterator AmoEnum::Find(std::uint32_t id)
+AmoEnum::Members::iterator AmoEnum::Find(std::uint32_t id)
 {
-    if (!sortIndexById.count(id))
+    const auto indexed = sortIndexById.find(id);
+    if (indexed == sortIndexById.end())
         return members.end();
-    // From the back: emptying a container takes its last member each time.
-    const auto found = std::find_if(members.rbegin(), members.rend(), [id](const Member& m) { return m.id == id; });
-    return found == members.rend() ? members.end() : std::prev(found.base());
+    // The members are in the order of their sort indexes: the member is
+    // among those with its index.
+    const auto bySortIndex = [](const Member& a, const Member& b) { return SortsBefore(a.sortIndex, b.sortIndex); };
+    const Member key{id, indexed->second, false};
+    const auto [first, last] = std::equal_range(members.begin(), members.end(), key, bySortIndex);
+    const auto isIt = [id](const Member& m) { return m.id == id; };
+    if (const auto found = std::find_if(first, last, isIt); found != last)
+        return found;
+    // Indexes that mix decimal and other texts need not sort consistently.
+    return std::find_if(members.begin(), members.end(), isIt);
 }
 
 std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::uint32_t typeFilter) const

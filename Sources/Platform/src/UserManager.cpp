@@ -6,7 +6,9 @@
 #include "TempFile.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -149,7 +151,9 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
     std::ifstream in(StoreFile().string(), std::ios::binary);
     if (!in)
         return entries;
-    const auto json = nlohmann::json::parse(in, nullptr, false);
+    // Parsed from memory: the library reads a stream a character at a time.
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object())
         return entries;
     for (const auto& [userName, value] : json.items()) {
@@ -187,19 +191,81 @@ void UserManager::Changed()
         Persist();
 }
 
+namespace {
+
+// A JSON string as StandIn::JsonText writes it: plain ASCII as it is, any
+// other text through the library, which escapes it and replaces bytes that
+// are not UTF-8.
+void AppendJsonString(std::string& out, const std::string& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += StandIn::JsonText(nlohmann::json(text));
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The members of one object at that depth, each written by `value`, in the
+// layout of StandIn::JsonText with an indent of 2; the keys in the order of
+// the map, which is the library's order of object keys.
+template <class Map, class Key, class Value>
+void AppendJsonObject(std::string& out, int depth, const Map& map, Key&& key, Value&& value)
+{
+    if (map.empty()) {
+        out += "{}";
+        return;
+    }
+    out += "{\n";
+    bool first = true;
+    for (const auto& member : map) {
+        if (!std::exchange(first, false))
+            out += ",\n";
+        out.append(2 * (depth + 1), ' ');
+        AppendJsonString(out, key(member));
+        out += ": ";
+        value(member);
+    }
+    out += '\n';
+    out.append(2 * depth, ' ');
+    out += '}';
+}
+
+} // namespace
+
+// The store's text is built directly, without a JSON tree of every entry:
+// the same text as StandIn::JsonText(json, 2) of the entries, for a fraction
+// of the time a store of many users takes that way.
+std::string UserManager::StoreText() const
+{
+    std::string text;
+    const auto firstOf = [](const auto& member) -> const std::string& { return member.first; };
+    AppendJsonObject(text, 0, entries, firstOf, [&](const auto& user) {
+        const Entry& entry = user.second;
+        // The keys of an entry in the library's (byte) order.
+        text += "{\n    \"groups\": ";
+        AppendJsonObject(text, 2, entry.groups, firstOf,
+                         [&](const auto& group) { text += std::to_string(static_cast<int>(group.second)); });
+        text += ",\n    \"hashes\": ";
+        // Hash types are keyed by their decimal text, in that text's order.
+        std::map<std::string, const std::string*> hashes;
+        for (const auto& [type, hash] : entry.hashes)
+            hashes.emplace(std::to_string(type), &hash);
+        AppendJsonObject(text, 2, hashes, firstOf, [&](const auto& hash) { AppendJsonString(text, *hash.second); });
+        text += ",\n    \"passwordNeedsChange\": ";
+        text += entry.passwordNeedsChange ? "true" : "false";
+        text += "\n  }";
+    });
+    return text;
+}
+
 void UserManager::Persist() const
 {
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& [userName, entry] : entries) {
-        auto& value = json[userName];
-        value["passwordNeedsChange"] = entry.passwordNeedsChange;
-        value["groups"] = nlohmann::json::object();
-        for (const auto& [group, scheme] : entry.groups)
-            value["groups"][group] = static_cast<int>(scheme);
-        value["hashes"] = nlohmann::json::object();
-        for (const auto& [type, hash] : entry.hashes)
-            value["hashes"][std::to_string(type)] = hash;
-    }
     // Written to a private temporary file first and renamed over the store,
     // so that a crash leaves the old or the new store, readable by the owner only.
     if (beforeStoreWrite)
@@ -207,7 +273,7 @@ void UserManager::Persist() const
     const auto file = StoreFile();
     boost::system::error_code ec;
     boost::filesystem::create_directories(file.parent_path(), ec);
-    Lurn::ReplaceFileContent(file, StandIn::JsonText(json, 2), 0600);
+    Lurn::ReplaceFileContent(file, StoreText(), 0600);
 }
 
 std::map<std::string, User> UserManager::GetUsers(NamingScheme) const

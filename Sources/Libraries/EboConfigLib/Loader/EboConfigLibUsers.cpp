@@ -35,8 +35,11 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
                 return false;
             finished = true;
             // Memberships are bound once every user has its record, so that
-            // the outcome does not depend on the order of the listing.
-            std::sort(userGroupFolders.begin(), userGroupFolders.end());
+            // the outcome does not depend on the order of the listing. The
+            // folders in the order of their texts: comparing paths element
+            // by element took many times as long.
+            std::sort(userGroupFolders.begin(), userGroupFolders.end(),
+                      [](const auto& a, const auto& b) { return a.native() < b.native(); });
             for (const auto& groups : userGroupFolders) {
                 const bool added = Walk::GuardFilesystem(groupsStep, [&] {
                     auto loader = folder.Directory(groups);

@@ -392,7 +392,7 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
         CopyTree(source, target, report);
     } catch (const fs::filesystem_error& e) {
         mountScriptRunner.Mount(MountType::AfterWrite);
-        LURN_LOG(LogLevel::Error, std::string("Backup failed: ") + e.what());
+        report.Log(LogLevel::Error, std::string("Backup failed: ") + e.what());
         // The answer names the entry relative to the directories, never the device's own paths.
         const fs::path entry = IsWithin(e.path1(), source) ? e.path1().lexically_relative(source)
                                                             : e.path1().lexically_relative(target);

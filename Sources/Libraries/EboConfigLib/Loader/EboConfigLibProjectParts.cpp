@@ -89,7 +89,7 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
         if (const auto* settings = SystemTypeSettings(systemType))
             SetMetaDataFromTags(root, *part, *settings);
         else
-            LURN_LOG(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
+            report.Log(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
         if (!Walk::Record(*this, file, report, opened->entityId, part->GetObjectID(), parts->GetObjectID()))
             return false;
     }

@@ -51,7 +51,7 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
     userGroupFolders.clear();
     if (!finished && result) {
         usersWalkIncomplete = true;
-        LURN_LOG(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
+        report.Log(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
     }
     return result;
 }
@@ -191,7 +191,7 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
             group = groups->AddGroup_ptr(0xFFFFFFFF, name);
     }
     if (!group) {
-        LURN_LOG(LogLevel::Error, "could not create group");
+        report.Log(LogLevel::Error, "could not create group");
         return true;
     }
     if (!Walk::Record(*this, file, report, entityId, group->GetObjectID(), groups->GetObjectID()))

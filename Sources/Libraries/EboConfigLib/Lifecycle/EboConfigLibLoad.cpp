@@ -96,7 +96,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         } else {
             ClearMemberVariables(true);
             projectRoot = directory;
-            CleanUpDomObjects(false);
+            (void)CleanUpDomObjects(false); // records why; false only without a DOM to clean
             ReserveIdMaps();
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {
@@ -134,7 +134,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         }
         if (!result) {
             ClearMemberVariables(true);
-            CleanUpDomObjects(true);
+            (void)CleanUpDomObjects(true); // the load has failed already; the clean-up records why it could not
             ResetDeviceConfig();
         }
         if (platform && domAccess) {

@@ -11,7 +11,7 @@ namespace Lurn {
 // Runs the body; a filesystem error is reported as
 // "[EboConfigLib::<method>] Exception occurred: <text>" and gives `onError`.
 template <class Body>
-bool GuardFilesystem(const Reporter& report, Body&& body, bool onError = false)
+[[nodiscard]] bool GuardFilesystem(const Reporter& report, Body&& body, bool onError = false)
 {
     try {
         return body();

@@ -24,7 +24,7 @@ bool EboConfigLib::ProcessApplications(const IXmlFileLoader& folder)
         }
         // A broken file leaves its message; the other applications still load.
         ForEachXmlFile(folder, [&](const FileIterator& file) {
-            ProcessApplication(*applications, file);
+            (void)ProcessApplication(*applications, file);
             return true;
         });
         return true;

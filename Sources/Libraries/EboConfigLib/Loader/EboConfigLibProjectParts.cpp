@@ -17,7 +17,7 @@ bool EboConfigLib::ProcessProjectParts(const IXmlFileLoader& folder)
     return Walk::GuardFilesystem(report, [&] {
         // Every part is read; only the own device decides the result.
         Walk::ForEachFile(folder, report, [&](const FileIterator& file) {
-            ProcessProjectPart(file);
+            (void)ProcessProjectPart(file);
             return true;
         });
         if (!ownDeviceFound) {

@@ -613,7 +613,7 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
         StandIn::Journal::Instance().Clear();
         kept.push_back(static_cast<double>(HeapInUse() - std::min(before, HeapInUse())));
         // What a failed load, a clear and the next load do first.
-        cleans.Add(Time([&] { session.config.CleanUpDomObjects(false); }));
+        cleans.Add(Time([&] { (void)session.config.CleanUpDomObjects(false); })); // timed, not checked
         StandIn::Journal::Instance().Clear();
     }
     figures.clean = cleans.Median();

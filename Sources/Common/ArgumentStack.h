@@ -79,7 +79,7 @@ public:
     void* operator[](std::size_t index) const { return entries.at(index).value; }
 
     std::size_t size() const { return entries.size(); }
-    bool empty() const { return entries.empty(); }
+    [[nodiscard]] bool empty() const { return entries.empty(); }
 
 private:
     struct Entry {

@@ -45,7 +45,7 @@ struct DirRecurser::Frame {
 class DirRecurser::Walk {
 public:
     Walk(DirRecurser& walker, const fs::path& walkRoot, const char* functionName)
-        : self(walker), table(walker.GetTransitions()), root(walkRoot), function(functionName)
+        : self(walker), table(walker.GetTransitions()), root(walkRoot), report(functionName)
     {
     }
 
@@ -60,7 +60,7 @@ public:
         }
         if (row->handler && !self.Invoke(row->handler, stack, path)) {
             failed = true;
-            LURN_LOG_AS(LogLevel::Error, "Handler failed for " + Quoted(path), function);
+            report.Log(LogLevel::Error, "Handler failed for " + Quoted(path));
         }
         // A file has no contents to list: only a directory is opened.
         fs::directory_iterator iterator;
@@ -162,7 +162,7 @@ public:
     DirRecurser& self;
     const Transitions* table;
     const fs::path root;
-    const char* function;
+    const Reporter report;
     ArgumentStack stack;
     std::deque<Frame> frames;
     bool failed = false;
@@ -234,7 +234,7 @@ bool DirRecurser::Recurse(const fs::path& root)
                     walk.Match(file ? 'F' : 'D', entry.path());
                     continue;
                 }
-                LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(entry.path()));
+                walk.report.Log(LogLevel::Warning, "Not following symbolic link " + Quoted(entry.path()));
             }
             ++top.iterator; // raises when the directory cannot be read further
             continue;
@@ -255,12 +255,12 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
     const bool success = [&] {
         for (const fs::path& element : relative) {
             if (element == "." || element == "..") {
-                LURN_LOG_AS(LogLevel::Error, "Invalid relative path: " + Quoted(relative), "Descend");
+                walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
                 return false;
             }
         }
         if (relative.empty() || relative.has_root_path()) {
-            LURN_LOG_AS(LogLevel::Error, "Invalid relative path: " + Quoted(relative), "Descend");
+            walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
             return false;
         }
 
@@ -272,7 +272,7 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
 
         walk.Match('S', root);
         if (walk.TopAtEnd()) {
-            LURN_LOG_AS(LogLevel::Error, "Invalid initial stack state.", "Descend");
+            walk.report.Log(LogLevel::Error, "Invalid initial stack state.");
             return false;
         }
 
@@ -281,27 +281,27 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
         for (const fs::path& element : relative.parent_path()) {
             current /= element;
             if (!fs::is_directory(current, ec)) {
-                LURN_LOG_AS(LogLevel::Error, "Not a directory: " + Quoted(current), "Descend");
+                walk.report.Log(LogLevel::Error, "Not a directory: " + Quoted(current));
                 return false;
             }
             if (!walk.MayFollow(current, fs::symlink_status(current, ec), true)) {
-                LURN_LOG_AS(LogLevel::Error, "Not following symbolic link " + Quoted(current), "Descend");
+                walk.report.Log(LogLevel::Error, "Not following symbolic link " + Quoted(current));
                 return false;
             }
             walk.Match('D', current);
             if (walk.TopAtEnd()) {
-                LURN_LOG_AS(LogLevel::Error, "Invalid stack state when descending at " + Quoted(current), "Descend");
+                walk.report.Log(LogLevel::Error, "Invalid stack state when descending at " + Quoted(current));
                 return false;
             }
         }
 
         current /= relative.filename();
         if (!fs::is_regular_file(current, ec)) {
-            LURN_LOG_AS(LogLevel::Error, "Not a file: " + Quoted(current), "Descend");
+            walk.report.Log(LogLevel::Error, "Not a file: " + Quoted(current));
             return false;
         }
         if (!walk.MayFollow(current, fs::symlink_status(current, ec), false)) {
-            LURN_LOG_AS(LogLevel::Error, "Not following symbolic link " + Quoted(current), "Descend");
+            walk.report.Log(LogLevel::Error, "Not following symbolic link " + Quoted(current));
             return false;
         }
         walk.Match('F', current);

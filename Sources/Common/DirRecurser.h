@@ -59,18 +59,18 @@ public:
     // The derived class's static table.
     virtual const Transitions* GetTransitions() const = 0;
     // Calls the handler with the derived object itself, the stack and the path.
-    virtual bool Invoke(Handler handler, ArgumentStack& stack, const boost::filesystem::path& path) = 0;
+    [[nodiscard]] virtual bool Invoke(Handler handler, ArgumentStack& stack, const boost::filesystem::path& path) = 0;
 
     // Visits every entry below the root that the table lets it reach, depth
     // first, in the file system's listing order. False when a handler
     // reported a failure (the walk goes on with the other entries).
-    bool Recurse(const boost::filesystem::path& root);
+    [[nodiscard]] bool Recurse(const boost::filesystem::path& root);
 
     // Follows the path of one file (relative to the root) down from the root,
     // matching only the entries along it. True when the path fits the tree
     // down to an existing regular file and handling it did not fail; false,
     // with a log record, otherwise.
-    bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative);
+    [[nodiscard]] bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative);
 
 private:
     struct Frame;

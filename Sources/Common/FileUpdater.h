@@ -36,7 +36,7 @@ public:
     // Closes both streams and replaces the file when both are in good order.
     // True when the file was replaced. A failed rename removes the temporary
     // file and raises boost::filesystem::filesystem_error.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
     const boost::filesystem::path path;
     std::istringstream input;

@@ -5,7 +5,7 @@
 
 namespace Lurn {
 
-inline bool IsNonEmptyDirectory(const boost::filesystem::path& path)
+[[nodiscard]] inline bool IsNonEmptyDirectory(const boost::filesystem::path& path)
 {
     boost::system::error_code ec;
     return boost::filesystem::is_directory(path, ec) && !boost::filesystem::is_empty(path, ec) && !ec;

@@ -32,11 +32,15 @@ public:
     static constexpr const char* namePattern =
         "*.tmp.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
     // True when the file name is one that MakeName gives.
-    static bool IsTempName(const boost::filesystem::path& fileName) { return IsTempName(fileName.filename().c_str()); }
-    static bool IsTempName(const char* fileName) { return ::fnmatch(namePattern, fileName, 0) == 0; }
+    [[nodiscard]] static bool IsTempName(const boost::filesystem::path& fileName)
+    {
+        return IsTempName(fileName.filename().c_str());
+    }
+    [[nodiscard]] static bool IsTempName(const char* fileName) { return ::fnmatch(namePattern, fileName, 0) == 0; }
 
     // True when the file name is one that MakeName gives for the target.
-    static bool IsTempNameOf(const boost::filesystem::path& fileName, const boost::filesystem::path& target)
+    [[nodiscard]] static bool IsTempNameOf(const boost::filesystem::path& fileName,
+                                           const boost::filesystem::path& target)
     {
         const std::string stem = target.filename().stem().string() + ".tmp.";
         const std::string name = fileName.filename().string();
@@ -79,12 +83,12 @@ public:
     {
         if (!committed && !path.empty())
             Discard();
-        CloseFd();
+        (void)CloseFd(); // nothing is written any more; a failed close loses nothing
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    bool Created() const { return !path.empty(); }
+    [[nodiscard]] bool Created() const { return !path.empty(); }
     const boost::filesystem::path& Path() const { return path; }
     // The descriptor while this object owns it, else -1.
     int Fd() const { return fd; }
@@ -92,7 +96,7 @@ public:
     int TakeFd() { return std::exchange(fd, -1); }
 
     // Writes the whole text; false on an error.
-    bool Write(std::string_view text)
+    [[nodiscard]] bool Write(std::string_view text)
     {
         while (!text.empty()) {
             const ssize_t n = ::write(fd, text.data(), text.size());
@@ -107,7 +111,7 @@ public:
 
     // Closes the file and renames it over the target. On failure the
     // temporary file is removed and ec tells why.
-    bool Commit(boost::system::error_code& ec)
+    [[nodiscard]] bool Commit(boost::system::error_code& ec)
     {
         ec.clear();
         if (path.empty()) {
@@ -127,7 +131,7 @@ public:
 private:
     void Discard()
     {
-        CloseFd();
+        (void)CloseFd(); // the file is removed next
         (void)::unlinkat(folder, NameAt(path).c_str(), 0);
         path.clear();
     }
@@ -138,7 +142,7 @@ private:
         return folder == AT_FDCWD ? file : file.filename();
     }
 
-    bool CloseFd()
+    [[nodiscard]] bool CloseFd()
     {
         const int old = std::exchange(fd, -1);
         return old < 0 || ::close(old) == 0;
@@ -217,7 +221,7 @@ inline std::vector<boost::filesystem::path> RemoveLeftoversOf(const boost::files
 
 // Replaces the file's whole content through a temporary file and a rename;
 // the file then has the permissions given. False when it was not replaced.
-inline bool ReplaceFileContent(const boost::filesystem::path& file, std::string_view text, mode_t mode)
+[[nodiscard]] inline bool ReplaceFileContent(const boost::filesystem::path& file, std::string_view text, mode_t mode)
 {
     TempFile temporary(file, mode);
     boost::system::error_code ec;

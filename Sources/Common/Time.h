@@ -31,7 +31,7 @@ using TimeOfDay_Type = date::hh_mm_ss<std::chrono::seconds>;
 using Time_Type = std::variant<std::monostate, date::sys_seconds, date::zoned_seconds, date::local_seconds,
                                date::year_month_day, TimeOfDay_Type>;
 
-bool HasValue(const Time_Type& value);
+[[nodiscard]] bool HasValue(const Time_Type& value);
 
 // A value holding the date as it is; the date is not checked.
 Time_Type FromDate(date::year_month_day day);
@@ -84,7 +84,7 @@ struct ParsedFields {
     date::fields<std::chrono::seconds> fields;
 
     // Neither the fail bit nor the bad bit is set; trailing text is allowed.
-    bool Succeeded() const { return !stream.fail(); }
+    [[nodiscard]] bool Succeeded() const { return !stream.fail(); }
 };
 
 ParsedFields ParseFields(std::string_view format, std::string_view text);

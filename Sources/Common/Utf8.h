@@ -38,7 +38,7 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
-inline bool IsValidUtf8(std::string_view text)
+[[nodiscard]] inline bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, at);

@@ -32,10 +32,10 @@ public:
     std::string ToString(bool digitMode = false) const;
 
     // True when every day of the argument is in this mask.
-    constexpr bool Contains(WeekdayMask days) const noexcept { return (days.bits_ & ~bits_) == 0; }
+    [[nodiscard]] constexpr bool Contains(WeekdayMask days) const noexcept { return (days.bits_ & ~bits_) == 0; }
 
     // True when any bit is set; NoDay counts.
-    constexpr bool Any() const noexcept { return bits_ != 0; }
+    [[nodiscard]] constexpr bool Any() const noexcept { return bits_ != 0; }
 
     friend constexpr bool operator==(WeekdayMask, WeekdayMask) noexcept = default;
 

@@ -36,7 +36,7 @@ fs::file_status Status(const fs::path& path)
 
 void NotFollowed(const fs::path& path)
 {
-    LURN_LOG_AS(LogLevel::Warning, "Not following symbolic link " + Quoted(path), "XmlFileLoader");
+    Reporter("XmlFileLoader").Log(LogLevel::Warning, "Not following symbolic link " + Quoted(path));
 }
 
 // Whether a folder's open failed on a link: O_NOFOLLOW gives ELOOP, and

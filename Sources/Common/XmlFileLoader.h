@@ -35,11 +35,11 @@ public:
         // The parsed file; empty when it is missing, unreadable or malformed.
         virtual std::optional<pugi::xml_document> Load() const = 0;
         virtual const boost::filesystem::path& Path() const = 0;
-        virtual bool IsRegularFile() const = 0;
-        virtual bool IsRegularFileWithExtension(std::string_view extension) const = 0;
+        [[nodiscard]] virtual bool IsRegularFile() const = 0;
+        [[nodiscard]] virtual bool IsRegularFileWithExtension(std::string_view extension) const = 0;
         // A directory (not a link to one).
-        virtual bool IsDirectory() const = 0;
-        virtual bool Exists() const = 0;
+        [[nodiscard]] virtual bool IsDirectory() const = 0;
+        [[nodiscard]] virtual bool Exists() const = 0;
         // A loader on the path when it is a directory, otherwise none; on the
         // entry's own path the listing's type is used.
         virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
@@ -50,8 +50,8 @@ public:
     };
 
     virtual ~IXmlFileLoader() = default;
-    virtual bool Exists() const = 0;
-    virtual bool IsDirectory() const = 0;
+    [[nodiscard]] virtual bool Exists() const = 0;
+    [[nodiscard]] virtual bool IsDirectory() const = 0;
     virtual const boost::filesystem::path& Path() const = 0;
     virtual std::unique_ptr<IIterator> begin() const = 0;
     virtual std::unique_ptr<IIterator> end() const = 0;
@@ -70,8 +70,8 @@ public:
     {
     }
 
-    bool Exists() const override;
-    bool IsDirectory() const override;
+    [[nodiscard]] bool Exists() const override;
+    [[nodiscard]] bool IsDirectory() const override;
     const boost::filesystem::path& Path() const override { return directory; }
     std::unique_ptr<IIterator> begin() const override;
     std::unique_ptr<IIterator> end() const override;

@@ -8,7 +8,7 @@
 
 namespace Lurn {
 
-inline bool IsXmlName(std::string_view name)
+[[nodiscard]] inline bool IsXmlName(std::string_view name)
 {
     const auto start = [](unsigned char c) { return c >= 0x80 || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
     const auto inner = [&start](unsigned char c) {

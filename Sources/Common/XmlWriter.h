@@ -126,7 +126,7 @@ public:
     // Reads one document from the input and writes it to the output stream.
     // False when the input does not parse; nothing is written then. Errors
     // of handlers, count sources and the tag rules propagate.
-    bool Rewrite(std::istream& input);
+    [[nodiscard]] bool Rewrite(std::istream& input);
 
 protected:
     explicit XmlWriter(std::ostream& output) : output(&output) {}

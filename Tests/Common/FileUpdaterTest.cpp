@@ -114,7 +114,7 @@ TEST(FileUpdater, FailedRenameRaisesAndRemovesTheTemporaryFile)
     // A folder with content where the file was makes the rename fail.
     fs::remove(file);
     WriteFile(file / "inside", "x");
-    EXPECT_THROW(updater.Finish(), fs::filesystem_error);
+    EXPECT_THROW((void)updater.Finish(), fs::filesystem_error); // raises, answers nothing
     // Gone at once, not only with the updater.
     EXPECT_EQ(TempFiles(dir.path), 0u);
 }

@@ -277,7 +277,7 @@ TEST(XmlWriter, BrokenHandlerProtocolRaises)
         std::istringstream in(c.input);
         std::ostringstream out;
         TestWriter writer(out, c.tables);
-        EXPECT_EQ(LogicError([&] { writer.Rewrite(in); }), c.message) << c.what;
+        EXPECT_EQ(LogicError([&] { (void)writer.Rewrite(in); }), c.message) << c.what;
     }
 }
 
@@ -287,7 +287,7 @@ TEST(XmlWriter, VariableLeftOnTheStackRaisesAfterTheWholeDocument)
     std::istringstream in("<a><b/></a>");
     std::ostringstream out;
     TestWriter writer(out, tables);
-    EXPECT_EQ(LogicError([&] { writer.Rewrite(in); }), "BUG: Stack not empty, memory leak detected!");
+    EXPECT_EQ(LogicError([&] { (void)writer.Rewrite(in); }), "BUG: Stack not empty, memory leak detected!");
     EXPECT_EQ(out.str(), declaration + "<a>\n\t<b/>\n</a>");
 }
 

@@ -27,7 +27,7 @@ class FunctionChannelTest : public StandInTest {
 protected:
     FunctionChannelTest()
     {
-        config.AttachHost(&platform);
+        (void)config.AttachHost(&platform); // the stand-in is a platform
         config.SetErrorContainer(&messages);
         dom = platform.GetDom();
         device = dom->Create<AmoDevice>(AMO_INVALID_ID, "Own");

@@ -75,7 +75,7 @@ TEST_F(LoadAfterLoadTest, NothingOfTheFirstProjectSurvivesTheSecond)
     ASSERT_TRUE(timer->GetLinkDp_ptr());
     const std::size_t objectsAfterFirst = dom->GetObjectMap().Count();
 
-    config.CleanUpDomObjects(false);
+    (void)config.CleanUpDomObjects(false); // what it did is checked below
 
     for (const auto& channel : {timer, switchTime, set, scenes}) {
         SCOPED_TRACE(channel->GetName());

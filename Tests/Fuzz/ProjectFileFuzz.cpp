@@ -187,6 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in{std::string(input)};
     std::ostringstream out;
     TinyWriter writer(out);
-    writer.Rewrite(in);
+    (void)writer.Rewrite(in); // any answer will do; a crash is the fault
     return 0;
 }

@@ -210,7 +210,7 @@ TEST_F(Backup, RefusalsOfTheProjectState)
         EXPECT_EQ(ErrorMessage(answer.json), c.text);
         EXPECT_TRUE(fs::is_empty(outside)) << c.text;
         if (config.GetFileModificationAccess().IsLocked())
-            config.GetFileModificationAccess().TryUnlock();
+            (void)config.GetFileModificationAccess().TryUnlock(); // held, as asked above
     }
 }
 

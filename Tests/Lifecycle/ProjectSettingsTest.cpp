@@ -54,7 +54,7 @@ TEST_F(ProjectSettings, LoadCases)
         if (c.content)
             WriteFile(root.path / "eboproject.vak", c.content);
         EboProjectSettings settings;
-        settings.Load(root.path / "elsewhere");
+        (void)settings.Load(root.path / "elsewhere"); // only its folder; checked below
         WriteFile(root.path / "elsewhere" / "eboproject.vak", "<EboProject><Commissioning Guid=\"before\"/></EboProject>");
         ASSERT_TRUE(settings.Load(root.path / "elsewhere"));
         StandIn::LogSink::Instance().Clear();

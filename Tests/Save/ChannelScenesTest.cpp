@@ -227,7 +227,7 @@ TEST_F(ChannelScenes, AFileInTheOlderLayoutIsWrittenInTheCurrentOneAndLoads)
     hallController->ClearSceneSet(true, true);
     Lurn::EboConfigLib config;
     Lurn::ErrorMessageContainer messages;
-    config.AttachHost(&platform);
+    (void)config.AttachHost(&platform); // the stand-in is a platform
     config.SetErrorContainer(&messages);
     EXPECT_TRUE(config.ProcessSceneSet({file.string(), *device})) << messages.ToString();
     config.SetErrorContainer(nullptr);

@@ -51,7 +51,7 @@ protected:
     ChannelTimers()
     {
         Lurn::DeviceConfig::GetInstance().timeZoneId = 1; // Europe/Berlin
-        config.AttachHost(&platform);
+        (void)config.AttachHost(&platform); // the stand-in is a platform
         config.SetErrorContainer(&messages);
         device = Make<AmoDevice>("Own");
         channel = StandIn::AddFunctionChannel(Dom(), *device, "Timer1", TIMER);

@@ -35,7 +35,7 @@ protected:
                  mapsLock}
     {
         fs::create_directories(configRoot / "projects");
-        settings.Load(configRoot);
+        (void)settings.Load(configRoot); // sets the folder; no settings file yet
     }
 
     AmoDOM& Dom() { return *platform.GetDom(); }

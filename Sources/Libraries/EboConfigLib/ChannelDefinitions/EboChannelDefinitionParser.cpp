@@ -104,15 +104,16 @@ ChainEnd WalkBaseTypes(const EboChannelDefinitionParser::DeviceDefinitions& defi
 
 std::unique_ptr<EboChannelDefinitionParser> GetEBOChannelDefinitionParser(const fs::path& folder)
 {
+    const Reporter report(__func__);
     const fs::path firmwares = folder.parent_path() / "firmwares";
     // A project holds no links; one planted here could lead the unpacking
     // to archives outside the configuration directory.
     const auto status = fs::symlink_status(firmwares);
     if (fs::is_symlink(status))
-        LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(firmwares));
+        report.Log(LogLevel::Warning, "Not following symbolic link " + Quoted(firmwares));
     if (!fs::is_directory(status))
         return nullptr;
-    LURN_LOG(LogLevel::Info, "Using channel definitions from firmwares directory inside project.");
+    report.Log(LogLevel::Info, "Using channel definitions from firmwares directory inside project.");
     auto parser = std::make_unique<EboChannelDefinitionParser>();
     // A failed unpacking leaves the definitions moved so far usable.
     parser->Init(firmwares.string().c_str());
@@ -143,6 +144,7 @@ void EboChannelDefinitionParser::RemoveDirectoryContents(const fs::path& folder)
 
 bool EboChannelDefinitionParser::UnzipDefinitions() const
 {
+    const Reporter report(__func__);
     const fs::path root = DefinitionsRoot();
     fs::create_directories(root);
     // Nothing unpacked by an earlier parser survives.
@@ -155,10 +157,10 @@ bool EboChannelDefinitionParser::UnzipDefinitions() const
         const fs::path& archive = it->path();
         const auto status = it->symlink_status();
         if (fs::is_symlink(status) && archive.extension() == ".bin")
-            LURN_LOG(LogLevel::Warning, "Not following symbolic link " + Quoted(archive));
+            report.Log(LogLevel::Warning, "Not following symbolic link " + Quoted(archive));
         if (!fs::is_regular_file(status) || archive.extension() != ".bin")
             continue;
-        LURN_LOG(LogLevel::Info, "Unzipping firmware definitions from: " + Quoted(archive));
+        report.Log(LogLevel::Info, "Unzipping firmware definitions from: " + Quoted(archive));
         if (!extractor.Extract(archive, false))
             return false;
         if (!MoveUnzippedDefinitions(workingFolder))
@@ -170,31 +172,32 @@ bool EboChannelDefinitionParser::UnzipDefinitions() const
 
 bool EboChannelDefinitionParser::MoveUnzippedDefinitions(const fs::path& workingFolder) const
 {
+    const Reporter report(__func__);
     const fs::path file = workingFolder / "DevicePlugInDescription.xml";
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(file.c_str());
     if (!parsed) {
-        LURN_LOG(LogLevel::Error, "Failed to parse '" + file.string() + "': " + parsed.description());
+        report.Log(LogLevel::Error, "Failed to parse '" + file.string() + "': " + parsed.description());
         return false;
     }
     const pugi::xml_node info = document.child("DevicePlugInDescription").child("DeviceInfo");
     if (!info) {
-        LURN_LOG(LogLevel::Error, "Failed to find XML node <DeviceInfo> in: " + Quoted(file));
+        report.Log(LogLevel::Error, "Failed to find XML node <DeviceInfo> in: " + Quoted(file));
         return false;
     }
     const pugi::xml_attribute manufacturer = info.child("Manufacturer").attribute("Value");
     if (!manufacturer) {
-        LURN_LOG(LogLevel::Error, "XML node <Manufacturer> has no attribute 'Value' in: " + Quoted(file));
+        report.Log(LogLevel::Error, "XML node <Manufacturer> has no attribute 'Value' in: " + Quoted(file));
         return false;
     }
     const pugi::xml_attribute model = info.child("Model").attribute("Value");
     if (!model) {
-        LURN_LOG(LogLevel::Error, "XML node <Model> has no attribute 'Value' in: " + Quoted(file));
+        report.Log(LogLevel::Error, "XML node <Model> has no attribute 'Value' in: " + Quoted(file));
         return false;
     }
     const pugi::xml_attribute version = info.child("Firmware").attribute("Version");
     if (!version) {
-        LURN_LOG(LogLevel::Error, "XML node <Firmware> has no attribute 'Version' in: " + Quoted(file));
+        report.Log(LogLevel::Error, "XML node <Firmware> has no attribute 'Version' in: " + Quoted(file));
         return false;
     }
 
@@ -206,18 +209,18 @@ bool EboChannelDefinitionParser::MoveUnzippedDefinitions(const fs::path& working
                             ? DeviceFolder(root, device, version.value())
                             : std::nullopt;
     if (!target) {
-        LURN_LOG(LogLevel::Error, "Manufacturer '" + std::string(manufacturer.value()) + "', model '" + model.value() +
-                                      "' or version '" + version.value() +
-                                      "' is not a plain folder name in: " + Quoted(file));
+        report.Log(LogLevel::Error, "Manufacturer '" + std::string(manufacturer.value()) + "', model '" +
+                                        model.value() + "' or version '" + version.value() +
+                                        "' is not a plain folder name in: " + Quoted(file));
         return false;
     }
 
     const fs::path source = workingFolder / "EBO";
     if (fs::exists(fs::symlink_status(*target))) {
-        LURN_LOG(LogLevel::Info, "Definitions for the device already exist: " + Quoted(*target));
+        report.Log(LogLevel::Info, "Definitions for the device already exist: " + Quoted(*target));
         return true;
     }
-    LURN_LOG(LogLevel::Info, "Moving unzipped definitions to: " + Quoted(*target));
+    report.Log(LogLevel::Info, "Moving unzipped definitions to: " + Quoted(*target));
     fs::create_directories(target->parent_path());
     fs::rename(source, *target);
     return true;
@@ -240,17 +243,18 @@ const EboChannelDefinitionParser::DeviceDefinitions* EboChannelDefinitionParser:
 const EboChannelDefinitionParser::DeviceDefinitions*
 EboChannelDefinitionParser::ParseDefinitions(const std::string& key, const std::string& version)
 {
+    const Reporter report(__func__);
     const fs::path root = DefinitionsRoot();
     // The device type and version come from the project: they must name one
     // folder below the root, never a path elsewhere.
     const auto folder = DeviceFolder(root, key, version);
     if (!folder) {
-        LURN_LOG(LogLevel::Error,
-                 "Device type '" + key + "' or firmware version '" + version + "' is not a plain folder name.");
+        report.Log(LogLevel::Error,
+                   "Device type '" + key + "' or firmware version '" + version + "' is not a plain folder name.");
         return nullptr;
     }
     if (!fs::is_directory(*folder)) {
-        LURN_LOG(LogLevel::Error, "Failed to load definitions from: " + Quoted(*folder));
+        report.Log(LogLevel::Error, "Failed to load definitions from: " + Quoted(*folder));
         return nullptr;
     }
 
@@ -280,7 +284,7 @@ EboChannelDefinitionParser::ParseDefinitions(const std::string& key, const std::
                 const char* indexText = dataPoint.child_value("index");
                 const auto index = ScanNumber<std::uint16_t>(indexText);
                 if (!index) {
-                    LURN_LOG(LogLevel::Error, std::string("invalid index value: ") + indexText);
+                    report.Log(LogLevel::Error, std::string("invalid index value: ") + indexText);
                     continue;
                 }
                 definition.dataPoints.emplace(*index, std::move(point));
@@ -294,12 +298,13 @@ EboChannelDefinitionParser::ParseDefinitions(const std::string& key, const std::
 
 int EboChannelDefinitionParser::GetDataPointIndex(const char* typeUrn, const char* dataPointName)
 {
+    const Reporter report(__func__);
     const std::string urn = typeUrn ? typeUrn : "";
     const std::string name = dataPointName ? dataPointName : "";
     const DeviceDefinitions* definitions = GetDeviceDefinitions();
     if (!definitions) {
-        LURN_LOG(LogLevel::Error, "Channel definitions for device '" + deviceKey + "' with version '" +
-                                      firmwareVersion + "' not found.");
+        report.Log(LogLevel::Error, "Channel definitions for device '" + deviceKey + "' with version '" +
+                                        firmwareVersion + "' not found.");
         return DEVICE_NOT_FOUND;
     }
     std::uint16_t found = 0;
@@ -315,24 +320,25 @@ int EboChannelDefinitionParser::GetDataPointIndex(const char* typeUrn, const cha
     case ChainEnd::Found:
         return found;
     case ChainEnd::UndefinedType:
-        LURN_LOG(LogLevel::Error, "Channel with type URN '" + end.urn + "' not found.");
+        report.Log(LogLevel::Error, "Channel with type URN '" + end.urn + "' not found.");
         return CHANNEL_NOT_FOUND;
     case ChainEnd::Cycle:
-        LURN_LOG(LogLevel::Error, "Base types of channel type '" + urn + "' form a cycle at '" + end.repeated + "'.");
+        report.Log(LogLevel::Error, "Base types of channel type '" + urn + "' form a cycle at '" + end.repeated + "'.");
         break;
     case ChainEnd::NoMatch:
         break;
     }
-    LURN_LOG(LogLevel::Error, "Data point '" + name + "' not found in channel type '" + end.urn + "'.");
+    report.Log(LogLevel::Error, "Data point '" + name + "' not found in channel type '" + end.urn + "'.");
     return DATA_POINT_NOT_FOUND;
 }
 
 std::uint8_t EboChannelDefinitionParser::GetOperations(const std::string& typeUrn, std::uint16_t index)
 {
+    const Reporter report(__func__);
     const DeviceDefinitions* definitions = GetDeviceDefinitions();
     if (!definitions) {
-        LURN_LOG(LogLevel::Error, "Channel definitions for device '" + deviceKey + "' with version '" +
-                                      firmwareVersion + "' not found.");
+        report.Log(LogLevel::Error, "Channel definitions for device '" + deviceKey + "' with version '" +
+                                        firmwareVersion + "' not found.");
         return OPERATIONS_DEVICE_NOT_FOUND;
     }
     std::uint8_t found = 0;
@@ -347,17 +353,17 @@ std::uint8_t EboChannelDefinitionParser::GetOperations(const std::string& typeUr
     case ChainEnd::Found:
         return found;
     case ChainEnd::UndefinedType:
-        LURN_LOG(LogLevel::Error, "Channel with type URN '" + end.urn + "' not found.");
+        report.Log(LogLevel::Error, "Channel with type URN '" + end.urn + "' not found.");
         return OPERATIONS_CHANNEL_NOT_FOUND;
     case ChainEnd::Cycle:
-        LURN_LOG(LogLevel::Error,
-                 "Base types of channel type '" + typeUrn + "' form a cycle at '" + end.repeated + "'.");
+        report.Log(LogLevel::Error,
+                   "Base types of channel type '" + typeUrn + "' form a cycle at '" + end.repeated + "'.");
         break;
     case ChainEnd::NoMatch:
         break;
     }
-    LURN_LOG(LogLevel::Error, "Data point at index " + std::to_string(index) +
-                                  " not found or has no operations set in channel type '" + end.urn + "'.");
+    report.Log(LogLevel::Error, "Data point at index " + std::to_string(index) +
+                                    " not found or has no operations set in channel type '" + end.urn + "'.");
     return OPERATIONS_NOT_FOUND;
 }
 

@@ -40,8 +40,8 @@ public:
     static constexpr std::uint8_t OPERATIONS_NOT_FOUND = 253;
 
     // Stores the firmwares folder and unpacks its archives.
-    bool Init(const char* firmwaresFolder) override;
-    bool Refresh() override;
+    [[nodiscard]] bool Init(const char* firmwaresFolder) override;
+    [[nodiscard]] bool Refresh() override;
     const void* GetChannelDefStructure(const char* typeUrn) override;
     void GetChannelDef(const char* typeUrn, std::string& definition) override;
     void GetDatapointDef(const char* typeUrn, std::string& definition) override;
@@ -57,8 +57,8 @@ public:
     const DeviceDefinitions* GetDeviceDefinitions();
     const DeviceDefinitions* ParseDefinitions(const std::string& key, const std::string& version);
 
-    bool UnzipDefinitions() const;
-    bool MoveUnzippedDefinitions(const boost::filesystem::path& workingFolder) const;
+    [[nodiscard]] bool UnzipDefinitions() const;
+    [[nodiscard]] bool MoveUnzippedDefinitions(const boost::filesystem::path& workingFolder) const;
     // Removes everything inside the folder and keeps the folder.
     static void RemoveDirectoryContents(const boost::filesystem::path& folder);
 

@@ -27,6 +27,7 @@ std::string EboProjectSettings::NewGuid()
 
 bool EboProjectSettings::Load(const fs::path& directory)
 {
+    const Reporter report(__func__);
     std::lock_guard lock(mutex);
     if (!(directory == projectDirectory))
         projectDirectory = directory;
@@ -36,24 +37,25 @@ bool EboProjectSettings::Load(const fs::path& directory)
         return true;
     auto document = file->Load();
     if (!document) {
-        LURN_LOG(LogLevel::Error, "Failed to parse xml from " + Quoted(file->Path()));
+        report.Log(LogLevel::Error, "Failed to parse xml from " + Quoted(file->Path()));
         return false;
     }
     auto guid = document->child("EboProject").child("Commissioning").attribute("Guid");
     if (!guid) {
-        LURN_LOG(LogLevel::Error, "Missing XML element <EboProject><Commissioning Guid=\"\">");
+        report.Log(LogLevel::Error, "Missing XML element <EboProject><Commissioning Guid=\"\">");
         return false;
     }
     commissioningGuid = guid.value();
-    LURN_LOG(LogLevel::Info, "Loaded EBO commissioning Guid '" + commissioningGuid + "'.");
+    report.Log(LogLevel::Info, "Loaded EBO commissioning Guid '" + commissioningGuid + "'.");
     return true;
 }
 
 bool EboProjectSettings::Save() const
 {
+    const Reporter report(__func__);
     std::lock_guard lock(mutex);
     if (projectDirectory.empty() || !fs::is_directory(projectDirectory)) {
-        LURN_LOG(LogLevel::Error, "No project path set or path is not a directory: " + Quoted(projectDirectory));
+        report.Log(LogLevel::Error, "No project path set or path is not a directory: " + Quoted(projectDirectory));
         return false;
     }
     pugi::xml_document document;
@@ -66,11 +68,11 @@ bool EboProjectSettings::Save() const
     // Written beside the old file and renamed over it, so that a failed
     // write keeps the previous settings.
     const fs::path file = projectDirectory / fileName;
-    LURN_LOG(LogLevel::Info, "Saving ebo project settings to " + Quoted(file));
+    report.Log(LogLevel::Info, "Saving ebo project settings to " + Quoted(file));
     std::ostringstream text;
     document.save(text, "  ");
     if (!ReplaceFileContent(file, text.str(), 0644)) {
-        LURN_LOG(LogLevel::Error, "Failed to save EBO project settings to " + Quoted(file));
+        report.Log(LogLevel::Error, "Failed to save EBO project settings to " + Quoted(file));
         return false;
     }
     return true;

@@ -15,9 +15,9 @@ public:
 
     // Reads the settings of the directory; a missing file is no error and
     // leaves the GUID as it is.
-    bool Load(const boost::filesystem::path& directory);
+    [[nodiscard]] bool Load(const boost::filesystem::path& directory);
     // Writes the settings file of the directory last given to Load.
-    bool Save() const;
+    [[nodiscard]] bool Save() const;
     // Draws a new random GUID (nothing is written).
     void UpdateCommissioningGuid();
     // Empties the GUID (nothing is written).

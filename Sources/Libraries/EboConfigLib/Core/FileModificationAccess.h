@@ -34,7 +34,7 @@ public:
         LockGuard(const LockGuard&) = delete;
         LockGuard& operator=(const LockGuard&) = delete;
 
-        bool OwnsLock() const { return access != nullptr; }
+        [[nodiscard]] bool OwnsLock() const { return access != nullptr; }
         // Makes the calling thread the one that may take the lock again
         // without waiting (the hold moved to this thread).
         void AdoptCurrentThread();
@@ -67,9 +67,9 @@ public:
     // A hold only when nobody holds the lock and no activation runs.
     std::optional<LockGuard> TryGetLockGuard();
     // A snapshot: true while any hold exists, also the caller's own.
-    bool IsLocked() const { return count.load() != 0; }
+    [[nodiscard]] bool IsLocked() const { return count.load() != 0; }
     // Lets go of one hold; false (and nothing changes) when the lock is free.
-    bool TryUnlock();
+    [[nodiscard]] bool TryUnlock();
     // Takes one hold (waits for it).
     void Lock();
 

@@ -28,7 +28,8 @@ public:
 // Called when an import or a restore has put a project into the inactive directory.
 class IEboDownloadCompleted {
 public:
-    virtual bool OnDownloadCompleted(boost::filesystem::path directory, ErrorMessageContainer& messages) = 0;
+    [[nodiscard]] virtual bool OnDownloadCompleted(boost::filesystem::path directory,
+                                                   ErrorMessageContainer& messages) = 0;
     virtual ~IEboDownloadCompleted() = default;
 };
 

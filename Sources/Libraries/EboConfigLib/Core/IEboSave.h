@@ -52,11 +52,11 @@ public:
     virtual ~IEboSave() = default;
     virtual const EboDom& GetEboDom() const = 0;
     // False when the file was not rewritten.
-    virtual bool SaveFile(const boost::filesystem::path& path) = 0;
+    [[nodiscard]] virtual bool SaveFile(const boost::filesystem::path& path) = 0;
     virtual void SaveCurrentProjectFile() = 0;
-    virtual bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) = 0;
+    [[nodiscard]] virtual bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) = 0;
     virtual boost::filesystem::path GetObjectPath(const AmoObject* object) const = 0;
-    virtual bool DeleteObjectData(const AmoObject* object) = 0;
+    [[nodiscard]] virtual bool DeleteObjectData(const AmoObject* object) = 0;
 };
 
 } // namespace Ebo

@@ -39,7 +39,7 @@ public:
     std::optional<std::string> Enter(GuidIdBimap& ids, const std::string& guid, std::uint32_t id,
                                      const boost::filesystem::path& file);
     // A GUID was given twice since the last Clear.
-    bool Conflicted() const { return conflicted; }
+    [[nodiscard]] bool Conflicted() const { return conflicted; }
     void Clear();
     void Reserve(std::size_t count) { entered.reserve(count); }
 

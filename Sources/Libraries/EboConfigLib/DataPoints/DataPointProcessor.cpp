@@ -205,6 +205,7 @@ bool DataPointProcessor::ParseDpt(const std::string& text, KNXDPT& type)
 
 bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServiceClient::SrvcDataPoint& record)
 {
+    const Reporter report(__func__);
     if (!element)
         return true;
     record.operations = 0;
@@ -233,7 +234,7 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
     }
 
     if (record.valueType == AmoValueType_Unset) {
-        LURN_LOG(LogLevel::Error, "Error amo value type is emtpy");
+        report.Log(LogLevel::Error, "Error amo value type is emtpy");
         return false;
     }
     record.value.SetValueType(record.valueType);

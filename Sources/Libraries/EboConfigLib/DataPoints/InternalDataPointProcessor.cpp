@@ -30,7 +30,8 @@ bool InternalDataPointProcessor::ProcessInternalDataPoints(const IXmlFileLoader&
                                                            std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap)
 {
     const Reporter report(__func__, &messages);
-    LURN_LOG(LogLevel::Trace, "Reading Internal DataPoints from path " + Quoted(folder.Path()) + "...");
+    report.Log(LogLevel::Trace,
+               [&] { return "Reading Internal DataPoints from path " + Quoted(folder.Path()) + "..."; });
     if (!channel)
         throw std::logic_error("BUG: internal data points read without a channel");
     const AmoIdArray& dataPoints = channel->DataPoints();

@@ -32,17 +32,19 @@ public:
     // first record for a data point stays). False when there are more files
     // than data points, a position holds no internal data point, a KNX
     // datapoint type is invalid, or the folder cannot be walked.
-    bool ProcessInternalDataPoints(const IXmlFileLoader& folder, AmoChannel* channel,
-                                   std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap);
+    [[nodiscard]] bool ProcessInternalDataPoints(const IXmlFileLoader& folder, AmoChannel* channel,
+                                                 std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap);
 
     // Reads one file; true when it parses and its data point element is acceptable.
-    bool ReadInternalDataPoint(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcDataPoint& record);
+    [[nodiscard]] bool ReadInternalDataPoint(const IXmlFileLoader::IIterator& file,
+                                             ConfigServiceClient::SrvcDataPoint& record);
 
 private:
     // False for an invalid datapoint type; reported as a step of the folder's reader.
-    bool AddKnxIntegration(const ConfigServiceClient::SrvcDataPoint& record, const AmoVarDP& dataPoint,
-                           const AmoChannel& channel, std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap,
-                           const Reporter& report);
+    [[nodiscard]] bool AddKnxIntegration(const ConfigServiceClient::SrvcDataPoint& record, const AmoVarDP& dataPoint,
+                                         const AmoChannel& channel,
+                                         std::unordered_map<std::uint32_t, KNXADR>& knxAddressMap,
+                                         const Reporter& report);
 
     GuidIdBimap* guidIdMap;
     ParentChildBimap* parentChildMap;

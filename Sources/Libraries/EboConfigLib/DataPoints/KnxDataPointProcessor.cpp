@@ -19,15 +19,16 @@ KnxDataPointProcessor::KnxDataPointProcessor(ErrorMessageContainer& messages, co
     : DataPointProcessor(messages), converter(converter), guidIdMap(guidIdMap), parentChildMap(parentChildMap),
       guidFiles(guidFiles)
 {
+    const Reporter report(__func__);
     if (!converter)
-        LURN_LOG(LogLevel::Error, "KnxValueConverter is not initialized. Unable to validate DPTs during processing "
-                                  "of EBO configuration.");
+        report.Log(LogLevel::Error, "KnxValueConverter is not initialized. Unable to validate DPTs during processing "
+                                    "of EBO configuration.");
 }
 
 bool KnxDataPointProcessor::ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName)
 {
     const Reporter report(__func__, &messages);
-    LURN_LOG(LogLevel::Trace, "Reading KNX DataPoints from path " + Quoted(folder.Path()) + "...");
+    report.Log(LogLevel::Trace, [&] { return "Reading KNX DataPoints from path " + Quoted(folder.Path()) + "..."; });
     // A filesystem error leaves the rest of the folder unread: the channel is not configured.
     return GuardFilesystem(report, [&] {
         return byName ? BindByName(folder, channel, report) : BindOwnDataPoints(folder, channel, report);

@@ -30,28 +30,30 @@ public:
     // has. False when the channel has too few KNX data points, a file cannot
     // be bound, or the folder cannot be walked; unreadable files are
     // reported and skipped.
-    bool ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName);
+    [[nodiscard]] bool ProcessKnxDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, bool byName);
 
     // Reads one file; true when it is acceptable and its datapoint type valid.
-    bool ReadKnxDataPoint(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcKnxDataPoint& record);
+    [[nodiscard]] bool ReadKnxDataPoint(const IXmlFileLoader::IIterator& file,
+                                        ConfigServiceClient::SrvcKnxDataPoint& record);
 
     using DataPointProcessor::ParseDpt;
     // Checks the record's datapoint-type text and stores its numbers.
-    bool ParseDpt(ConfigServiceClient::SrvcKnxDataPoint& record);
+    [[nodiscard]] bool ParseDpt(ConfigServiceClient::SrvcKnxDataPoint& record);
     // True when the converter knows the datapoint type and it fits the
     // record's value type.
-    bool ValidateDpt(const ConfigServiceClient::SrvcKnxDataPoint& record);
+    [[nodiscard]] bool ValidateDpt(const ConfigServiceClient::SrvcKnxDataPoint& record);
 
 private:
-    bool BindByName(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
-    bool BindOwnDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
+    [[nodiscard]] bool BindByName(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
+    [[nodiscard]] bool BindOwnDataPoints(const IXmlFileLoader& folder, AmoChannel& channel, const Reporter& report);
     // ReadKnxDataPoint on a file of the walk, which is logged.
-    bool ReadListed(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcKnxDataPoint& record,
-                    const Reporter& report);
+    [[nodiscard]] bool ReadListed(const IXmlFileLoader::IIterator& file, ConfigServiceClient::SrvcKnxDataPoint& record,
+                                  const Reporter& report);
     // Records the file's data point in the maps and applies the record; a
     // missing data point (none at the position) is reported.
-    bool Configure(const boost::filesystem::path& file, const ConfigServiceClient::SrvcKnxDataPoint& record,
-                   AmoKnxDP* dataPoint, std::size_t position, const AmoChannel& channel, const Reporter& report);
+    [[nodiscard]] bool Configure(const boost::filesystem::path& file,
+                                 const ConfigServiceClient::SrvcKnxDataPoint& record, AmoKnxDP* dataPoint,
+                                 std::size_t position, const AmoChannel& channel, const Reporter& report);
 
     const KnxValueConverter* converter;
     GuidIdBimap* guidIdMap;

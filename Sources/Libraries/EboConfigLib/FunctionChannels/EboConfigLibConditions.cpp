@@ -13,11 +13,12 @@ using P = Processor;
 
 bool EboConfigLib::ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_node& conditions)
 {
+    const Reporter report(__func__);
     if (!conditions.first_child())
         return true;
     const std::string op = conditions.attribute("Operator").value();
     if (op != "and" && op != "or") {
-        LURN_LOG(LogLevel::Error, std::string("Missing or invalid attribute 'Operator' in ") + P::tagConditions);
+        report.Log(LogLevel::Error, std::string("Missing or invalid attribute 'Operator' in ") + P::tagConditions);
         return false;
     }
     auto group = std::make_unique<AmoCondition>(mapDataPoint.container.lock(), "Condition", 0);
@@ -25,7 +26,7 @@ bool EboConfigLib::ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_n
     for (pugi::xml_node element : conditions.children(P::tagCondition)) {
         AmoSingleCondition* single = group->AddSingleCondition();
         if (!single) {
-            LURN_LOG(LogLevel::Error, "Failed to create SingleCondition object.");
+            report.Log(LogLevel::Error, "Failed to create SingleCondition object.");
             return false;
         }
         single->op = group->GetOperator();
@@ -65,7 +66,7 @@ bool EboConfigLib::ConfigureCondition(AmoSingleCondition& condition, const pugi:
         return missing("ValueLeft");
     const std::uint32_t id = platform->GetObjectIdByUrn(urn);
     if (id == AMO_INVALID_ID) {
-        LURN_LOG(LogLevel::Error, "Failed to get object from URN: " + urn);
+        report.Log(LogLevel::Error, "Failed to get object from URN: " + urn);
         return false;
     }
     condition.ClearDependecyTypes();

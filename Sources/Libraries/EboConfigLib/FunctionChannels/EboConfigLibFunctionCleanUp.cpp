@@ -90,9 +90,10 @@ void CleanTimerChannelFromDomAccess(AmoChannel& channel)
 
 void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
 {
+    const Reporter report(__func__);
     auto container = std::dynamic_pointer_cast<AmoEnum>(dom.GetObjectMap().GetObject_ptr(SCENE_CONTROLLERS_ID));
     if (!container) {
-        LURN_LOG(LogLevel::Warning, "No pSceneSetDPsContainer.");
+        report.Log(LogLevel::Warning, "No pSceneSetDPsContainer.");
         return;
     }
     // The list is taken in full first: the clean-up deletes map data points.
@@ -101,17 +102,17 @@ void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
         controllers.push_back(std::dynamic_pointer_cast<AmoMapDP>(object));
     for (const auto& controller : controllers) {
         if (!controller) {
-            LURN_LOG(LogLevel::Error, "Invalid object found in sceneSetDPsContainer.");
+            report.Log(LogLevel::Error, "Invalid object found in sceneSetDPsContainer.");
             continue;
         }
         auto channel = controller->GetChannel_ptr();
         if (!channel) {
             if (controller->IsEnabled())
-                LURN_LOG(LogLevel::Trace, "Scene set DP (scene controller) found without channel.");
+                report.Log(LogLevel::Trace, "Scene set DP (scene controller) found without channel.");
             continue;
         }
         if (channel->GetMetaData("conf:EntityId")) {
-            LURN_LOG(LogLevel::Trace, "Found scene set channel used by EBO. Will be cleared.");
+            report.Log(LogLevel::Trace, "Found scene set channel used by EBO. Will be cleared.");
             CleanSceneSetChannelFromDomAccess(*channel);
         }
     }
@@ -119,9 +120,10 @@ void CleanSceneSetChannelsFromDomAccess(AmoDOM& dom)
 
 void CleanTimerChannelsFromDomAccess(AmoDOM& dom)
 {
+    const Reporter report(__func__);
     auto container = std::dynamic_pointer_cast<AmoEnum>(dom.GetObjectMap().GetObject_ptr(CALENDAR_DATA_POINTS_ID));
     if (!container) {
-        LURN_LOG(LogLevel::Warning, "No TimerDPsContainer.");
+        report.Log(LogLevel::Warning, "No TimerDPsContainer.");
         return;
     }
     std::vector<std::shared_ptr<AmoCalendarDP>> calendars;
@@ -129,17 +131,17 @@ void CleanTimerChannelsFromDomAccess(AmoDOM& dom)
         calendars.push_back(std::dynamic_pointer_cast<AmoCalendarDP>(object));
     for (const auto& calendar : calendars) {
         if (!calendar) {
-            LURN_LOG(LogLevel::Error, "Invalid object found in TimerDPsContainer.");
+            report.Log(LogLevel::Error, "Invalid object found in TimerDPsContainer.");
             continue;
         }
         auto channel = calendar->GetChannel_ptr();
         if (!channel) {
-            LURN_LOG(LogLevel::Trace, "Timer DP found without channel.");
+            report.Log(LogLevel::Trace, "Timer DP found without channel.");
             continue;
         }
         if (channel->GetMetaData("conf:EntityId")) {
             calendar->ClearTimerSettings();
-            LURN_LOG(LogLevel::Trace, "Found Timer used by EBO. Will be cleared.");
+            report.Log(LogLevel::Trace, "Found Timer used by EBO. Will be cleared.");
             CleanTimerChannelFromDomAccess(*channel);
         }
     }

@@ -44,7 +44,7 @@ bool EboConfigLib::ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>
 {
     const Reporter report(__func__, errorContainer);
     if (!channel || !controller) {
-        LURN_LOG(LogLevel::Error, "Invalid argument: Null pointer.");
+        report.Log(LogLevel::Error, "Invalid argument: Null pointer.");
         return false;
     }
     const pugi::xml_node inputs = channelNode.child(P::tagInputDataPoints);
@@ -71,10 +71,11 @@ bool EboConfigLib::ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>
 
 bool EboConfigLib::SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inputs)
 {
+    const Reporter report(__func__);
     for (pugi::xml_node entry : inputs.children(P::tagDataPoint)) {
         const std::string urn = entry.attribute("Urn").value();
         if (urn.empty()) {
-            LURN_LOG(LogLevel::Error, "No urn value for input data point");
+            report.Log(LogLevel::Error, "No urn value for input data point");
             return false;
         }
         link.sources.Add(platform->GetObjectIdByUrn(urn));
@@ -88,7 +89,7 @@ bool EboConfigLib::SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& out
     for (pugi::xml_node entry : outputs.children(P::tagDataPoint)) {
         const std::string urn = entry.attribute("Urn").value();
         if (urn.empty()) {
-            LURN_LOG(LogLevel::Error, "No urn value for output data point");
+            report.Log(LogLevel::Error, "No urn value for output data point");
             return false;
         }
         const std::string valueText = entry.attribute("Value").value();
@@ -106,14 +107,14 @@ bool EboConfigLib::SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& out
             const auto type = FunctionChannels::TargetValueType(*object);
             value.SetValueType(type.value_or(AmoValueType_Unset));
             if (!type || !value.FromString(valueText)) {
-                LURN_LOG(LogLevel::Error, "Can't create value for data point with id: " + std::to_string(id) +
-                                              " and ivt: " + std::to_string(value.GetValueType()));
+                report.Log(LogLevel::Error, "Can't create value for data point with id: " + std::to_string(id) +
+                                                " and ivt: " + std::to_string(value.GetValueType()));
                 return false;
             }
         }
         if (!link.SetDestinationValue(id, value)) {
-            LURN_LOG(LogLevel::Error, "Can't create value for data point with id: " + std::to_string(id) +
-                                          " and ivt: " + std::to_string(value.GetValueType()));
+            report.Log(LogLevel::Error, "Can't create value for data point with id: " + std::to_string(id) +
+                                            " and ivt: " + std::to_string(value.GetValueType()));
             return false;
         }
     }

@@ -39,12 +39,13 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
         report.Warning(prefix + "Failed to retrieve SceneSet channel!");
         return true;
     }
-    LURN_LOG(LogLevel::Trace, "Start set scene configuration. DP ID = " + std::to_string(channel->GetObjectID()));
+    report.Log(LogLevel::Trace,
+               [&] { return "Start set scene configuration. DP ID = " + std::to_string(channel->GetObjectID()); });
     channel->SetMetaData("conf:EntityId", channelNode.child_value(P::tagEntityId));
     channel->SetEnabled(BoolStringToBoolValue(channelNode.child_value(P::tagEnabled)));
     channel->SetVisible(BoolStringToBoolValue(channelNode.child_value(P::tagVisible)));
     if (!channel->IsEnabled()) {
-        LURN_LOG(LogLevel::Trace, prefix + "SceneSet is disabled.");
+        report.Log(LogLevel::Trace, [&] { return prefix + "SceneSet is disabled."; });
         return true;
     }
     const auto copyFlags = [&](AmoObject& dp) {
@@ -71,10 +72,10 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
     const pugi::xml_node configuration = channelNode.child(P::tagConfiguration);
     const pugi::xml_node sceneSet = configuration.child(P::tagSceneSet);
     if (!sceneSet) {
-        LURN_LOG(LogLevel::Trace, prefix + "SceneSet configuration is empty.");
+        report.Log(LogLevel::Trace, [&] { return prefix + "SceneSet configuration is empty."; });
         return true;
     }
-    LURN_LOG(LogLevel::Trace, prefix + "Start SceneSet configuration.");
+    report.Log(LogLevel::Trace, [&] { return prefix + "Start SceneSet configuration."; });
     if (const pugi::xml_node sceneDataPoints = configuration.child(P::tagSceneDataPoints)) {
         controller->SetEnabled(channel->IsEnabled());
         if (!ConfigureScenes2(*controller, sceneSet)) {
@@ -105,7 +106,7 @@ bool EboConfigLib::ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& 
 {
     const Reporter report(__func__, errorContainer);
     if (!sceneSet.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
-        LURN_LOG(LogLevel::Trace, "Scene configuration is empty.");
+        report.Log(LogLevel::Trace, "Scene configuration is empty.");
         return true;
     }
     for (pugi::xml_node element : sceneSet.children()) {
@@ -149,7 +150,7 @@ bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_nod
             return false;
     }
     if (!any)
-        LURN_LOG(LogLevel::Trace, "Configuration contains no datapoints.");
+        report.Log(LogLevel::Trace, "Configuration contains no datapoints.");
     return true;
 }
 
@@ -157,8 +158,9 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
 {
     const Reporter report(__func__, errorContainer);
     if (!scenes.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
-        LURN_LOG(LogLevel::Trace,
-                 "Configuration contains no scenes for data point " + std::to_string(object.GetObjectID()));
+        report.Log(LogLevel::Trace, [&] {
+            return "Configuration contains no scenes for data point " + std::to_string(object.GetObjectID());
+        });
         return true;
     }
     const std::string name = object.GetName();
@@ -188,10 +190,10 @@ bool EboConfigLib::AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, c
             typeSource = ViewDataPoint(*view);
             if (!typeSource) {
                 auto channel = controller.GetChannel_ptr();
-                LURN_LOG(LogLevel::Warning,
-                         fmt::format("Failed to configure data point {} ({}) in scene {} of channel {}: Data point "
-                                     "view has no or invalid referenced data point.",
-                                     name, object.GetObjectID(), number, channel ? channel->GetName() : "<nullptr>"));
+                report.Log(LogLevel::Warning,
+                           fmt::format("Failed to configure data point {} ({}) in scene {} of channel {}: Data point "
+                                       "view has no or invalid referenced data point.",
+                                       name, object.GetObjectID(), number, channel ? channel->GetName() : "<nullptr>"));
                 continue;
             }
         }

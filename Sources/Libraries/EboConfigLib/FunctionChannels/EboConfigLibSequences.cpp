@@ -161,7 +161,7 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     channel->SetEnabled(BoolStringToBoolValue(channelNode.child_value(P::tagEnabled)));
     channel->SetVisible(BoolStringToBoolValue(channelNode.child_value(P::tagVisible)));
     if (!channel->IsEnabled()) {
-        LURN_LOG(LogLevel::Trace, "Channel is disabled: " + logicalName + ".");
+        report.Log(LogLevel::Trace, [&] { return "Channel is disabled: " + logicalName + "."; });
         return true;
     }
     const std::string name = channel->GetName();
@@ -176,22 +176,24 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
     }
     program->SetEnabled(channel->IsEnabled());
     program->SetVisible(channel->IsVisible());
-    LURN_LOG(LogLevel::Trace, "Start sequence configuration. Channel ID = " + std::to_string(channel->GetObjectID()) +
-                                  " in file: " + entry.path);
+    report.Log(LogLevel::Trace, [&] {
+        return "Start sequence configuration. Channel ID = " + std::to_string(channel->GetObjectID()) +
+               " in file: " + entry.path;
+    });
     const pugi::xml_node configuration = channelNode.child(P::tagConfiguration);
     if (!configuration) {
-        LURN_LOG(LogLevel::Trace, name + ": Configuration does not exist or is empty.");
+        report.Log(LogLevel::Trace, [&] { return name + ": Configuration does not exist or is empty."; });
         return true;
     }
     const pugi::xml_node rule = configuration.child(P::tagRule);
     if (!rule) {
-        LURN_LOG(LogLevel::Trace, name + ": Rule does not exist or is empty.");
+        report.Log(LogLevel::Trace, [&] { return name + ": Rule does not exist or is empty."; });
         return true;
     }
     const bool restart = rule.attribute("RestartEnabled").as_bool(false);
     const pugi::xml_node actions = rule.child(P::tagActions);
     if (!actions) {
-        LURN_LOG(LogLevel::Trace, name + ": No actions found.");
+        report.Log(LogLevel::Trace, [&] { return name + ": No actions found."; });
         return true;
     }
     auto dom = domAccess ? domAccess->GetDom() : nullptr;
@@ -206,19 +208,19 @@ bool EboConfigLib::ProcessSequence(const ChannelInfo& entry)
             continue;
         auto action = ActionFromXml(element, context);
         if (!action) {
-            LURN_LOG(LogLevel::Error, "Could not parse actions");
+            report.Log(LogLevel::Error, "Could not parse actions");
             return false;
         }
         ifStatement.actions.push_back(std::move(*action));
     }
     const pugi::xml_node expressions = rule.child(P::tagExpressions);
     if (!expressions) {
-        LURN_LOG(LogLevel::Error, name + ": No expressions found.");
+        report.Log(LogLevel::Error, name + ": No expressions found.");
         return false;
     }
     auto condition = LogicExpressionsFromXml(expressions, context);
     if (!condition) {
-        LURN_LOG(LogLevel::Error, name + ": Could not parse expressions.");
+        report.Log(LogLevel::Error, name + ": Could not parse expressions.");
         return false;
     }
     ifStatement.op = condition->op;

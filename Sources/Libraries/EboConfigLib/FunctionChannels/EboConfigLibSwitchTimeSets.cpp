@@ -41,7 +41,7 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
         report.Error(channel.GetName() + ": Failed to process timer configuration!");
         return false;
     }
-    LURN_LOG(LogLevel::Trace, "Start SceneSet configuration for channel: " + logicalName + ".");
+    report.Log(LogLevel::Trace, [&] { return "Start SceneSet configuration for channel: " + logicalName + "."; });
     auto controller = channel.DataPoints().GetObjectAt_ptr<AmoMapDP>(5);
     if (!controller) {
         report.Error("SceneController was NULL for channel " + logicalName);
@@ -49,7 +49,7 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
     }
     const pugi::xml_node timers = configuration.child(P::tagTimers);
     if (!timers) {
-        LURN_LOG(LogLevel::Trace, "Timers configuration is empty for channel: " + logicalName + ".");
+        report.Log(LogLevel::Trace, [&] { return "Timers configuration is empty for channel: " + logicalName + "."; });
         return true;
     }
     if (!ConfigureTimerScenes(*controller, timers)) {
@@ -88,7 +88,7 @@ bool EboConfigLib::ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_no
 {
     const Reporter report(__func__, errorContainer);
     if (!timers.first_child()) {
-        LURN_LOG(LogLevel::Trace, controller.GetName() + ": Scene configuration is empty.");
+        report.Log(LogLevel::Trace, [&] { return controller.GetName() + ": Scene configuration is empty."; });
         return true;
     }
     for (pugi::xml_node timer : timers.children()) {

@@ -33,10 +33,11 @@ EboConfigLib::~EboConfigLib()
 
 bool EboConfigLib::Init(const char* parameter)
 {
+    const Reporter report(__func__);
     const std::string text = parameter ? parameter : "";
-    LURN_LOG(LogLevel::Trace, "Enter (pszConfigurationParameter = " + text + ")");
+    report.Log(LogLevel::Trace, [&] { return "Enter (pszConfigurationParameter = " + text + ")"; });
     configurationParameter = text;
-    LURN_LOG(LogLevel::Trace, "Leave");
+    report.Log(LogLevel::Trace, "Leave");
     return true;
 }
 
@@ -49,15 +50,16 @@ bool EboConfigLib::AttachHost(IDomAccess* access)
 
 bool EboConfigLib::Create(IDomAccess* access, const char*)
 {
-    LURN_LOG(LogLevel::Trace, "Enter");
+    const Reporter report(__func__);
+    report.Log(LogLevel::Trace, "Enter");
     bool result = false;
     try {
         if (!access) {
-            LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+            report.Log(LogLevel::Error, "DOM access interface pointer must not be NULL.");
             return false;
         }
         if (!AttachHost(access)) {
-            LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+            report.Log(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
             return false;
         }
 
@@ -87,7 +89,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
             download = std::move(candidate);
             downloadRegistered = registered;
         } else {
-            LURN_LOG(LogLevel::Warning, "Registration failed, keeping the registered transfer object.");
+            report.Log(LogLevel::Warning, "Registration failed, keeping the registered transfer object.");
         }
         AddVakApiCommands();
 
@@ -98,38 +100,39 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
             if (IsNonEmptyDirectory(projects)) {
                 result = CreateDomFromActiveDirectory();
                 if (!result)
-                    LURN_LOG(LogLevel::Warning, "Create DOM from active directory failed.");
+                    report.Log(LogLevel::Warning, "Create DOM from active directory failed.");
             } else {
-                LURN_LOG(LogLevel::Info,
-                         "EBO project directory '" + projects.string() + "' is empty, skip trying to load project.");
+                report.Log(LogLevel::Info,
+                           "EBO project directory '" + projects.string() + "' is empty, skip trying to load project.");
                 result = true;
             }
         }
     } catch (const std::exception& e) {
-        LURN_LOG(LogLevel::Error, e.what());
+        report.Log(LogLevel::Error, e.what());
         result = false;
     }
-    LURN_LOG(LogLevel::Trace, "Leave");
+    report.Log(LogLevel::Trace, "Leave");
     return result;
 }
 
 bool EboConfigLib::Refresh(IDomAccess* access)
 {
-    LURN_LOG(LogLevel::Trace, "Enter");
+    const Reporter report(__func__);
+    report.Log(LogLevel::Trace, "Enter");
     if (!access) {
-        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+        report.Log(LogLevel::Error, "DOM access interface pointer must not be NULL.");
         return false;
     }
     // A host object without the platform interface cannot be reloaded.
     auto* basePlatform = dynamic_cast<IBasePlatform*>(access);
     if (!basePlatform) {
-        LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+        report.Log(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
         return false;
     }
     domAccess = access;
     platform = basePlatform;
     if (!download) {
-        LURN_LOG(LogLevel::Error, "EBO download pointer must not be NULL.");
+        report.Log(LogLevel::Error, "EBO download pointer must not be NULL.");
         return false;
     }
     bool result = false;
@@ -137,7 +140,7 @@ bool EboConfigLib::Refresh(IDomAccess* access)
         download->SetActiveDirectoryFromStateFile();
         const fs::path projects = download->GetActiveDirectory() / "projects";
         if (!IsNonEmptyDirectory(projects)) {
-            LURN_LOG(LogLevel::Info, "EBO project directory '" + projects.string() + "' is empty, nothing to do.");
+            report.Log(LogLevel::Info, "EBO project directory '" + projects.string() + "' is empty, nothing to do.");
             return true;
         }
         domAccess->SetConfigurationState(true, false);
@@ -145,13 +148,13 @@ bool EboConfigLib::Refresh(IDomAccess* access)
         if (SetConfigOperationCallback(*download)) {
             result = CreateDomFromActiveDirectory();
             if (!result)
-                LURN_LOG(LogLevel::Warning, "Create DOM from active directory failed.");
+                report.Log(LogLevel::Warning, "Create DOM from active directory failed.");
         }
     } catch (const std::exception& e) {
-        LURN_LOG(LogLevel::Error, e.what());
+        report.Log(LogLevel::Error, e.what());
         result = false;
     }
-    LURN_LOG(LogLevel::Trace, "Leave");
+    report.Log(LogLevel::Trace, "Leave");
     return result;
 }
 

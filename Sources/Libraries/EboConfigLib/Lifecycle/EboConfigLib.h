@@ -99,35 +99,36 @@ public:
 
     // IProjectDef
     bool Init(const char* configurationParameter) override;
-    bool Create(IDomAccess* domAccess, const char* text) override;
-    bool Refresh(IDomAccess* domAccess) override;
-    bool Clear(IDomAccess* domAccess) override;
+    [[nodiscard]] bool Create(IDomAccess* domAccess, const char* text) override;
+    [[nodiscard]] bool Refresh(IDomAccess* domAccess) override;
+    [[nodiscard]] bool Clear(IDomAccess* domAccess) override;
 
     // IEboDownloadCompleted
-    bool OnDownloadCompleted(boost::filesystem::path directory, ErrorMessageContainer& messages) override;
+    [[nodiscard]] bool OnDownloadCompleted(boost::filesystem::path directory, ErrorMessageContainer& messages) override;
 
     // IProjectSaver
     void SaveProjectData() override;
     std::pair<bool, bool> SaveObjectData(const AmoObject* object) override;
-    bool DeleteObjectData(const AmoObject* object) override;
-    bool SaveObjectAssociations(const std::vector<AssociationData>& associations) override;
+    [[nodiscard]] bool DeleteObjectData(const AmoObject* object) override;
+    [[nodiscard]] bool SaveObjectAssociations(const std::vector<AssociationData>& associations) override;
     std::string GetObjectPath(const AmoObject* object) const override;
 
     // Loading a configuration directory.
-    bool LoadConfigurationFromDirectory(const boost::filesystem::path& directory, ErrorMessageContainer& messages);
+    [[nodiscard]] bool LoadConfigurationFromDirectory(const boost::filesystem::path& directory,
+                                                      ErrorMessageContainer& messages);
     void ClearMemberVariables(bool clearEverything);
     void ResetDeviceConfig();
-    bool ResetUserResetFlags();
-    bool CreateDomFromActiveDirectory();
+    [[nodiscard]] bool ResetUserResetFlags();
+    [[nodiscard]] bool CreateDomFromActiveDirectory();
 
     // Load messages and XML value helpers.
     void AddMessageToContainer(const std::string& text, bool warning);
     void AddLoadFromXmlError(const std::string& file);
     static std::string GetValueFromXml(pugi::xml_node element, const char* name, bool optional);
-    static bool BoolStringToBoolValue(std::string_view text);
+    [[nodiscard]] static bool BoolStringToBoolValue(std::string_view text);
 
     // Registration with the platform.
-    bool SetConfigOperationCallback(IEboDownload& transfer);
+    [[nodiscard]] bool SetConfigOperationCallback(IEboDownload& transfer);
     void AddVakApiCommands();
 
     // The project walk.
@@ -141,49 +142,50 @@ public:
         std::string sortindex;
     };
 
-    bool ProcessProjects(const IXmlFileLoader& projects);
-    bool ProcessProject(const FileIterator& file);
-    bool ProcessProjectParts(const IXmlFileLoader& folder);
-    bool ProcessProjectPart(const FileIterator& file);
-    bool ProcessDevices(const IXmlFileLoader& folder);
-    bool ProcessDevice(const FileIterator& file, bool ownDeviceHandled);
-    bool ProcessSubDevices(const IXmlFileLoader& folder);
-    bool ProcessSubDevice(const FileIterator& file);
-    bool ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice);
-    bool ProcessChannel(const FileIterator& file, AmoDevice& subDevice);
+    [[nodiscard]] bool ProcessProjects(const IXmlFileLoader& projects);
+    [[nodiscard]] bool ProcessProject(const FileIterator& file);
+    [[nodiscard]] bool ProcessProjectParts(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessProjectPart(const FileIterator& file);
+    [[nodiscard]] bool ProcessDevices(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessDevice(const FileIterator& file, bool ownDeviceHandled);
+    [[nodiscard]] bool ProcessSubDevices(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessSubDevice(const FileIterator& file);
+    [[nodiscard]] bool ProcessChannels(const IXmlFileLoader& folder, AmoDevice& subDevice);
+    [[nodiscard]] bool ProcessChannel(const FileIterator& file, AmoDevice& subDevice);
     // The data point folders of a channel of a device, in their order.
-    bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder, AmoChannel& channel);
+    [[nodiscard]] bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder,
+                                                AmoChannel& channel);
     static boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file);
-    bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
-    bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
+    [[nodiscard]] bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
+    [[nodiscard]] bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
     // Steps of the walk that other parts provide.
     // The parameters of an object file into the object's parameter set; the
     // channel view is the view itself when a channel-view file is read.
     void ExtractParameterSetFromXmlDocument(const pugi::xml_document& document, unsigned objectId,
                                             const std::shared_ptr<HasParameterSet>& parameters,
                                             AmoChannelView* channelView = nullptr);
-    bool ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool sub);
-    bool ProcessUsers(const IXmlFileLoader& folder);
-    bool ProcessUserGroups(const IXmlFileLoader& folder);
-    bool ProcessRights(const IXmlFileLoader& folder);
-    bool ProcessEboUsers();
-    bool ProcessApplications(const IXmlFileLoader& folder);
-    bool ProcessChannelViews(const IXmlFileLoader& folder);
-    bool ProcessChannelMappings(const IXmlFileLoader& folder);
-    bool ProcessChannelConnectors(const IXmlFileLoader& folder);
-    bool ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent);
+    [[nodiscard]] bool ProcessComponents(const IXmlFileLoader& folder, AmoObject* parent, bool generic, bool sub);
+    [[nodiscard]] bool ProcessUsers(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessUserGroups(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessRights(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessEboUsers();
+    [[nodiscard]] bool ProcessApplications(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessChannelViews(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessChannelMappings(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessChannelConnectors(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessTypedElements(const IXmlFileLoader& folder, AmoTypedElement& parent);
     bool SortChannelViewsByLocation();
     bool SortTradeChannelViews();
     bool AddDefaultChannelViewsToProfiles();
-    bool BindLocationAssociations();
-    bool BindChannelRefAssociations();
+    [[nodiscard]] bool BindLocationAssociations();
+    [[nodiscard]] bool BindChannelRefAssociations();
     // (project walk: further declarations)
     // Parameter sets: the element form, one parameter's reference, and a
     // shared handle on an object's parameter set.
     void ExtractParameterSetFromChilds(const pugi::xml_node& element, bool setRequired, unsigned objectId,
                                        const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
-    bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
-                                               const std::string& key, unsigned objectId);
+    [[nodiscard]] bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
+                                                             const std::string& key, unsigned objectId);
     static std::string RemoveNamespaceFromString(std::string text);
     template <class T>
     static std::shared_ptr<HasParameterSet> ParameterSetOf(const std::shared_ptr<T>& object)
@@ -199,8 +201,8 @@ public:
     public:
         ParameterSetReferenceCreator Create(HasParameterSet& object, unsigned id,
                                             const std::shared_ptr<HasParameterSet>& target);
-        bool AddReferenceAttributes(const std::string& set, const std::string& key, std::string_view referencedSet,
-                                    std::string_view referencedKey);
+        [[nodiscard]] bool AddReferenceAttributes(const std::string& set, const std::string& key,
+                                                  std::string_view referencedSet, std::string_view referencedKey);
 
     private:
         friend class ParameterSetReferenceCreator;
@@ -224,7 +226,7 @@ public:
         void Add(const std::string& set, const std::string& key, std::string referencedSet, std::string referencedKey);
         // Creates every queued reference against the target and empties the queue.
         void Create(unsigned id, const std::shared_ptr<HasParameterSet>& target);
-        bool HasQueuedReferences() const { return !references.empty(); }
+        [[nodiscard]] bool HasQueuedReferences() const { return !references.empty(); }
 
     private:
         HasParameterSet& object;
@@ -234,39 +236,41 @@ public:
         std::vector<ReferenceAttributes> references;
     };
     // Components of a sub-device, their channels and channel references.
-    bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
+    [[nodiscard]] bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
     static std::optional<std::string> GetLogicalNameFromFile(const FileIterator& file);
-    bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
-                                  bool generic);
-    bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
-    bool ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic);
+    [[nodiscard]] bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
+                                                bool generic);
+    [[nodiscard]] bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
+    [[nodiscard]] bool ProcessComponentChannelRef(const FileIterator& file, AmoComponent* component, bool generic);
     void ProcessComponentChannelRefAssociations(const IXmlFileLoader& folder, const AmoChannelRef& reference,
                                                 const std::string& entityId);
     // Object references and applications.
-    bool ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs);
-    bool ProcessApplication(AmoApplications& applications, const FileIterator& file);
+    [[nodiscard]] bool ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs);
+    [[nodiscard]] bool ProcessApplication(AmoApplications& applications, const FileIterator& file);
     // Users, user groups and rights of the project.
-    bool ProcessUser(const FileIterator& file);
-    bool AddGroupsToUser(const IXmlFileLoader& folder);
-    bool ProcessUserGroup(const FileIterator& file);
-    bool ProcessRight(const FileIterator& file);
-    bool AddRightsToUser(const IXmlFileLoader& folder);
-    bool AddRightsToGroup(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessUser(const FileIterator& file);
+    [[nodiscard]] bool AddGroupsToUser(const IXmlFileLoader& folder);
+    [[nodiscard]] bool ProcessUserGroup(const FileIterator& file);
+    [[nodiscard]] bool ProcessRight(const FileIterator& file);
+    [[nodiscard]] bool AddRightsToUser(const IXmlFileLoader& folder);
+    [[nodiscard]] bool AddRightsToGroup(const IXmlFileLoader& folder);
     // Channel views and their data point views.
-    bool ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views);
-    bool ProcessDataPointViews(const IXmlFileLoader& folder, IChannelDef* library, IAmoChannelViewBase& owner,
-                               const std::string& channelUrn);
-    bool ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
-                              const std::string& channelUrn);
+    [[nodiscard]] bool ProcessChannelView(const FileIterator& file, IChannelDef* library, AmoChannelViews& views);
+    [[nodiscard]] bool ProcessDataPointViews(const IXmlFileLoader& folder, IChannelDef* library,
+                                             IAmoChannelViewBase& owner, const std::string& channelUrn);
+    [[nodiscard]] bool ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
+                                            const std::string& channelUrn);
     // With the project's own channel definitions: selects the device of the
     // view's or mapping's "devices" association in the parser.
-    bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder, IChannelDef* library,
-                                const std::string& logicalName, const Reporter& report);
-    bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library, AmoChannelMappings& mappings);
-    bool ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors);
+    [[nodiscard]] bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder,
+                                              IChannelDef* library, const std::string& logicalName,
+                                              const Reporter& report);
+    [[nodiscard]] bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library,
+                                             AmoChannelMappings& mappings);
+    [[nodiscard]] bool ProcessChannelConnector(const FileIterator& file, AmoChannelConnectors& connectors);
     // Typed elements: locations, trades, profiles and the like.
-    bool ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent);
-    bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
+    [[nodiscard]] bool ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent);
+    [[nodiscard]] bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
     void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
                                      const std::string& locationEntityId);
     // Numbers the channel views below a typed element, depth first.
@@ -277,59 +281,65 @@ public:
     // Configures the channel's device data points from the files of its
     // folder "devicedatapoints", matched by logical name; KNX integration
     // goes into knxAddressMap.
-    bool ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel);
+    [[nodiscard]] bool ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel);
 
     // Function channels.
-    bool ProcessSceneSet(const ChannelInfo& channel);
-    bool ProcessTimer(const ChannelInfo& channel);
-    bool ProcessSwitchTime(const ChannelInfo& channel);
-    bool ProcessSwitchTimeSet(const ChannelInfo& channel);
-    bool ProcessSequence(const ChannelInfo& channel);
+    [[nodiscard]] bool ProcessSceneSet(const ChannelInfo& channel);
+    [[nodiscard]] bool ProcessTimer(const ChannelInfo& channel);
+    [[nodiscard]] bool ProcessSwitchTime(const ChannelInfo& channel);
+    [[nodiscard]] bool ProcessSwitchTimeSet(const ChannelInfo& channel);
+    [[nodiscard]] bool ProcessSequence(const ChannelInfo& channel);
     // (function channels: further declarations)
     // A channel of the device by its logical name (reported when missing).
     std::shared_ptr<AmoChannel> GetChannelByLogicalName_ptr(AmoDevice& device, const std::string& logicalName);
     AmoChannel* GetChannelByLogicalName(AmoDevice& device, const std::string& logicalName);
     // Timers from the channel file into the timer data point.
-    bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint, const pugi::xml_node& configuration);
+    [[nodiscard]] bool ConfigureTimerDp(AmoChannel& channel, AmoCalendarDP& timerDataPoint,
+                                        const pugi::xml_node& configuration);
     std::shared_ptr<AmoCalendarDP> ConfigureCalendarDataPoint(AmoChannel& channel, const pugi::xml_node& channelNode,
                                                               const Reporter& report, const char* noDataPointsText,
                                                               const char* linkFailedText);
-    bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
-    bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings, const pugi::xml_node& timer);
-    bool ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,
-                                        const pugi::xml_node& recurrence);
-    bool ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer::Settings& settings,
-                                      const pugi::xml_node& validity);
+    [[nodiscard]] bool ConfigureTimerDpSwitchTime(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                                  const pugi::xml_node& timer);
+    [[nodiscard]] bool ConfigureTimerDpTimerPart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                                 const pugi::xml_node& timer);
+    [[nodiscard]] bool ConfigureTimerDpRecurrencePart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                                      const pugi::xml_node& recurrence);
+    [[nodiscard]] bool ConfigureTimerDpValidityPart(AmoChannel& channel, AMO::Timer::Settings& settings,
+                                                    const pugi::xml_node& validity);
     const date::time_zone* GetCurrentZonePtr();
     // Link data points wiring a function channel's inputs and outputs.
-    bool ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCalendarDP& timerDp, const pugi::xml_node& channelNode);
-    bool ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>& channel,
-                                     const std::shared_ptr<AmoMapDP>& controller, const pugi::xml_node& channelNode);
-    bool SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inputs);
-    bool SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& outputs);
+    [[nodiscard]] bool ConfigureTimerChannelLinkDP(AmoChannel& channel, const AmoCalendarDP& timerDp,
+                                                   const pugi::xml_node& channelNode);
+    [[nodiscard]] bool ConfigureSceneChannelLinkDP(const std::shared_ptr<AmoChannel>& channel,
+                                                   const std::shared_ptr<AmoMapDP>& controller,
+                                                   const pugi::xml_node& channelNode);
+    [[nodiscard]] bool SetInputDataPoints(AmoMapDP& link, const pugi::xml_node& inputs);
+    [[nodiscard]] bool SetOutputDataPoints(AmoMapDP& link, const pugi::xml_node& outputs);
     // Scene sets, in the current and in the older layout.
-    bool ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& sceneSet);
-    bool AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_node& sceneDataPoints);
-    bool AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, const pugi::xml_node& scenes);
-    bool AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node& sceneSet);
-    bool ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& scenes);
+    [[nodiscard]] bool ConfigureScenes2(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    [[nodiscard]] bool AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_node& sceneDataPoints);
+    [[nodiscard]] bool AddSceneDatapoint2(AmoMapDP& controller, AmoObject& object, const pugi::xml_node& scenes);
+    [[nodiscard]] bool AddSceneDatapoints(AmoMapDP& controller, const pugi::xml_node& sceneSet);
+    [[nodiscard]] bool ConfigureScenes(AmoMapDP& controller, const pugi::xml_node& scenes);
     // Switch-time sets: one scene per timer.
-    bool ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_node& timers);
+    [[nodiscard]] bool ConfigureTimerScenes(AmoMapDP& controller, const pugi::xml_node& timers);
     // Condition groups of scene controllers.
-    bool ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_node& conditions);
-    bool ConfigureCondition(AmoSingleCondition& condition, const pugi::xml_node& element);
+    [[nodiscard]] bool ConfigureConditions(AmoMapDP& mapDataPoint, const pugi::xml_node& conditions);
+    [[nodiscard]] bool ConfigureCondition(AmoSingleCondition& condition, const pugi::xml_node& element);
 
     // Clean-up of the object model, resets, API commands and switches.
-    bool CleanUpDomObjects(bool afterFailedLoad);
+    [[nodiscard]] bool CleanUpDomObjects(bool afterFailedLoad);
     // The KNX stack and OpenVPN switches of a project.
     void SetKnxStackEnabledState(bool enabled) const;
-    bool ProcessOpenVpnConfig(pugi::xml_node project);
+    [[nodiscard]] bool ProcessOpenVpnConfig(pugi::xml_node project);
     // (lifecycle: further declarations)
     // API commands.
     void RegisterVakApiCommand(const std::string& name, VakApiCommand::Handler handler,
                                VakApiCommand::AccessRights rights);
-    bool RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
-    bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
+    [[nodiscard]] bool
+    RestoreAndActivateProjectFrom(const std::function<bool(const boost::filesystem::path&)>& extractor);
+    [[nodiscard]] bool BackupToDirectory(const boost::filesystem::path& target, JsonContainer::json_map& answer);
     // The peer devices' reset from the device-reset file.
     using DeviceResetConfig = Lurn::DeviceResetConfig;
     void ResetDevicesToDefault();
@@ -338,7 +348,8 @@ public:
     // Activation of an imported or restored project.
     // (activation: further declarations)
     // Removes the rejected directory and loads the active one.
-    bool ReloadPreviousConfiguration(const boost::filesystem::path& rejectedDirectory, ErrorMessageContainer& messages);
+    [[nodiscard]] bool ReloadPreviousConfiguration(const boost::filesystem::path& rejectedDirectory,
+                                                   ErrorMessageContainer& messages);
 
     // Accessors, by the area that owns the state. Members of every area use
     // the data members directly; free helpers and tests go through these.
@@ -346,7 +357,7 @@ public:
     // Lifecycle: the host object and its platform interface. AttachHost
     // stores both (the platform interface is the host object seen as
     // IBasePlatform) and is false when the host object does not implement it.
-    bool AttachHost(IDomAccess* access);
+    [[nodiscard]] bool AttachHost(IDomAccess* access);
     IDomAccess* GetDomAccess() const { return domAccess; }
     IBasePlatform* GetPlatform() const { return platform; }
     // Lifecycle: the message container of the load in progress (none outside a load).
@@ -389,7 +400,7 @@ public:
 
     // Function channels: whether the walk left any for the load to configure,
     // and the channels whose timers a channel view hides.
-    bool HasPendingFunctionChannels() const;
+    [[nodiscard]] bool HasPendingFunctionChannels() const;
     void AddHiddenTimerChannel(std::uint32_t channelId)
     {
         functionChannels.hiddenTimerChannelIds.push_back(channelId);
@@ -411,7 +422,7 @@ public:
     {
         return parameterSetReferenceCreatorHelper;
     }
-    bool RememberComponentFolder(const std::string& canonicalPath);
+    [[nodiscard]] bool RememberComponentFolder(const std::string& canonicalPath);
 
     // Typed elements and views: the user profiles read without channel views
     // and the location associations bound at the end of the walk.

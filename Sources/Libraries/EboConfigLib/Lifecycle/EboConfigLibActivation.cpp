@@ -24,15 +24,15 @@ constexpr const char* reloadFailed = "Reload previous configuration failed. Leav
 
 bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer& messages)
 {
-    LURN_LOG(LogLevel::Info, "Download completed to " + Quoted(directory));
+    const Reporter report(__func__, &messages);
+    report.Log(LogLevel::Info, "Download completed to " + Quoted(directory));
     if (!domAccess || !platform || !download) {
         messages.Add("DOM access interface pointer must not be NULL.", SyslogSeverity::Error);
-        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL (" + Quoted(directory) + ")");
+        report.Log(LogLevel::Error, "DOM access interface pointer must not be NULL (" + Quoted(directory) + ")");
         return false;
     }
 
     std::optional<unsigned> previousIndex;
-    const Reporter report(__func__, &messages);
     auto addFailure = [&](const char* text) { report.Error(text); };
     // Makes the previous directory active again and reloads it; false when
     // that fails. The user store takes the reload's changes in one write.
@@ -68,12 +68,12 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
 
             if (!LoadConfigurationFromDirectory(directory, messages)) {
                 messages.Add("Device stack rejects configuration data.", SyslogSeverity::Error);
-                LURN_LOG(LogLevel::Error, "Loading new project configuration failed (" + Quoted(directory) + ").");
+                report.Log(LogLevel::Error, "Loading new project configuration failed (" + Quoted(directory) + ").");
                 rollBack();
                 return false;
             }
-            LURN_LOG(LogLevel::Info,
-                     "New project configuration successfully loaded by device stack (" + Quoted(directory) + ").");
+            report.Log(LogLevel::Info,
+                       "New project configuration successfully loaded by device stack (" + Quoted(directory) + ").");
             // The platform's applications may save while they check.
             activation.emplace(fileModificationAccess);
             const bool unlocked = fileModificationAccess.TryUnlock();
@@ -100,7 +100,7 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
             throw;
         }
     } catch (const std::exception& e) {
-        LURN_LOG(LogLevel::Error, std::string("Exception while loading the project: ") + e.what());
+        report.Log(LogLevel::Error, std::string("Exception while loading the project: ") + e.what());
         messages.Add("Failed to load the project. Leaving configuration in unknown state.", SyslogSeverity::Error);
         try {
             ClearMemberVariables(true);
@@ -115,7 +115,7 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
                 VakStorage::RemoveDirectory(directory);
             }
         } catch (const std::exception& again) {
-            LURN_LOG(LogLevel::Error, std::string("Exception while reloading the previous project: ") + again.what());
+            report.Log(LogLevel::Error, std::string("Exception while reloading the previous project: ") + again.what());
             addFailure(reloadFailed);
         }
         return false;
@@ -124,15 +124,16 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
 
 bool EboConfigLib::ReloadPreviousConfiguration(const fs::path& rejectedDirectory, ErrorMessageContainer& messages)
 {
+    const Reporter report(__func__);
     VakStorage::RemoveDirectory(rejectedDirectory);
     const fs::path directory = download->GetActiveDirectory();
     if (LoadConfigurationFromDirectory(directory, messages)) {
         messages.Add("Previous configuration successfully loaded.", SyslogSeverity::Debug);
-        LURN_LOG(LogLevel::Info, "Previous configuration successfully loaded from '" + directory.string() + "'.");
+        report.Log(LogLevel::Info, "Previous configuration successfully loaded from '" + directory.string() + "'.");
         return true;
     }
-    LURN_LOG(LogLevel::Error,
-             std::string("Failed to reload previous project configuration!") + " Directory: " + directory.string());
+    report.Log(LogLevel::Error,
+               std::string("Failed to reload previous project configuration!") + " Directory: " + directory.string());
     return false;
 }
 

@@ -212,7 +212,8 @@ void EboConfigLib::AddVakApiCommands()
                  return false;
              }
              config.workerThread.Post([&config] {
-                 config.RestoreAndActivateProjectFrom([](const fs::path& target) {
+                 // The answer has gone; the restore records its own failures.
+                 (void)config.RestoreAndActivateProjectFrom([](const fs::path& target) {
                      return EboProjectBackup::RestoreLocalBackup(std::filesystem::path(target.string()));
                  });
              });
@@ -239,7 +240,8 @@ void EboConfigLib::AddVakApiCommands()
                  return false;
              }
              config.workerThread.Post([&config, directory, report] {
-                 config.RestoreAndActivateProjectFrom([&directory, &report](const fs::path& target) {
+                 // The answer has gone; the restore records its own failures.
+                 (void)config.RestoreAndActivateProjectFrom([&directory, &report](const fs::path& target) {
                      if (!StillTheSameDirectory(directory)) {
                          report.Log(LogLevel::Error, "Directory " + directory.string() + " changed before the restore.");
                          return false;
@@ -257,7 +259,7 @@ void EboConfigLib::AddVakApiCommands()
                  // The settings' writers hold the project lock.
                  auto guard = config.fileModificationAccess.GetLockGuard();
                  config.projectSettings.UpdateCommissioningGuid();
-                 config.projectSettings.Save();
+                 (void)config.projectSettings.Save(); // records its own failure
              });
              return true;
          }},
@@ -392,7 +394,7 @@ bool EboConfigLib::BackupToDirectory(const fs::path& target, json_map& answer)
         CopyTree(source, target, report);
     } catch (const fs::filesystem_error& e) {
         mountScriptRunner.Mount(MountType::AfterWrite);
-        LURN_LOG(LogLevel::Error, std::string("Backup failed: ") + e.what());
+        report.Log(LogLevel::Error, std::string("Backup failed: ") + e.what());
         // The answer names the entry relative to the directories, never the device's own paths.
         const fs::path entry = IsWithin(e.path1(), source) ? e.path1().lexically_relative(source)
                                                             : e.path1().lexically_relative(target);

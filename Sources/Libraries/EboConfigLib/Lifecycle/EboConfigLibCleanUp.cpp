@@ -71,24 +71,25 @@ void ResetChannel(IBasePlatform& platform, AmoDOM& dom, AmoChannel& channel)
 
 bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
 {
-    LURN_LOG(LogLevel::Info, "Cleaning up DOM from previous EBO project...");
+    const Reporter report(__func__);
+    report.Log(LogLevel::Info, "Cleaning up DOM from previous EBO project...");
     if (!domAccess || !platform) {
-        LURN_LOG(LogLevel::Error, "IDomAccess or VakBasePlatform pointer is null!");
+        report.Log(LogLevel::Error, "IDomAccess or VakBasePlatform pointer is null!");
         return false;
     }
     const auto dom = domAccess->GetDom();
     if (!dom) {
-        LURN_LOG(LogLevel::Error, "Failed to get DOM pointer!");
+        report.Log(LogLevel::Error, "Failed to get DOM pointer!");
         return false;
     }
     const auto root = domAccess->GetDomRoot();
     if (!root) {
-        LURN_LOG(LogLevel::Error, "Failed to get Root pointer!");
+        report.Log(LogLevel::Error, "Failed to get Root pointer!");
         return false;
     }
     const auto devices = domAccess->GetRootDevices();
     if (!devices) {
-        LURN_LOG(LogLevel::Error, "Failed to get RootDevices pointer!");
+        report.Log(LogLevel::Error, "Failed to get RootDevices pointer!");
         return false;
     }
 
@@ -110,7 +111,7 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
         deleteAll(*root);
     if (const auto applications = domAccess->GetApplications())
         DeleteApplications(*applications);
-    LURN_LOG(LogLevel::Info, "Deleted old objects.");
+    report.Log(LogLevel::Info, "Deleted old objects.");
 
     dom->GetDataPointKnxAddressHandler().ClearDataPointKnxAddressMap();
 
@@ -123,7 +124,7 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
                 ResetKnxDataPoint(*dp);
             }
     } else {
-        LURN_LOG(LogLevel::Trace, "Unable to clean up KNX-GA channel. There is no one.");
+        report.Log(LogLevel::Trace, "Unable to clean up KNX-GA channel. There is no one.");
     }
     if (const auto channel = SpecialChannel(*dom, varChannelId)) {
         channel->SetVisible(true);
@@ -132,18 +133,18 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
             if (dp)
                 ResetDataPoint(*dp);
     } else {
-        LURN_LOG(LogLevel::Trace, "Unable to clean up VAR channel. There is no one.");
+        report.Log(LogLevel::Trace, "Unable to clean up VAR channel. There is no one.");
     }
-    LURN_LOG(LogLevel::Info, "Reset VAR and KNX-GA Channel DPs.");
+    report.Log(LogLevel::Info, "Reset VAR and KNX-GA Channel DPs.");
 
     CleanSceneSetChannelsFromDomAccess(*dom);
     CleanTimerChannelsFromDomAccess(*dom);
-    LURN_LOG(LogLevel::Info, "Cleaned old timers and scenes.");
+    report.Log(LogLevel::Info, "Cleaned old timers and scenes.");
 
     DeleteChannelViews(*root);
     DeleteTypedElements(*root);
     platform->NotifyVisuConfigurationCleared();
-    LURN_LOG(LogLevel::Info, "Cleaned visu configuration.");
+    report.Log(LogLevel::Info, "Cleaned visu configuration.");
 
     // Planning-tool users: system users only leave the group "/EBO"; the
     // others lose their user object, and their store entry when asked.
@@ -174,7 +175,7 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
     domAccess->FinishConfiguration();
     platform->SetCleanUpDone(true);
     projectSettings.ResetCommissioningGuid();
-    LURN_LOG(LogLevel::Info, "Finished cleaning up DOM.");
+    report.Log(LogLevel::Info, "Finished cleaning up DOM.");
     return true;
 }
 
@@ -228,14 +229,15 @@ void DeleteChannelViews(AmoRoot& root)
 
 void DeleteApplications(AmoApplications& applications)
 {
+    const Reporter report(__func__);
     for (const auto& application : applications.GetObjects_ptr(AmoType::Application)) {
         if (!application || !application->IsTypeOf(AmoType::Application))
             continue;
         const auto mark = application->GetMetaData("DeleteOnEboCommisioning");
         if (!mark || *mark != "true")
             continue;
-        LURN_LOG(LogLevel::Info, "Deleting app object " + application->GetName() + " with ID " +
-                                     std::to_string(application->GetObjectID()));
+        report.Log(LogLevel::Info, "Deleting app object " + application->GetName() + " with ID " +
+                                       std::to_string(application->GetObjectID()));
         applications.Remove(application->GetObjectID());
         applications.GetObjectMap().Remove(application->GetObjectID());
     }

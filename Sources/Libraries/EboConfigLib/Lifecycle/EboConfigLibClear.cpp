@@ -14,15 +14,15 @@ namespace Lurn {
 bool EboConfigLib::Clear(IDomAccess* access)
 {
     const Reporter report(__func__);
-    LURN_LOG(LogLevel::Trace, "Enter");
+    report.Log(LogLevel::Trace, "Enter");
     if (!access) {
-        LURN_LOG(LogLevel::Error, "DOM access interface pointer must not be NULL.");
+        report.Log(LogLevel::Error, "DOM access interface pointer must not be NULL.");
         return false;
     }
     bool result = false;
     try {
         if (!AttachHost(access)) {
-            LURN_LOG(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
+            report.Log(LogLevel::Error, "DOM access interface must also implement IBasePlatform.");
             return false;
         }
 
@@ -42,32 +42,32 @@ bool EboConfigLib::Clear(IDomAccess* access)
 
         SetKnxStackEnabledState(true);
         if (!download) {
-            LURN_LOG(LogLevel::Error, "EBO download pointer must not be NULL.");
+            report.Log(LogLevel::Error, "EBO download pointer must not be NULL.");
         } else {
             const boost::filesystem::path inactive = download->GetInactiveDirectory();
             const boost::filesystem::path active = download->GetActiveDirectory();
             if (!VakStorage::RemoveDirectory(inactive)) {
-                LURN_LOG(LogLevel::Warning, "Failed to remove inactive directory '" + inactive.string() + "'.");
+                report.Log(LogLevel::Warning, "Failed to remove inactive directory '" + inactive.string() + "'.");
             } else {
-                LURN_LOG(LogLevel::Info, "Inactive directory '" + inactive.string() + "' removed.");
+                report.Log(LogLevel::Info, "Inactive directory '" + inactive.string() + "' removed.");
                 if (!VakStorage::RemoveDirectory(active)) {
-                    LURN_LOG(LogLevel::Warning, "Failed to remove active directory '" + active.string() + "'.");
+                    report.Log(LogLevel::Warning, "Failed to remove active directory '" + active.string() + "'.");
                 } else {
-                    LURN_LOG(LogLevel::Info, "Active directory '" + active.string() + "' removed.");
+                    report.Log(LogLevel::Info, "Active directory '" + active.string() + "' removed.");
                     const auto projectHold = fileModificationAccess.GetLockGuard();
                     const ProjectMapsLock::Rebuild rebuild(projectMapsLock);
                     ClearMemberVariables(true);
                     result = CleanUpDomObjects(true);
                     if (!result)
-                        LURN_LOG(LogLevel::Warning, "Failed to clean up DOM objects.");
+                        report.Log(LogLevel::Warning, "Failed to clean up DOM objects.");
                 }
             }
         }
     } catch (const std::exception& e) {
-        LURN_LOG(LogLevel::Error, e.what());
+        report.Log(LogLevel::Error, e.what());
         result = false;
     }
-    LURN_LOG(LogLevel::Trace, "Leave");
+    report.Log(LogLevel::Trace, "Leave");
     return result;
 }
 

@@ -26,6 +26,7 @@ const char* const deviceResetFile = "/opt/lurn/etc/ravolink/eboconfiglib_resetde
 std::variant<DeviceResetConfig, boost::system::error_code>
 DeviceResetConfig::Load(const fs::path& path)
 {
+    const Reporter report(__func__);
     boost::system::error_code ec;
     if (!fs::exists(path, ec))
         return boost::system::error_code(ENOENT, boost::system::generic_category());
@@ -34,7 +35,7 @@ DeviceResetConfig::Load(const fs::path& path)
 
     boost::json::value root = boost::json::parse(text, ec);
     if (ec) {
-        LURN_LOG(LogLevel::Error, "failed to load config file, error: " + ec.message());
+        report.Log(LogLevel::Error, "failed to load config file, error: " + ec.message());
         return ec;
     }
     if (!root.is_object())
@@ -65,9 +66,10 @@ DeviceResetConfig::FindDevice(std::string_view deviceType) const
 
 void EboConfigLib::ResetDevicesToDefault()
 {
+    const Reporter report(__func__);
     auto loaded = DeviceResetConfig::Load(DevicePath(deviceResetFile));
     if (const auto* error = std::get_if<boost::system::error_code>(&loaded)) {
-        LURN_LOG(LogLevel::Error, "failed to load deviceResetConfig, error: " + error->message());
+        report.Log(LogLevel::Error, "failed to load deviceResetConfig, error: " + error->message());
         return;
     }
     const auto& config = std::get<DeviceResetConfig>(loaded);
@@ -88,24 +90,26 @@ void EboConfigLib::ResetDevicesToDefault()
 void EboConfigLib::ResetDeviceToDefault(const DeviceResetConfig::DeviceResetCommands& commands,
                                         const DeviceInfo& device)
 {
+    const Reporter report(__func__);
     const auto peer = platform ? platform->GetPeerDevice(device.logicalName) : nullptr;
     if (!peer) {
-        LURN_LOG(LogLevel::Error, "peer device '" + device.logicalName + "' not found");
+        report.Log(LogLevel::Error, "peer device '" + device.logicalName + "' not found");
         return;
     }
     if (!peer->IsConnected()) {
-        LURN_LOG(LogLevel::Error, "peer device '" + device.logicalName + "' not connected");
+        report.Log(LogLevel::Error, "peer device '" + device.logicalName + "' not connected");
         return;
     }
     // Requests may carry credentials: the log names the request by its
     // position only.
     for (std::size_t i = 0; i < commands.requests.size(); ++i) {
-        LURN_LOG(LogLevel::Trace, "sending vak-api request " + std::to_string(i + 1) + " of " +
-                                      std::to_string(commands.requests.size()) + " to '" + device.logicalName +
-                                      "'");
+        report.Log(LogLevel::Trace, [&] {
+            return "sending vak-api request " + std::to_string(i + 1) + " of " +
+                   std::to_string(commands.requests.size()) + " to '" + device.logicalName + "'";
+        });
         const auto result = peer->Request(commands.requests[i]);
         if (!result.success)
-            LURN_LOG(LogLevel::Error, "vak-api request failed, error: " + result.text);
+            report.Log(LogLevel::Error, "vak-api request failed, error: " + result.text);
     }
 }
 

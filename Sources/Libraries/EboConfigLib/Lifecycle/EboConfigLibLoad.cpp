@@ -44,13 +44,14 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
 // project settings through a fixed name.
 void RemoveInterruptedWrites(const fs::path& directory)
 {
+    const Reporter report(__func__);
     auto removed = RemoveLeftovers(directory);
     const fs::path settings = directory / (std::string(EboProjectSettings::fileName) + ".tmp");
     boost::system::error_code ec;
     if (fs::is_regular_file(fs::symlink_status(settings, ec)) && fs::remove(settings, ec))
         removed.push_back(settings);
     for (const auto& file : removed)
-        LURN_LOG(LogLevel::Info, "Removed " + Quoted(file) + ", left by an interrupted write.");
+        report.Log(LogLevel::Info, "Removed " + Quoted(file) + ", left by an interrupted write.");
 }
 
 } // namespace
@@ -58,7 +59,7 @@ void RemoveInterruptedWrites(const fs::path& directory)
 bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, ErrorMessageContainer& messages)
 {
     const Reporter report(__func__, &messages);
-    LURN_LOG(LogLevel::Info, "Loading EBO project from " + Quoted(directory));
+    report.Log(LogLevel::Info, "Loading EBO project from " + Quoted(directory));
 
     auto& deviceConfig = DeviceConfig::GetInstance();
     DeviceConfigLoadHelper(deviceConfig).Load();
@@ -99,12 +100,12 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
 
         const fs::path projects = directory / "projects";
         if (!fs::is_directory(projects)) {
-            LURN_LOG(LogLevel::Error, "Failed to load EBO project, not a directory: " + Quoted(projects));
+            report.Log(LogLevel::Error, "Failed to load EBO project, not a directory: " + Quoted(projects));
             messages.Add("EBO download does not contain a project.", SyslogSeverity::Error);
         } else {
             ClearMemberVariables(true);
             projectRoot = directory;
-            CleanUpDomObjects(false);
+            (void)CleanUpDomObjects(false); // records why; false only without a DOM to clean
             ReserveIdMaps();
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {
@@ -142,7 +143,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         }
         if (!result) {
             ClearMemberVariables(true);
-            CleanUpDomObjects(true);
+            (void)CleanUpDomObjects(true); // the load has failed already; the clean-up records why it could not
             ResetDeviceConfig();
         }
         if (platform && domAccess) {
@@ -251,6 +252,7 @@ bool EboConfigLib::ResetUserResetFlags()
 
 bool EboConfigLib::CreateDomFromActiveDirectory()
 {
+    const Reporter report(__func__);
     auto& states = platform->GetDeviceManager().GetDeviceStateManager();
     states.SetApplicationConfiguringState(true, "EboConfigLib::CreateDomFromActiveDirectory");
     ScopeExit endConfiguring(
@@ -264,7 +266,8 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
     }
     ErrorMessageContainer messages;
     if (!LoadConfigurationFromDirectory(directory, messages)) {
-        LURN_LOG(LogLevel::Error, "Failed to load project configuration from active directory: " + directory.string());
+        report.Log(LogLevel::Error,
+                   "Failed to load project configuration from active directory: " + directory.string());
         // The other directory holds the project that was active before;
         // when it loads, it becomes the active one again.
         download->SelectInactiveDirectory();
@@ -276,10 +279,11 @@ bool EboConfigLib::CreateDomFromActiveDirectory()
             return false;
         }
         download->UpdateStateFile();
-        LURN_LOG(LogLevel::Warning, "Active directory " + Quoted(directory) +
-                                        " does not load; fell back to the project configuration in " + Quoted(other));
+        report.Log(LogLevel::Warning, "Active directory " + Quoted(directory) +
+                                          " does not load; fell back to the project configuration in " + Quoted(other));
     } else {
-        LURN_LOG(LogLevel::Info, "Project configuration successfully loaded from active directory " + Quoted(directory));
+        report.Log(LogLevel::Info,
+                   "Project configuration successfully loaded from active directory " + Quoted(directory));
     }
     endConfiguring.Run();
     platform->NotifyConfigurationLoaded();

@@ -19,14 +19,15 @@ void EboConfigLib::AddLoadFromXmlError(const std::string& file)
 
 std::string EboConfigLib::GetValueFromXml(pugi::xml_node element, const char* name, bool optional)
 {
+    const Reporter report(__func__);
     const pugi::xml_node child = element.child(name);
     std::string value = child.child_value();
     if (optional)
         return value;
     if (!child)
-        LURN_LOG(LogLevel::Error, std::string("Can't find tag ") + name);
+        report.Log(LogLevel::Error, std::string("Can't find tag ") + name);
     else if (value.empty())
-        LURN_LOG(LogLevel::Error, std::string("Can't find value for tag ") + name);
+        report.Log(LogLevel::Error, std::string("Can't find value for tag ") + name);
     return value;
 }
 

@@ -21,8 +21,8 @@ Result Guarded(const char* hook, Result failed, Work&& work)
     try {
         return work();
     } catch (const std::exception& e) {
-        LURN_LOG_AS(LogLevel::Error, std::string("[EboConfigLib::") + hook + "] Exception occurred: " + e.what(),
-                    hook);
+        Reporter(hook).Log(LogLevel::Error,
+                           std::string("[EboConfigLib::") + hook + "] Exception occurred: " + e.what());
         return failed;
     }
 }
@@ -42,6 +42,7 @@ void EboConfigLib::SaveProjectData()
 
 std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
 {
+    const Reporter report(__func__);
     if (!object || !saver)
         return {false, false};
     auto guard = fileModificationAccess.GetLockGuard();
@@ -55,10 +56,8 @@ std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
             const Ebo::EboFileCreator creator(saver->GetEboDom());
             return creator.CreateFilesForObject(*object);
         }
-        LURN_LOG_AS(LogLevel::Info,
-                    "Saving object with " + std::to_string(object->GetObjectID()) +
-                        " failed: Unable to create path to file.",
-                    "SaveObjectData");
+        report.Log(LogLevel::Info, "Saving object with " + std::to_string(object->GetObjectID()) +
+                                       " failed: Unable to create path to file.");
         return {false, false};
     });
 }
@@ -73,10 +72,11 @@ bool EboConfigLib::DeleteObjectData(const AmoObject* object)
 
 bool EboConfigLib::SaveObjectAssociations(const std::vector<AssociationData>& associations)
 {
+    const Reporter report(__func__);
     if (!saver)
         return false;
     auto guard = fileModificationAccess.GetLockGuard();
-    LURN_LOG(LogLevel::Trace, "Updating association files.");
+    report.Log(LogLevel::Trace, "Updating association files.");
     mountScriptRunner.Mount(MountType::BeforeWrite);
     struct Remount {
         MountScriptRunner& runner;

@@ -55,10 +55,11 @@ bool IsValidHostName(const std::string& text)
 
 void EboConfigLib::SetKnxStackEnabledState(bool enabled) const
 {
+    const Reporter report(__func__);
     const fs::path marker = DevicePath(knxStackMarker);
     if (enabled) {
         if (fs::is_regular_file(marker)) {
-            LURN_LOG(LogLevel::Info, "Enabling KnxStack by removing file '" + marker.string() + "'.");
+            report.Log(LogLevel::Info, "Enabling KnxStack by removing file '" + marker.string() + "'.");
             fs::remove(marker);
         }
         return;
@@ -66,7 +67,7 @@ void EboConfigLib::SetKnxStackEnabledState(bool enabled) const
     if (fs::is_regular_file(marker))
         return;
     if (CreateEmptyFile(marker))
-        LURN_LOG(LogLevel::Info, "Disabling KnxStack by creating file '" + marker.string() + "'.");
+        report.Log(LogLevel::Info, "Disabling KnxStack by creating file '" + marker.string() + "'.");
 }
 
 bool EboConfigLib::ProcessOpenVpnConfig(pugi::xml_node project)
@@ -99,15 +100,15 @@ bool EboConfigLib::ProcessOpenVpnConfig(pugi::xml_node project)
 
     if (!fs::exists(fs::symlink_status(marker)) && !CreateEmptyFile(marker))
         return fail("Failed to enable OpenVPN by creating " + marker.string());
-    LURN_LOG(LogLevel::Info, "OpenVPN is enabled in EBO.");
+    report.Log(LogLevel::Info, "OpenVPN is enabled in EBO.");
 
     auto& deviceConfig = DeviceConfig::GetInstance();
     const fs::path folder = DevicePath(openVpnFolder);
     const fs::path bridge = folder / "bridge.config";
     if (deviceConfig.CreateBridgeConfigFile(bridge))
-        LURN_LOG(LogLevel::Info, "Created OpenVPN bridge config file at " + bridge.string());
+        report.Log(LogLevel::Info, "Created OpenVPN bridge config file at " + bridge.string());
     else
-        LURN_LOG(LogLevel::Error, "Failed to create OpenVPN bridge config file at " + bridge.string());
+        report.Log(LogLevel::Error, "Failed to create OpenVPN bridge config file at " + bridge.string());
 
     if (installerPort.empty())
         return fail("VPN Port for Installer not set!");
@@ -127,8 +128,8 @@ bool EboConfigLib::ProcessOpenVpnConfig(pugi::xml_node project)
 
     const fs::path pki = folder / "pki";
     if (!fs::exists(pki)) {
-        LURN_LOG(LogLevel::Warning, "Skipped creating OpenVPN client config files as '" + folder.string() +
-                                        "pki/' does not exist yet, reboot device for folder creation.");
+        report.Log(LogLevel::Warning, "Skipped creating OpenVPN client config files as '" + folder.string() +
+                                          "pki/' does not exist yet, reboot device for folder creation.");
         return true;
     }
     const struct {
@@ -149,7 +150,7 @@ bool EboConfigLib::ProcessOpenVpnConfig(pugi::xml_node project)
             fs::remove(target, ec);
             return fail("Failed to create OpenVPN client config file at " + target.string());
         }
-        LURN_LOG(LogLevel::Info, "Created OpenVPN client config file at " + target.string());
+        report.Log(LogLevel::Info, "Created OpenVPN client config file at " + target.string());
     }
     return true;
 }

@@ -14,7 +14,7 @@ namespace Lurn::Walk {
 
 // False for a folder (by its canonical path, links resolved) that this load
 // walked already; it is logged and remembered otherwise.
-inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report)
+[[nodiscard]] inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report)
 {
     if (config.RememberComponentFolder(boost::filesystem::canonical(folder.Path()).string()))
         return true;
@@ -23,7 +23,7 @@ inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const
 }
 
 template <class Reader>
-bool ReadFilesByLogicalName(const IXmlFileLoader& folder, const Reporter& report, Reader&& read)
+[[nodiscard]] bool ReadFilesByLogicalName(const IXmlFileLoader& folder, const Reporter& report, Reader&& read)
 {
     std::map<std::string, boost::filesystem::path> files;
     const bool named = ForEachFile(folder, report, [&](const EboConfigLib::FileIterator& file) {

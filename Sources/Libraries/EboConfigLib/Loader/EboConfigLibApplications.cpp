@@ -24,7 +24,7 @@ bool EboConfigLib::ProcessApplications(const IXmlFileLoader& folder)
         }
         // A broken file leaves its message; the other applications still load.
         ForEachXmlFile(folder, [&](const FileIterator& file) {
-            ProcessApplication(*applications, file);
+            (void)ProcessApplication(*applications, file);
             return true;
         });
         return true;
@@ -46,8 +46,8 @@ bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileI
     const std::string name = root.child_value(Processor::tagEntityName);
     const std::string type = root.child_value(Processor::tagApplicationType);
     if (!RavolinkInfo::CheckApplication(type)) {
-        LURN_LOG(LogLevel::Info, "Skip creating application object with type '" + type +
-                                     "': Not enabled in ravolink.info.");
+        report.Log(LogLevel::Info,
+                   "Skip creating application object with type '" + type + "': Not enabled in ravolink.info.");
         return true;
     }
     const auto folder = GetAppropriateDirectoryPath(file.Path());
@@ -60,8 +60,8 @@ bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileI
         report.Error(name + ": Failed to add application!");
         return false;
     }
-    LURN_LOG(LogLevel::Info, "Created application object with type '" + type + "' and name '" + name + "' at ID " +
-                                 std::to_string(application->GetObjectID()));
+    report.Log(LogLevel::Info, "Created application object with type '" + type + "' and name '" + name + "' at ID " +
+                                   std::to_string(application->GetObjectID()));
     if (!Walk::Record(*this, file, report, entityId, application->GetObjectID(), applications.GetObjectID()))
         return false;
     application->SetName(name);

@@ -164,7 +164,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
 
     view->userRestricted = Walk::AsBool(node.child(Processor::tagUserRestricted));
     if (view->userRestricted) {
-        LURN_LOG(LogLevel::Trace, "Channelview " + entityName + " is user restricted, processing user associations.");
+        report.Log(LogLevel::Trace,
+                   [&] { return "Channelview " + entityName + " is user restricted, processing user associations."; });
         std::set<std::string> associated;
         if (auto users = file.Directory(folder / "users"))
             Walk::ForEachAssociation(*this, *users, report, [&](const FileIterator&, const auto& ends) {
@@ -176,8 +177,10 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
             if (!record.restrictedUser)
                 continue;
             const bool allowed = associated.count(userId) != 0;
-            LURN_LOG(LogLevel::Trace, std::string(allowed ? "Allowing" : "Denying") + " access to channelview " +
-                                          entityName + " for user " + record.logicalName);
+            report.Log(LogLevel::Trace, [&] {
+                return std::string(allowed ? "Allowing" : "Denying") + " access to channelview " + entityName +
+                       " for user " + record.logicalName;
+            });
             view->rights.SetRights(userManager, "//" + record.logicalName, allowed ? 7 : 0, allowed ? 0 : 7);
         }
     }
@@ -203,8 +206,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         if (creator.HasQueuedReferences())
             creator.Create(channel->GetObjectID(), channel);
     } else if (creator.HasQueuedReferences()) {
-        LURN_LOG(LogLevel::Warning, "Failed to resolve referenced parameterset entries, no channel found for '" +
-                                        view->fullName + "' (" + std::to_string(view->GetObjectID()) + ")");
+        report.Log(LogLevel::Warning, "Failed to resolve referenced parameterset entries, no channel found for '" +
+                                          view->fullName + "' (" + std::to_string(view->GetObjectID()) + ")");
     }
     return true;
 }

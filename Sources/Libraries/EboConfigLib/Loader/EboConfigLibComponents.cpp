@@ -135,7 +135,7 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
     });
     if (!done)
         return false;
-    LURN_LOG(LogLevel::Trace, "component done '" + file.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "component done '" + file.Path().string() + "'"; });
     return true;
 }
 

@@ -85,8 +85,8 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
                     break;
                 }
                 if (!found)
-                    LURN_LOG(LogLevel::Warning, "EntityID of referenced data point not found: " + urn + " (OID " +
-                                                    std::to_string(reference->GetObjectID()) + ").");
+                    report.Log(LogLevel::Warning, "EntityID of referenced data point not found: " + urn + " (OID " +
+                                                      std::to_string(reference->GetObjectID()) + ").");
             }
         }
     }

@@ -37,7 +37,7 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
             profile->AddSorted(view.get(), sortIndex);
         records.push_back({profile.get(), "prf2chv"});
     }
-    saver->UpdateAssociations(records);
+    (void)saver->UpdateAssociations(records); // tells only whether a file changed
     return true;
 }
 

@@ -30,9 +30,9 @@ std::string AddressText(std::uint16_t address)
 bool EboConfigLib::ProcessDeviceDataPoints(const IXmlFileLoader& folder, AmoChannel* channel)
 {
     const Reporter report(__func__, errorContainer);
-    LURN_LOG(LogLevel::Trace, "Directory '" + folder.Path().string() + "'");
+    report.Log(LogLevel::Trace, [&] { return "Directory '" + folder.Path().string() + "'"; });
     if (!channel) {
-        LURN_LOG(LogLevel::Error, "Channel is null. Directory '" + folder.Path().string() + "'");
+        report.Log(LogLevel::Error, "Channel is null. Directory '" + folder.Path().string() + "'");
         return true;
     }
     const std::string& channelName = channel->GetName();

@@ -39,15 +39,15 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
     const std::string& logicalName = opened->logicalName;
     const std::string deviceType = GetValueFromXml(root, Processor::tagDeviceType, false);
     const std::string firmwareVersion = GetValueFromXml(root, Processor::tagFirmwareVersion, false);
-    LURN_LOG(LogLevel::Info, "Adding device '" + logicalName + "' with type '" + deviceType +
-                                 "' and firmware version '" + firmwareVersion + "' to device map.");
+    report.Log(LogLevel::Info, "Adding device '" + logicalName + "' with type '" + deviceType +
+                                   "' and firmware version '" + firmwareVersion + "' to device map.");
     AddDevice(entityId, DeviceInfo{logicalName, deviceType, firmwareVersion});
     if (ownDeviceHandled || logicalName != relatedDeviceId)
         return false;
 
     auto& ebo = DeviceConfig::GetInstance().EboConfig();
     ebo.firmwareVersion = firmwareVersion;
-    LURN_LOG(LogLevel::Info, "Device: " + relatedDeviceId + " found. Start processing device configuration.");
+    report.Log(LogLevel::Info, "Device: " + relatedDeviceId + " found. Start processing device configuration.");
     ownDeviceFound = true;
     ebo.entityId = entityId;
     const auto folder = GetAppropriateDirectoryPath(file.Path());

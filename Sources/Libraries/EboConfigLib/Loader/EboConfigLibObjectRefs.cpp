@@ -30,14 +30,14 @@ bool EboConfigLib::ProcessObjectRefs(const IXmlFileLoader& folder)
 
 bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRefs& refs)
 {
+    const Reporter report(__func__, errorContainer);
     const std::string path = file.Path().string();
-    LURN_LOG(LogLevel::Trace, "XML file found: \"" + path + "\"");
+    report.Log(LogLevel::Trace, [&] { return "XML file found: \"" + path + "\""; });
     auto document = file.Load();
     if (!document) {
         AddLoadFromXmlError(Walk::FileName(file));
         return false;
     }
-    const Reporter report(__func__, errorContainer);
     const auto opened = Walk::OpenDocument(std::move(*document), report,
                                            {.root = Processor::tagObjectRef,
                                             .noRoot = path + ": XML root ObjectRef not found!",
@@ -60,7 +60,7 @@ bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRef
         return true;
     const std::string dpt = root.child_value(Processor::tagKnxDpt);
     if (dpt.empty()) {
-        LURN_LOG(LogLevel::Info, "KNX integration enabled for object ref " + logicalName + " but no DPT set");
+        report.Log(LogLevel::Info, "KNX integration enabled for object ref " + logicalName + " but no DPT set");
         return true;
     }
     KNXADR address;
@@ -80,17 +80,17 @@ bool EboConfigLib::ProcessObjectRef(const FileIterator& file, const AmoObjectRef
         for (const auto listener : listeners.children(Processor::tagGroupAddress))
             address.listeners.push_back(AmoKnxDP::AddressFromString(listener.child_value()));
     if (address.read == 0 && address.write == 0 && address.listeners.empty()) {
-        LURN_LOG(LogLevel::Info, "KNX integration enabled for object ref " + logicalName +
-                                     " but no read, write or listen address set.");
+        report.Log(LogLevel::Info, "KNX integration enabled for object ref " + logicalName +
+                                       " but no read, write or listen address set.");
         return true;
     }
     const auto addressText = [](std::uint16_t a) {
         return a == 0 ? std::string("<none>") : AmoKnxDP::StringFromAddress(a, false);
     };
-    LURN_LOG(LogLevel::Info, "Using KNX integration for object ref " + logicalName + " with DPT " +
-                                 std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) +
-                                 ", write address " + addressText(address.write) + " and read address " +
-                                 addressText(address.read));
+    report.Log(LogLevel::Info, "Using KNX integration for object ref " + logicalName + " with DPT " +
+                                   std::to_string(address.dpt.main) + "." + std::to_string(address.dpt.sub) +
+                                   ", write address " + addressText(address.write) + " and read address " +
+                                   addressText(address.read));
     knxAddressMap.emplace(reference->GetObjectID(), std::move(address));
     return true;
 }

@@ -119,27 +119,28 @@ void EboConfigLib::ExtractParameterSetFromChilds(const pugi::xml_node& element, 
 bool EboConfigLib::ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
                                                          const std::string& key, unsigned objectId)
 {
+    const Reporter report(__func__);
     if (!element.attribute(Processor::attrParameterSetReference).as_bool(false))
         return false;
     const auto referencedSet = element.attribute(Processor::attrParameterSetReferenceSet);
     const auto referencedKey = element.attribute(Processor::attrParameterSetReferenceKey);
     const auto type = element.attribute(Processor::attrParameterSetReferenceType);
     if (!referencedSet || !referencedKey || !type) {
-        LURN_LOG(LogLevel::Error,
-                 "Missing referenceSet, referenceKey or referenceType on object id " + std::to_string(objectId));
+        report.Log(LogLevel::Error,
+                   "Missing referenceSet, referenceKey or referenceType on object id " + std::to_string(objectId));
         return false;
     }
     const std::string target = std::string(referencedSet.value()) + "/" + referencedKey.value();
     if (std::string_view(type.value()) != "autoChannel") {
-        LURN_LOG(LogLevel::Error, std::string("Unsupported referenceType: ") + type.value() + " for " + set + "/" + key +
-                                      " on object id " + std::to_string(objectId) + " to parameter " + target);
+        report.Log(LogLevel::Error, std::string("Unsupported referenceType: ") + type.value() + " for " + set + "/" +
+                                        key + " on object id " + std::to_string(objectId) + " to parameter " + target);
         return false;
     }
     if (parameterSetReferenceCreatorHelper.AddReferenceAttributes(set, key, referencedSet.value(),
                                                                   referencedKey.value()))
         return true;
-    LURN_LOG(LogLevel::Error, "Failed to register reference " + set + "/" + key + " to parameter " + target +
-                                  " on object id " + std::to_string(objectId));
+    report.Log(LogLevel::Error, "Failed to register reference " + set + "/" + key + " to parameter " + target +
+                                    " on object id " + std::to_string(objectId));
     return false;
 }
 
@@ -149,8 +150,9 @@ EboConfigLib::ParameterSetReferenceCreator
 EboConfigLib::ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object, unsigned id,
                                                          const std::shared_ptr<HasParameterSet>& target)
 {
+    const Reporter report(__func__);
     if (registered)
-        LURN_LOG(LogLevel::Error, "duplicate call to create");
+        report.Log(LogLevel::Error, "duplicate call to create");
     return ParameterSetReferenceCreator(object, id, target, *this);
 }
 
@@ -181,9 +183,10 @@ EboConfigLib::ParameterSetReferenceCreator::ParameterSetReferenceCreator(
 
 EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
 {
+    const Reporter report(__func__);
     if (!references.empty())
-        LURN_LOG(LogLevel::Warning,
-                 "Failed to create all delayed references, remaining count: " + std::to_string(references.size()));
+        report.Log(LogLevel::Warning,
+                   "Failed to create all delayed references, remaining count: " + std::to_string(references.size()));
     if (!target && helper.registered) {
         helper.registered = false;
         helper.creator = nullptr;
@@ -193,21 +196,25 @@ EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
 void EboConfigLib::ParameterSetReferenceCreator::Add(const std::string& set, const std::string& key,
                                                      std::string referencedSet, std::string referencedKey)
 {
-    LURN_LOG(LogLevel::Trace, "saving reference attributes " + set + "/" + key + " to parameter " + referencedSet +
-                                  "/" + referencedKey);
+    const Reporter report(__func__);
+    report.Log(LogLevel::Trace, [&] {
+        return "saving reference attributes " + set + "/" + key + " to parameter " + referencedSet + "/" +
+               referencedKey;
+    });
     references.push_back({set, key, std::move(referencedSet), std::move(referencedKey)});
 }
 
 void EboConfigLib::ParameterSetReferenceCreator::Create(unsigned id, const std::shared_ptr<HasParameterSet>& target)
 {
+    const Reporter report(__func__);
     const std::weak_ptr<AmoParameterSet> weakTarget = std::shared_ptr<AmoParameterSet>(target);
     for (const auto& reference : references) {
         const std::string text = reference.set + "/" + reference.key + " to parameter " + reference.referencedSet +
                                  "/" + reference.referencedKey + " on object id " + std::to_string(id);
-        LURN_LOG(LogLevel::Trace, "creating reference " + text);
+        report.Log(LogLevel::Trace, [&] { return "creating reference " + text; });
         if (!object.CreateReferencedParameter(reference.set, reference.key, id, weakTarget, reference.referencedSet,
                                               reference.referencedKey, AmoParameterSet::ReferenceCreationMode{0}))
-            LURN_LOG(LogLevel::Error, "Failed to create reference " + text);
+            report.Log(LogLevel::Error, "Failed to create reference " + text);
     }
     references.clear();
 }

@@ -17,7 +17,7 @@ bool EboConfigLib::ProcessProjectParts(const IXmlFileLoader& folder)
     return Walk::GuardFilesystem(report, [&] {
         // Every part is read; only the own device decides the result.
         Walk::ForEachFile(folder, report, [&](const FileIterator& file) {
-            ProcessProjectPart(file);
+            (void)ProcessProjectPart(file);
             return true;
         });
         if (!ownDeviceFound) {
@@ -89,7 +89,7 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
         if (const auto* settings = SystemTypeSettings(systemType))
             SetMetaDataFromTags(root, *part, *settings);
         else
-            LURN_LOG(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
+            report.Log(LogLevel::Warning, "Parameters for system type " + systemType + " not supported.");
         if (!Walk::Record(*this, file, report, opened->entityId, part->GetObjectID(), parts->GetObjectID()))
             return false;
     }

@@ -92,7 +92,7 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
     if (relatedProjectId != projectId && relatedProjectId != root.child_value(Processor::tagLogicalName))
         return false;
 
-    LURN_LOG(LogLevel::Info, "Project: " + relatedProjectId + " found. Start processing project configuration.");
+    report.Log(LogLevel::Info, "Project: " + relatedProjectId + " found. Start processing project configuration.");
     projectFound = true;
     // The saver writes where the project lies, also when the file is not
     // named after its entity id, and in the namespace its files use.

@@ -112,11 +112,11 @@ bool EboConfigLib::ProcessEboUsers()
                 continue;
             }
         } else {
-            LURN_LOG(LogLevel::Trace, "Adding new user: \"" + name + "\"");
+            report.Log(LogLevel::Trace, [&] { return "Adding new user: \"" + name + "\""; });
             userManager.AddUser(name, Auth::Project);
             user = userManager.GetUserByName(name);
             if (!user.IsValid()) {
-                LURN_LOG(LogLevel::Warning, "Failed to add user \"" + name + "\"");
+                report.Log(LogLevel::Warning, "Failed to add user \"" + name + "\"");
                 continue;
             }
         }
@@ -142,7 +142,7 @@ bool EboConfigLib::ProcessEboUsers()
             if (!group.empty())
                 current.insert(std::move(group));
         if (!userRights.CheckEbo(user)) {
-            LURN_LOG(LogLevel::Trace, "Adding user \"" + name + "\" to group \"/EBO\"");
+            report.Log(LogLevel::Trace, [&] { return "Adding user \"" + name + "\" to group \"/EBO\""; });
             user.AddToGroup("/EBO", Auth::System);
         }
         for (const auto& groupId : record->groups) {
@@ -152,9 +152,11 @@ bool EboConfigLib::ProcessEboUsers()
                           : nullptr;
             if (current.erase(groupName) == 0) {
                 user.AddToGroup(groupName, Auth::Project);
-                LURN_LOG(LogLevel::Trace, "Adding user \"" + name + "\" to group \"" + groupName + "\"");
+                report.Log(LogLevel::Trace,
+                           [&] { return "Adding user \"" + name + "\" to group \"" + groupName + "\""; });
             } else {
-                LURN_LOG(LogLevel::Trace, "User \"" + name + "\" already in group \"" + groupName + "\"");
+                report.Log(LogLevel::Trace,
+                           [&] { return "User \"" + name + "\" already in group \"" + groupName + "\""; });
             }
             // The object model shows every membership the project gives, new or not.
             if (amoGroup && amoUser) {
@@ -164,11 +166,11 @@ bool EboConfigLib::ProcessEboUsers()
         }
 
         if (systemUser) {
-            LURN_LOG(LogLevel::Trace, "Skip removing old groups for SystemUser \"" + name + "\".");
+            report.Log(LogLevel::Trace, [&] { return "Skip removing old groups for SystemUser \"" + name + "\"."; });
             continue;
         }
         for (const auto& group : current) {
-            LURN_LOG(LogLevel::Trace, "Removing user \"" + name + "\" from group \"" + group + "\"");
+            report.Log(LogLevel::Trace, [&] { return "Removing user \"" + name + "\" from group \"" + group + "\""; });
             user.RemoveFromGroup(group);
         }
         if (!user.IsInGroup("Administrator"))
@@ -177,14 +179,14 @@ bool EboConfigLib::ProcessEboUsers()
 
     if (!deleteMissingUsers) {
         if (!planningToolUsers.empty())
-            LURN_LOG(LogLevel::Warning, "The users folder was read only in part; no user is deleted.");
+            report.Log(LogLevel::Warning, "The users folder was read only in part; no user is deleted.");
         return true;
     }
     for (const auto& name : planningToolUsers) {
         auto user = userManager.GetUserByName(name);
         if (!user.IsValid() || userRights.CheckSystem(user))
             continue;
-        LURN_LOG(LogLevel::Trace, "Deleting user: \"" + name + "\"");
+        report.Log(LogLevel::Trace, [&] { return "Deleting user: \"" + name + "\""; });
         userManager.DelUser(user);
     }
     return true;

@@ -55,7 +55,7 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
     std::vector<boost::filesystem::path>().swap(userGroupFolders);
     if (!finished && result) {
         usersWalkIncomplete = true;
-        LURN_LOG(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
+        report.Log(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
     }
     return result;
 }
@@ -195,7 +195,7 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
             group = groups->AddGroup_ptr(0xFFFFFFFF, name);
     }
     if (!group) {
-        LURN_LOG(LogLevel::Error, "could not create group");
+        report.Log(LogLevel::Error, "could not create group");
         return true;
     }
     if (!Walk::Record(*this, file, report, entityId, group->GetObjectID(), groups->GetObjectID()))

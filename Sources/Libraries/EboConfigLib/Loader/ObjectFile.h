@@ -98,8 +98,8 @@ inline std::optional<std::string> Require(pugi::xml_node root, const char* tag, 
 
 // Requires the entity id and, given its text, the logical name of the
 // opened file; false after the first problem.
-inline bool RequireIds(ObjectFile& opened, const Reporter& report, const Problem& noEntityId,
-                       const std::optional<Problem>& noLogicalName, Read logicalName = Read::Logged)
+[[nodiscard]] inline bool RequireIds(ObjectFile& opened, const Reporter& report, const Problem& noEntityId,
+                                     const std::optional<Problem>& noLogicalName, Read logicalName = Read::Logged)
 {
     auto entityId = Require(opened.root, Processor::tagEntityId, noEntityId, report);
     if (!entityId)

@@ -35,7 +35,7 @@ bool ForEachFile(const IXmlFileLoader& folder, const Reporter& report, Visitor&&
 
 // The usual folder loop: the first false ends it with false.
 template <class Reader>
-bool ReadFiles(const Reporter& report, const IXmlFileLoader& folder, Reader&& read)
+[[nodiscard]] bool ReadFiles(const Reporter& report, const IXmlFileLoader& folder, Reader&& read)
 {
     return GuardFilesystem(report, [&] { return ForEachFile(folder, report, read); });
 }
@@ -79,7 +79,7 @@ inline std::optional<pugi::xml_document> LoadFile(EboConfigLib& config, const Eb
 }
 
 // pugixml's reading of a boolean text ('1', 't', 'T', 'y', 'Y' first; empty: the default).
-inline bool AsBool(pugi::xml_node element, bool byDefault = false)
+[[nodiscard]] inline bool AsBool(pugi::xml_node element, bool byDefault = false)
 {
     return element.text().as_bool(byDefault);
 }
@@ -130,8 +130,8 @@ inline std::shared_ptr<AmoObject> FindByName(
 // file, the library and the container that `take` gives of the object
 // model's root.
 template <class Take, class Reader>
-bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report, Take take,
-                                Reader read)
+[[nodiscard]] bool ForEachFileWithDefinitions(EboConfigLib& config, const IXmlFileLoader& folder,
+                                              const Reporter& report, Take take, Reader read)
 {
     const auto root = config.GetDomAccess() ? config.GetDomAccess()->GetDomRoot() : nullptr;
     const auto container = root ? std::invoke(take, *root) : nullptr;

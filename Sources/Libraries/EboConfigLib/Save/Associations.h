@@ -42,7 +42,8 @@ AssociationKind GetAssociationKind(const IProjectSaver::AssociationData& record)
 std::vector<boost::filesystem::path> AssociationFilesIn(const boost::filesystem::path& dir, bool recursive);
 // Parses one association file; false, reported under the caller's method,
 // when it does not parse.
-bool LoadAssociationFile(const boost::filesystem::path& path, pugi::xml_document& document, const Reporter& report);
+[[nodiscard]] bool LoadAssociationFile(const boost::filesystem::path& path, pugi::xml_document& document,
+                                       const Reporter& report);
 
 // One end: the object's path without extension, its category, its sort index.
 struct AssociationEnd {
@@ -76,11 +77,11 @@ public:
 
     // Writes the file into root / first.href / folder. False (logged) when
     // that lies outside the configuration directory or cannot be written.
-    bool WriteAssociationFile(const AssociationFile& file) const;
+    [[nodiscard]] bool WriteAssociationFile(const AssociationFile& file) const;
     // Writes both files of a new association; when the second fails the
     // first is removed again, so no half pair stays.
-    bool WriteAssociation(const AssociationKind& kind, const AmoObject& object, const AmoObject& target,
-                          const std::string& sortIndex) const;
+    [[nodiscard]] bool WriteAssociation(const AssociationKind& kind, const AmoObject& object, const AmoObject& target,
+                                        const std::string& sortIndex) const;
     // The first association file in one folder naming uid in an end, and
     // every file there that does not parse; files already planned for
     // removal are passed over, as if they were gone.
@@ -95,10 +96,10 @@ public:
     // its twin in the other object's folder, or none when one of them
     // cannot be removed. False then, and when the object has a GUID but
     // neither folder nor file.
-    bool DeleteAllAssociations(const AmoObject& object) const;
+    [[nodiscard]] bool DeleteAllAssociations(const AmoObject& object) const;
     // Brings the association files of one record's kind in line with the
     // object model. True when a file was written or removed.
-    bool UpdateAssociations(const IProjectSaver::AssociationData& record);
+    [[nodiscard]] bool UpdateAssociations(const IProjectSaver::AssociationData& record);
 
 private:
     struct RequiredTarget {

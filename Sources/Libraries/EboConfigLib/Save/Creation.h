@@ -30,22 +30,24 @@ public:
     // Enters (guid, id) into the GUID map and (parent, id) into the parent
     // map. False, with nothing entered, when the GUID or the id is in the
     // GUID map already; a child that has a parent keeps it.
-    bool Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId);
+    [[nodiscard]] bool Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId);
     // Creates the folder with its missing parents; raises the file system's
     // error when one cannot be made. False, with an error record, for a
     // folder outside the configuration directory.
-    bool MakeDirectories(const boost::filesystem::path& folder);
+    [[nodiscard]] bool MakeDirectories(const boost::filesystem::path& folder);
     // Writes the document whole through a temporary file, without XML
     // declaration, each level indented by the indent text. False, and an
     // error record, when the file was not written or would lie outside the
     // configuration directory.
-    bool Write(const pugi::xml_document& document, const boost::filesystem::path& file, const char* indent);
+    [[nodiscard]] bool Write(const pugi::xml_document& document, const boost::filesystem::path& file,
+                             const char* indent);
     // The file "$" + guid + ".xml" of a new object in the folder (made when
     // missing), registered first with the object's parent: false, with an
     // error record, when the object cannot be registered or the file not
     // written.
-    bool AddObjectFile(const std::string& guid, const AmoObject& object, std::uint32_t parentId,
-                       const pugi::xml_document& document, const boost::filesystem::path& folder, const char* indent);
+    [[nodiscard]] bool AddObjectFile(const std::string& guid, const AmoObject& object, std::uint32_t parentId,
+                                     const pugi::xml_document& document, const boost::filesystem::path& folder,
+                                     const char* indent);
     // The records of the creation go here.
     const Reporter& Report() const { return report; }
     // The creation succeeded: what it made stays.

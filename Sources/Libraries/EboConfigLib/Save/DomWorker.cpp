@@ -65,7 +65,7 @@ std::string DomWorker::GetProjectPath() const
 void DomWorker::RenewCommissioningGuid() const
 {
     dom->projectSettings.UpdateCommissioningGuid();
-    dom->projectSettings.Save();
+    (void)dom->projectSettings.Save(); // records its own failure
 }
 
 const char* DomWorker::ProjectNamespace() const

@@ -66,7 +66,7 @@ public:
     std::shared_ptr<const T> GetDomObject(const std::string& guid) const;
 
     // True for a UUID text: 8-4-4-4-12 hexadecimal digits.
-    static bool IsGuidText(std::string_view text);
+    [[nodiscard]] static bool IsGuidText(std::string_view text);
 
     // The configuration directory joined with a relative path, in lexically
     // normal form, when it lies strictly inside the directory; empty otherwise
@@ -77,7 +77,7 @@ public:
     // path outside, one that leaves by "..", the directory itself, a relative
     // path or an empty one).
     boost::filesystem::path Relative(const boost::filesystem::path& path) const;
-    bool IsInside(const boost::filesystem::path& path) const { return !Relative(path).empty(); }
+    [[nodiscard]] bool IsInside(const boost::filesystem::path& path) const { return !Relative(path).empty(); }
 
     // The folder of the object's children, when it may be deleted with the
     // object: empty for an object without a path, for a folder that is or
@@ -86,7 +86,7 @@ public:
     // directory.
     boost::filesystem::path DeletableFolder(const AmoObject& object) const;
     // True when the path, element by element, is the folder or lies below it.
-    static bool IsAtOrBelow(const boost::filesystem::path& path, const boost::filesystem::path& folder);
+    [[nodiscard]] static bool IsAtOrBelow(const boost::filesystem::path& path, const boost::filesystem::path& folder);
 
     // The project's files changed: a new commissioning GUID, saved, makes
     // the next export send the project again.

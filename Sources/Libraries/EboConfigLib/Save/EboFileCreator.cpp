@@ -55,7 +55,7 @@ std::pair<bool, bool> EboFileCreator::CreateFilesForObject(const AmoObject& obje
     // A folder that cannot be made fails the creation; what it made so far
     // is removed again.
     std::pair<bool, bool> result{false, false};
-    GuardFilesystem(report, [&] {
+    (void)GuardFilesystem(report, [&] { // the answer is `result`, left false by a filesystem error
         if (const auto* view = As<AmoChannelView>(object, AmoType::ChannelView)) {
             const bool r = CreateChannelView(*view, GetFullProjectPath());
             result = {r, r};

@@ -48,7 +48,7 @@ public:
     };
 
     // Channel views, users, user profiles, object references and KNX data points.
-    static bool IsSupported(const AmoObject& object);
+    [[nodiscard]] static bool IsSupported(const AmoObject& object);
     // (files created, the project's own file to be saved); (false, false)
     // when nothing was created.
     std::pair<bool, bool> CreateFilesForObject(const AmoObject& object) const;
@@ -78,18 +78,18 @@ public:
     static bool AddOtherParameters(pugi::xml_node node, const AmoChannelView& view);
 
 private:
-    bool CreateChannelView(const AmoChannelView& view, const boost::filesystem::path& projectPath) const;
-    bool CreateDataPointView(Creation& creation, const AmoDPView& dpView, const AmoChannelView& view,
-                             const boost::filesystem::path& viewFolder) const;
-    bool CreateUser(const AmoUser& user, const boost::filesystem::path& projectPath) const;
-    bool CreateProfile(const AmoTypedElement& profile) const;
-    bool CreateObjectRef(const AmoObjectRef& reference) const;
-    bool CreateKnxDP(const AmoKnxDP& dataPoint) const;
+    [[nodiscard]] bool CreateChannelView(const AmoChannelView& view, const boost::filesystem::path& projectPath) const;
+    [[nodiscard]] bool CreateDataPointView(Creation& creation, const AmoDPView& dpView, const AmoChannelView& view,
+                                           const boost::filesystem::path& viewFolder) const;
+    [[nodiscard]] bool CreateUser(const AmoUser& user, const boost::filesystem::path& projectPath) const;
+    [[nodiscard]] bool CreateProfile(const AmoTypedElement& profile) const;
+    [[nodiscard]] bool CreateObjectRef(const AmoObjectRef& reference) const;
+    [[nodiscard]] bool CreateKnxDP(const AmoKnxDP& dataPoint) const;
 
     // Registers the object, whose path its GUID and parent give, and writes
     // the file there; false when there is no path or no file.
-    bool WriteAtObjectPath(Creation& creation, const NewFile& file, const AmoObject& object,
-                           std::uint32_t parentId) const;
+    [[nodiscard]] bool WriteAtObjectPath(Creation& creation, const NewFile& file, const AmoObject& object,
+                                         std::uint32_t parentId) const;
     // The id of a container of the object model's root; 0 without a model.
     std::uint32_t ContainerId(std::uint32_t type) const;
 };

@@ -25,7 +25,7 @@ public:
     // removed; false when its file was not found, when its place may not be
     // deleted (the project's folder, a device, a place outside the project)
     // or when not all of its files can be removed, and then none is.
-    bool DeleteAllFilesOf(const AmoObject& object) const;
+    [[nodiscard]] bool DeleteAllFilesOf(const AmoObject& object) const;
     // Plans the removal of the object's folder (the one DeletableFolder
     // gives) and of its file; gives the object files that go with them.
     std::vector<ObjectFile> PlanFileRemoval(const AmoObject& object, const boost::filesystem::path& folder,

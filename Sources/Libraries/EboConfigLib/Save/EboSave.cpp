@@ -14,6 +14,7 @@ namespace Lurn::Ebo {
 
 bool EboSave::SaveFile(const fs::path& path)
 {
+    const Reporter report(__func__);
     EboProjectParser parser(dom);
     bool ok = true;
     if (path.empty()) {
@@ -24,9 +25,9 @@ bool EboSave::SaveFile(const fs::path& path)
             return false; // not a file of this project
         ok = parser.Descend(dom.projectRoot, relative);
         if (ok)
-            LURN_LOG(LogLevel::Trace, "Successfully saved file " + Quoted(relative));
+            report.Log(LogLevel::Trace, [&] { return "Successfully saved file " + Quoted(relative); });
         else
-            LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
+            report.Log(LogLevel::Error, "Failed to save file " + Quoted(relative));
     }
     if (parser.projectFileRewritten)
         worker.RenewCommissioningGuid();
@@ -35,10 +36,11 @@ bool EboSave::SaveFile(const fs::path& path)
 
 void EboSave::SaveCurrentProjectFile()
 {
+    const Reporter report(__func__);
     const fs::path relative = worker.GetProjectPath() + ".xml";
     EboProjectParser parser(dom);
     if (!parser.Descend(dom.projectRoot, relative))
-        LURN_LOG(LogLevel::Error, "Failed to save file " + Quoted(relative));
+        report.Log(LogLevel::Error, "Failed to save file " + Quoted(relative));
     worker.RenewCommissioningGuid();
 }
 

@@ -20,11 +20,11 @@ public:
     // An empty path rewrites every file of a rewritten kind. False when a
     // file did not parse or could not be replaced, or the path lies outside
     // the configuration directory or off its layout.
-    bool SaveFile(const boost::filesystem::path& path) override;
+    [[nodiscard]] bool SaveFile(const boost::filesystem::path& path) override;
     void SaveCurrentProjectFile() override;
-    bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) override;
+    [[nodiscard]] bool UpdateAssociations(const std::vector<IProjectSaver::AssociationData>& associations) override;
     boost::filesystem::path GetObjectPath(const AmoObject* object) const override;
-    bool DeleteObjectData(const AmoObject* object) override;
+    [[nodiscard]] bool DeleteObjectData(const AmoObject* object) override;
 
 private:
     EboDom dom;

@@ -30,7 +30,7 @@ public:
     explicit EboProjectParser(const EboDom& dom) : dom(dom) {}
 
     const Transitions* GetTransitions() const override;
-    bool Invoke(Handler handler, ArgumentStack& stack, const boost::filesystem::path& path) override
+    [[nodiscard]] bool Invoke(Handler handler, ArgumentStack& stack, const boost::filesystem::path& path) override
     {
         return handler(*this, stack, path);
     }

@@ -16,7 +16,7 @@ public:
     // A folder to remove with everything below it.
     void AddFolder(const boost::filesystem::path& folder);
     // True for a planned entry and for anything below a planned folder.
-    bool Holds(const boost::filesystem::path& path) const;
+    [[nodiscard]] bool Holds(const boost::filesystem::path& path) const;
 
     enum class Outcome {
         Removed, // everything planned is gone

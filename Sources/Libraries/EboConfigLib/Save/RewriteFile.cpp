@@ -80,14 +80,15 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions()
 
 bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom)
 {
+    const Reporter report(__func__);
     FileUpdater updater(path);
     Rewriter rewriter(kind, updater.output, dom);
     if (!rewriter.Rewrite(updater.input)) {
-        LURN_LOG(LogLevel::Error, "Project file does not parse, left unchanged: " + Quoted(path));
+        report.Log(LogLevel::Error, "Project file does not parse, left unchanged: " + Quoted(path));
         return false;
     }
     if (!updater.Finish()) {
-        LURN_LOG(LogLevel::Error, "Project file could not be rewritten, left unchanged: " + Quoted(path));
+        report.Log(LogLevel::Error, "Project file could not be rewritten, left unchanged: " + Quoted(path));
         return false;
     }
     return true;

@@ -134,6 +134,6 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions();
 // Rewrites one project file through the rewriter of its kind: the file is
 // replaced only when it parsed and the new content was written whole. False
 // (logged) when it was left as it was.
-bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom);
+[[nodiscard]] bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom);
 
 } // namespace Lurn::Ebo

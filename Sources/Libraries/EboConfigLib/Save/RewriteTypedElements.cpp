@@ -75,8 +75,8 @@ struct NewTypedParameter : Reads<1> {
         }
         const auto first = parameters.begin();
         if (!IsXmlName(first->first)) {
-            LURN_LOG(LogLevel::Warning, "Parameter \"" + first->first + "\" of set \"" + visu +
-                                            "\" is no valid element name; not written.");
+            Reporter(__func__).Log(LogLevel::Warning, "Parameter \"" + first->first + "\" of set \"" + visu +
+                                                          "\" is no valid element name; not written.");
             parameters.erase(first);
             tag.Remove();
             return;

@@ -57,10 +57,11 @@ std::vector<fs::path> EboDownload::FindStaleSpools() const
 
 void EboDownload::RemoveStaleSpools(const std::vector<fs::path>& spools)
 {
+    const Reporter report(__func__);
     for (const auto& spool : spools) {
         boost::system::error_code ec;
         if (fs::remove(spool, ec))
-            LURN_LOG(LogLevel::Info, "Removed stale archive spool " + Quoted(spool));
+            report.Log(LogLevel::Info, "Removed stale archive spool " + Quoted(spool));
     }
 }
 
@@ -72,6 +73,7 @@ void EboDownload::UpdateActiveInactiveDirectories()
 
 void EboDownload::SetActiveDirectoryFromStateFile()
 {
+    const Reporter report(__func__);
     std::string content;
     if (!Helper::File::read_file(stateFile.string(), content))
         return;
@@ -80,13 +82,15 @@ void EboDownload::SetActiveDirectoryFromStateFile()
         UpdateActiveInactiveDirectories();
         return;
     }
-    LURN_LOG(LogLevel::Error, "Invalid directory name in " + stateFile.string() + ": '" + content + "'.");
+    report.Log(LogLevel::Error, "Invalid directory name in " + stateFile.string() + ": '" + content + "'.");
 }
 
 void EboDownload::ActivateDirectory(unsigned index)
 {
+    const Reporter report(__func__);
     if (index > 1) {
-        LURN_LOG(LogLevel::Error, "Directory index " + std::to_string(index) + " invalid. Max index: " + std::to_string(1));
+        report.Log(LogLevel::Error,
+                   "Directory index " + std::to_string(index) + " invalid. Max index: " + std::to_string(1));
         return;
     }
     activeIndex = index;
@@ -110,8 +114,9 @@ void EboDownload::ActivateInactiveDirectory()
 // a crash never leaves it empty.
 void EboDownload::UpdateStateFile() const
 {
+    const Reporter report(__func__);
     if (!ReplaceFileContent(stateFile, GetActiveSubdirectoryName(), 0644))
-        LURN_LOG(LogLevel::Error, "Failed to write to project configuration state file " + Quoted(stateFile));
+        report.Log(LogLevel::Error, "Failed to write to project configuration state file " + Quoted(stateFile));
 }
 
 namespace {
@@ -162,7 +167,7 @@ public:
         : ExportStream(directory, ArchiveCommands::Zip("-"), std::move(guard))
     {
     }
-    ~ConfigurationDownloader() override { LURN_LOG(LogLevel::Info, "Finished project export"); }
+    ~ConfigurationDownloader() override { Reporter(__func__).Log(LogLevel::Info, "Finished project export"); }
 };
 
 class ConfigurationDownloaderTarGz : public ExportStream {
@@ -171,7 +176,7 @@ public:
         : ExportStream(directory, ArchiveCommands::TarGz(), std::move(guard))
     {
     }
-    ~ConfigurationDownloaderTarGz() override { LURN_LOG(LogLevel::Info, "Finished project export"); }
+    ~ConfigurationDownloaderTarGz() override { Reporter(__func__).Log(LogLevel::Info, "Finished project export"); }
 };
 
 // A project holds password and PIN hashes: its directory is the owner's only.
@@ -390,10 +395,10 @@ bool EboDownload::ExtractArchive(const fs::path& directory, std::string& detail)
     if (!ok) {
         detail = "Failed extracting project configuration to directory " + downloadTarget.string() + ": " +
                  extractor->GetError();
-        LURN_LOG(LogLevel::Error, detail);
+        report.Log(LogLevel::Error, detail);
         return false;
     }
-    LURN_LOG(LogLevel::Info, "Project configuration archive successfully extracted.");
+    report.Log(LogLevel::Info, "Project configuration archive successfully extracted.");
     return true;
 }
 
@@ -464,14 +469,14 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
         const auto& parameters = request.GetParameters();
         if (const auto found = parameters.find("commissioningGuid"); found != parameters.end()) {
             if (found->second == current) {
-                LURN_LOG(LogLevel::Info, "EBO commissioning GUID has not changed, not exporting project.");
+                report.Log(LogLevel::Info, "EBO commissioning GUID has not changed, not exporting project.");
                 return NothingToSend{};
             }
-            LURN_LOG(LogLevel::Info, "EBO project export requested with commissioning GUID " + found->second +
-                                         ", current GUID is: " + current);
+            report.Log(LogLevel::Info, "EBO project export requested with commissioning GUID " + found->second +
+                                           ", current GUID is: " + current);
         } else {
-            LURN_LOG(LogLevel::Info, "EBO project export requested without commissioning GUID, current GUID is: " +
-                                         current);
+            report.Log(LogLevel::Info,
+                       "EBO project export requested without commissioning GUID, current GUID is: " + current);
         }
         const fs::path directory = GetActiveDirectory();
         const fs::path projects = directory / "projects";
@@ -481,7 +486,7 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
         }
         if (fs::is_empty(projects, ec))
             return refuse(LogLevel::Warning, "Project is empty.");
-        LURN_LOG(LogLevel::Info, "Started sending project configuration from directory " + Quoted(directory));
+        report.Log(LogLevel::Info, "Started sending project configuration from directory " + Quoted(directory));
 
         std::unique_ptr<ExportStream> stream;
         if (entry->type == StreamContentType::Zip)
@@ -498,7 +503,7 @@ Configuration::IOperationCallback::ExportResult EboDownload::OperExport(ErrorMes
         return Stream{std::move(stream), entry->type, "export", false};
     } catch (...) {
         guard.reset();
-        LURN_LOG(LogLevel::Error, "Unknown exception.");
+        report.Log(LogLevel::Error, "Unknown exception.");
         return Error{"Unknown exception."};
     }
 }

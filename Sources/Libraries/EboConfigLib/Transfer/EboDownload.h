@@ -43,8 +43,8 @@ public:
     void UpdateStateFile() const override;
 
     // IOperationCallback
-    bool OperImport(ErrorMessageContainer& messages, const HttpRequest& request, Configuration::OperationState state,
-                    Configuration::Payload payload) override;
+    [[nodiscard]] bool OperImport(ErrorMessageContainer& messages, const HttpRequest& request,
+                                  Configuration::OperationState state, Configuration::Payload payload) override;
     ExportResult OperExport(ErrorMessageContainer& messages, const HttpRequest& request,
                             const RequestedContentTypes& types) override;
     void OperImportCleanup() override;
@@ -54,9 +54,9 @@ public:
     const boost::filesystem::path& GetStateFile() const { return stateFile; }
 
     // The import's steps.
-    bool WriteToArchive(const boost::filesystem::path& directory, const unsigned char* data, unsigned length,
-                        ErrorMessageContainer& messages);
-    bool ExtractArchive(const boost::filesystem::path& directory, std::string& detail);
+    [[nodiscard]] bool WriteToArchive(const boost::filesystem::path& directory, const unsigned char* data,
+                                      unsigned length, ErrorMessageContainer& messages);
+    [[nodiscard]] bool ExtractArchive(const boost::filesystem::path& directory, std::string& detail);
     void SetConfiguring(bool configuring);
 
 private:
@@ -65,11 +65,11 @@ private:
     static void RemoveStaleSpools(const std::vector<boost::filesystem::path>& spools);
     void UpdateActiveInactiveDirectories();
     // The steps of OperImport, reporting under its name.
-    bool StartImport(ErrorMessageContainer& messages, const Reporter& report, const HttpRequest& request,
-                     const boost::filesystem::path& directory, Configuration::Payload payload);
-    bool FinishImport(ErrorMessageContainer& messages, const Reporter& report, const boost::filesystem::path& directory,
-                      Configuration::Payload payload);
-    bool AbortImport(const Reporter& report, const boost::filesystem::path& directory);
+    [[nodiscard]] bool StartImport(ErrorMessageContainer& messages, const Reporter& report, const HttpRequest& request,
+                                   const boost::filesystem::path& directory, Configuration::Payload payload);
+    [[nodiscard]] bool FinishImport(ErrorMessageContainer& messages, const Reporter& report,
+                                    const boost::filesystem::path& directory, Configuration::Payload payload);
+    [[nodiscard]] bool AbortImport(const Reporter& report, const boost::filesystem::path& directory);
 
     std::uint32_t activeIndex = 0;
     boost::filesystem::path baseDirectory;

@@ -48,6 +48,7 @@ int ExitCode(int status)
 // relative names into archive, readable by its owner only.
 bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& archive)
 {
+    const Reporter report(__func__);
     Pipe errors;
     IoRedirection io;
     io.err = errors.WriteFd();
@@ -67,17 +68,18 @@ bool CreateTempProjectBackup(const fs::path& projectDirectory, const fs::path& a
     }
     const int status = zip.Wait();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        LURN_LOG(LogLevel::Warning,
-                 "Zip command ended with exit code " + std::to_string(ExitCode(status)) + ": " + errorText);
+        report.Log(LogLevel::Warning,
+                   "Zip command ended with exit code " + std::to_string(ExitCode(status)) + ": " + errorText);
         return false;
     }
-    LURN_LOG(LogLevel::Trace, "Created temporary project backup at " + Quote(archive));
+    report.Log(LogLevel::Trace, [&] { return "Created temporary project backup at " + Quote(archive); });
     return true;
 }
 
 // Writes the info file under a temporary name and renames it into place.
 bool CreateInfoXml(const fs::path& store)
 {
+    const Reporter report(__func__);
     const fs::path info = store / EboProjectBackup::infoName;
 
     pugi::xml_document document;
@@ -89,11 +91,11 @@ bool CreateInfoXml(const fs::path& store)
     project.append_child("FileName").text() = "project1.ebo";
     project.append_child("StoreDate").text() = AMO::Time::ToString(AMO::Time::NowSys(), "%m.%d.%Y %H:%M:%S").c_str();
 
-    LURN_LOG(LogLevel::Trace, std::string("Creating ") + "info.xml" + " file at " + Quote(info));
+    report.Log(LogLevel::Trace, [&] { return std::string("Creating ") + "info.xml" + " file at " + Quote(info); });
     std::ostringstream text;
     document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
     if (!ReplaceFileContent(boost::filesystem::path(info.string()), text.str(), 0600)) {
-        LURN_LOG(LogLevel::Error, "Failed to save " + Quote(info));
+        report.Log(LogLevel::Error, "Failed to save " + Quote(info));
         return false;
     }
     return true;
@@ -138,14 +140,15 @@ void MoveInto(const fs::path& file, const fs::path& target)
 // made.
 bool BackupFolder(const fs::path& folder, bool ownerOnly)
 {
+    const Reporter report(__func__);
     std::error_code ec;
     const auto status = fs::symlink_status(folder, ec);
     if (fs::is_symlink(status)) {
-        LURN_LOG(LogLevel::Error, Quote(folder) + " is a symbolic link; no backup is made there.");
+        report.Log(LogLevel::Error, Quote(folder) + " is a symbolic link; no backup is made there.");
         return false;
     }
     if (!fs::is_directory(status) && !fs::create_directories(folder, ec) && !fs::is_directory(folder, ec)) {
-        LURN_LOG(LogLevel::Error, "Cannot create " + Quote(folder) + ": " + ec.message());
+        report.Log(LogLevel::Error, "Cannot create " + Quote(folder) + ": " + ec.message());
         return false;
     }
     if (ownerOnly)
@@ -177,17 +180,18 @@ bool EboProjectBackup::RestoreLocalBackup(const fs::path& target)
 
 bool EboProjectBackup::CreateLocalBackup(const fs::path& projectDirectory)
 {
+    const Reporter report(__func__);
     std::error_code ec;
     if (!fs::is_directory(projectDirectory, ec))
         return false;
-    LURN_LOG(LogLevel::Info, "Creating local project backup for " + Quote(projectDirectory));
+    report.Log(LogLevel::Info, "Creating local project backup for " + Quote(projectDirectory));
 
     const fs::path temporaryDirectory(DevicePath(DeviceConfig::GetInstance().tempDirectory).string());
     if (!BackupFolder(temporaryDirectory, false))
         return false;
     const fs::path temporaryArchive = temporaryDirectory / "project.zip";
     if (fs::exists(fs::symlink_status(temporaryArchive, ec))) {
-        LURN_LOG(LogLevel::Trace, "Removing old " + Quote(temporaryArchive));
+        report.Log(LogLevel::Trace, [&] { return "Removing old " + Quote(temporaryArchive); });
         fs::remove(temporaryArchive);
     }
     if (!CreateTempProjectBackup(projectDirectory, temporaryArchive))

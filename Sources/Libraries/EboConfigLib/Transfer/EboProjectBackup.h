@@ -13,11 +13,11 @@ public:
     static constexpr const char* infoName = "aW5mby54bWw=";      // "info.xml"
 
     // True when the store holds the archive.
-    static bool CheckProjectBackupExists();
+    [[nodiscard]] static bool CheckProjectBackupExists();
     // Unpacks the stored archive into target (created when missing).
-    static bool RestoreLocalBackup(const std::filesystem::path& target);
+    [[nodiscard]] static bool RestoreLocalBackup(const std::filesystem::path& target);
     // Stores projectDirectory as the backup, replacing the previous one.
-    static bool CreateLocalBackup(const std::filesystem::path& projectDirectory);
+    [[nodiscard]] static bool CreateLocalBackup(const std::filesystem::path& projectDirectory);
 };
 
 } // namespace Lurn

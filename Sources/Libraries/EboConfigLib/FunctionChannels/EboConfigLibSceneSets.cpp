@@ -98,7 +98,8 @@ bool EboConfigLib::ProcessSceneSet(const ChannelInfo& entry)
             return false;
         }
     }
-    ConfigureSceneChannelLinkDP(channel, controller, channelNode);
+    // A broken link list is reported as an error; the scenes stay usable.
+    (void)ConfigureSceneChannelLinkDP(channel, controller, channelNode);
     return true;
 }
 

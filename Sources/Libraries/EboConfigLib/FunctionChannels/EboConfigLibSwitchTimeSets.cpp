@@ -80,7 +80,8 @@ bool EboConfigLib::ProcessSwitchTimeSet(const ChannelInfo& entry)
         dp->SetEnabled(channel.IsEnabled());
         dp->SetVisible(channel.IsVisible());
     }
-    ConfigureSceneChannelLinkDP(opened.channel, controller, opened.channelNode);
+    // A broken link list is reported as an error; the timers stay usable.
+    (void)ConfigureSceneChannelLinkDP(opened.channel, controller, opened.channelNode);
     return true;
 }
 

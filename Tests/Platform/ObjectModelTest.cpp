@@ -261,6 +261,23 @@ TEST_F(ObjectModel, EmptyParameterSetsAndMetadataAnswerAsFilledOnes)
     EXPECT_TRUE(object->MetaData().empty());
     object->SetMetaData("k", "v");
     EXPECT_EQ(object->GetMetaData("k"), "v");
+
+    // Objects given the same first entry may share it; a change to one
+    // reaches no other.
+    const auto first = Object("First");
+    const auto second = Object("Second");
+    const auto third = Object("Third");
+    for (const auto& o : {first, second, third})
+        o->SetMetaData("Mark", "true");
+    second->SetMetaData("Mark", "false");
+    third->SetMetaData("Other", "1");
+    EXPECT_TRUE(first->RemoveMetaData("Mark"));
+    EXPECT_EQ(first->GetMetaData("Mark"), std::nullopt);
+    EXPECT_EQ(second->GetMetaData("Mark"), "false");
+    EXPECT_EQ(third->GetMetaData("Mark"), "true");
+    EXPECT_EQ(third->GetMetaData("Other"), "1");
+    EXPECT_EQ(second->MetaData().size(), 1u);
+    EXPECT_EQ(first->GetMetaData("Other"), std::nullopt);
 }
 
 // The value properties of a data point keep no empty text, and read the

@@ -345,3 +345,29 @@ TEST(PlatformUrns, DataPointsByTheirChannelsUrn)
 }
 
 } // namespace
+
+namespace {
+
+// Channels and views of one type hold one copy of the type URN; each text
+// reads back as given, also once many texts have come and gone.
+TEST(SharedTexts, SameTextOneCopy)
+{
+    const SharedText first("de.lurn.schema.channels.Switch");
+    const SharedText second(std::string("de.lurn.schema.channels.Switch"));
+    const SharedText other("de.lurn.schema.channels.Dimmer");
+    EXPECT_EQ(&first.Get(), &second.Get());
+    EXPECT_EQ(other, "de.lurn.schema.channels.Dimmer");
+    EXPECT_TRUE(SharedText("").empty());
+    EXPECT_EQ(SharedText().Get(), "");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<SharedText> texts;
+        for (int i = 0; i < 200; ++i)
+            texts.emplace_back("type." + std::to_string(round % 2) + "." + std::to_string(i));
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(texts[i], "type." + std::to_string(round % 2) + "." + std::to_string(i));
+    }
+    EXPECT_EQ(first, "de.lurn.schema.channels.Switch");
+    EXPECT_EQ(&SharedText("de.lurn.schema.channels.Switch").Get(), &first.Get());
+}
+
+} // namespace

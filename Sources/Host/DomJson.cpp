@@ -90,7 +90,7 @@ nlohmann::json ProjectDetails(const AmoObject& object)
         details["users"] = g->Users();
     if (auto* v = dynamic_cast<const AmoChannelView*>(&object)) {
         details["channelId"] = v->channelId;
-        details["channelTypeUrn"] = v->channelTypeUrn;
+        details["channelTypeUrn"] = v->channelTypeUrn.Get();
         details["viewUrn"] = v->urn;
         details["iconId"] = v->iconId;
         details["userRestricted"] = v->userRestricted;

@@ -340,6 +340,23 @@ TEST_F(ObjectModel, EmptyParameterSetsAndMetadataAnswerAsFilledOnes)
     EXPECT_TRUE(object->MetaData().empty());
     object->SetMetaData("k", "v");
     EXPECT_EQ(object->GetMetaData("k"), "v");
+
+    // Objects given the same first entry may share it; a change to one
+    // reaches no other.
+    const auto first = Object("First");
+    const auto second = Object("Second");
+    const auto third = Object("Third");
+    for (const auto& o : {first, second, third})
+        o->SetMetaData("Mark", "true");
+    second->SetMetaData("Mark", "false");
+    third->SetMetaData("Other", "1");
+    EXPECT_TRUE(first->RemoveMetaData("Mark"));
+    EXPECT_EQ(first->GetMetaData("Mark"), std::nullopt);
+    EXPECT_EQ(second->GetMetaData("Mark"), "false");
+    EXPECT_EQ(third->GetMetaData("Mark"), "true");
+    EXPECT_EQ(third->GetMetaData("Other"), "1");
+    EXPECT_EQ(second->MetaData().size(), 1u);
+    EXPECT_EQ(first->GetMetaData("Other"), std::nullopt);
 }
 
 // The value properties of a data point keep no empty text, and read the
@@ -404,6 +421,32 @@ TEST(PlatformUrns, DataPointsByTheirChannelsUrn)
         EXPECT_EQ(platform.GetObjectByUrn_ptr(urn), expected) << urn;
         EXPECT_EQ(platform.GetObjectIdByUrn(urn), expected ? expected->GetObjectID() : AMO_INVALID_ID) << urn;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Channels and views of one type hold one copy of the type URN; each text
+// reads back as given, also once many texts have come and gone.
+TEST(SharedTexts, SameTextOneCopy)
+{
+    const SharedText first("de.lurn.schema.channels.Switch");
+    const SharedText second(std::string("de.lurn.schema.channels.Switch"));
+    const SharedText other("de.lurn.schema.channels.Dimmer");
+    EXPECT_EQ(&first.Get(), &second.Get());
+    EXPECT_EQ(other, "de.lurn.schema.channels.Dimmer");
+    EXPECT_TRUE(SharedText("").empty());
+    EXPECT_EQ(SharedText().Get(), "");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<SharedText> texts;
+        for (int i = 0; i < 200; ++i)
+            texts.emplace_back("type." + std::to_string(round % 2) + "." + std::to_string(i));
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(texts[i], "type." + std::to_string(round % 2) + "." + std::to_string(i));
+    }
+    EXPECT_EQ(first, "de.lurn.schema.channels.Switch");
+    EXPECT_EQ(&SharedText("de.lurn.schema.channels.Switch").Get(), &first.Get());
 }
 
 } // namespace

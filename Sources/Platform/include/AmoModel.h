@@ -7,6 +7,7 @@
 #include "AmoMapEntries.h"
 #include "AmoValue.h"
 #include "KnxTypes.h"
+#include "SharedText.h"
 #include "SparseText.h"
 
 #include <string>
@@ -157,7 +158,7 @@ public:
     }
     AmoIdArray& DataPoints() { return dataPoints; }
     const AmoIdArray& DataPoints() const { return dataPoints; }
-    std::string channelTypeUrn;
+    SharedText channelTypeUrn;
     std::weak_ptr<AmoDevice> device;
     std::weak_ptr<AmoComponent> component;
     void SetFieldHandler(std::string handler) { fieldHandler = std::move(handler); }

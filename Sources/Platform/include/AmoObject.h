@@ -46,7 +46,11 @@ public:
     std::optional<std::string> GetMetaData(std::string_view key) const;
     void SetMetaData(const std::string& key, std::string value);
     bool RemoveMetaData(std::string_view key);
-    void ClearMetaData() { metaData.reset(); }
+    void ClearMetaData()
+    {
+        metaData.reset();
+        metaDataShared = false;
+    }
     const MetaDataMap& MetaData() const;
 
     // The object's own shared pointer, converted. A wrong type gives an
@@ -67,12 +71,18 @@ public:
     void MarkNameIndexed() const { nameIndexed = true; }
 
 private:
+    // Gives the object a map of its own before a change.
+    void OwnMetaData();
     std::uint32_t type;
     std::uint32_t id;
     std::string name;
     mutable bool nameIndexed = false;
-    // Most objects carry none: the map is made by the first entry.
-    std::unique_ptr<MetaDataMap> metaData;
+    // The map is shared with other objects: a change copies it first.
+    bool metaDataShared = false;
+    // Most objects carry none, and many the same single entry: the map is
+    // made by the first entry, or shared with the object that was last
+    // given the same first entry.
+    std::shared_ptr<MetaDataMap> metaData;
 };
 
 template <class T>

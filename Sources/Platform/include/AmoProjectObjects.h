@@ -6,6 +6,8 @@
 
 #include "AmoLinkedIds.h"
 #include "AmoObject.h"
+#include "SharedText.h"
+#include "SparseText.h"
 #include "UserManager.h"
 
 #include <vector>
@@ -145,10 +147,10 @@ public:
     AmoChannelView(std::uint32_t id, std::string name) : AmoObject(AmoType::ChannelView, id, std::move(name)) {}
     using AmoObject::GetObjectID;
     std::uint32_t channelId = AMO_INVALID_ID;
-    std::string channelTypeUrn;
+    SharedText channelTypeUrn;
     std::string urn;
     std::int32_t iconId = -1;
-    std::string smartIndex;
+    SparseText smartIndex;
     std::string fullName;
     bool userRestricted = false;
     std::uint32_t timerChannelId = AMO_INVALID_ID;
@@ -177,9 +179,9 @@ public:
     }
     using AmoObject::GetObjectID;
     std::uint32_t channelId = AMO_INVALID_ID;
-    std::string channelTypeUrn;
+    SharedText channelTypeUrn;
     std::string urn;
-    std::string smartIndex;
+    SparseText smartIndex;
 };
 
 class AmoChannelMappings : public AmoEnum {
@@ -217,7 +219,7 @@ public:
     std::string subtype;
     std::int32_t iconId = 0;
     std::uint32_t parentId = AMO_INVALID_ID;
-    std::string smartIndex;
+    SparseText smartIndex;
 };
 
 class AmoGroup : public AmoObject {

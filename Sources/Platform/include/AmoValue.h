@@ -1,6 +1,8 @@
 #pragma once
 // Values of the object model: a value type and, when valid, a value of it.
 
+#include "SparseText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,6 +61,7 @@ public:
 private:
     AmoValueType type = AmoValueType_Unset;
     // Booleans as bool, integers and object ids as int64, floats as double,
-    // texts, dates and times as their text form.
-    std::variant<std::monostate, bool, std::int64_t, double, std::string> data;
+    // texts, dates and times as their text form (one pointer while the
+    // value is not a text).
+    std::variant<std::monostate, bool, std::int64_t, double, SparseText> data;
 };

@@ -7,9 +7,27 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <mutex>
 
 namespace {
 std::atomic<std::uint64_t> indexedRenames{0};
+
+// For each key, the single-entry map last made for an object's first entry:
+// an object whose first entry is the same shares it (a load marks every
+// channel alike). One map per key at most, kept only while in use.
+std::shared_ptr<AmoObject::MetaDataMap> SharedFirstEntry(const std::string& key, std::string value)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<AmoObject::MetaDataMap>> lastMade;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto& last = lastMade[key];
+    if (auto shared = last.lock(); shared && shared->begin()->second == value)
+        return shared;
+    auto made = std::make_shared<AmoObject::MetaDataMap>();
+    made->emplace(key, std::move(value));
+    last = made;
+    return made;
+}
 } // namespace
 
 AmoObject::AmoObject(std::uint32_t type, std::uint32_t id, std::string name)
@@ -53,20 +71,30 @@ std::optional<std::string> AmoObject::GetMetaData(std::string_view key) const
 
 void AmoObject::SetMetaData(const std::string& key, std::string value)
 {
-    if (!metaData)
-        metaData = std::make_unique<MetaDataMap>();
+    if (!metaData) {
+        metaData = SharedFirstEntry(key, std::move(value));
+        metaDataShared = true;
+        return;
+    }
+    OwnMetaData();
     (*metaData)[key] = std::move(value);
 }
 
 bool AmoObject::RemoveMetaData(std::string_view key)
 {
-    if (!metaData)
+    if (!metaData || metaData->find(key) == metaData->end())
         return false;
-    auto it = metaData->find(key);
-    if (it == metaData->end())
-        return false;
-    metaData->erase(it);
+    OwnMetaData();
+    metaData->erase(metaData->find(key));
     return true;
+}
+
+void AmoObject::OwnMetaData()
+{
+    if (!metaDataShared)
+        return;
+    metaData = std::make_shared<MetaDataMap>(*metaData);
+    metaDataShared = false;
 }
 
 std::string AmoObject::GetNameFromType(std::uint32_t type)

@@ -206,7 +206,7 @@ std::string AMOVALUE::ToString() const
                                 : std::to_chars(buffer, buffer + sizeof buffer, *d);
         return std::string(buffer, result.ptr);
     }
-    if (const std::string* s = std::get_if<std::string>(&data))
+    if (const SparseText* s = std::get_if<SparseText>(&data))
         return *s;
     return {};
 }

@@ -161,7 +161,7 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     if (!HasTexts(view, {{"name", &view.GetName()},
                          {"entity name", &view.entityName},
                          {"function URN", &view.urn},
-                         {"channel type", &view.channelTypeUrn},
+                         {"channel type", &view.channelTypeUrn.Get()},
                          {"channel URN", &channelUrn}},
                   report))
         return false;

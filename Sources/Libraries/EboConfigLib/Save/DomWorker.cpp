@@ -33,7 +33,7 @@ std::uint32_t DomWorker::FindParentId(std::uint32_t childId) const
 std::string DomWorker::FindGuidById(std::uint32_t id) const
 {
     const auto found = dom->guidIdMap.right.find(id);
-    return found == dom->guidIdMap.right.end() ? std::string() : found->second;
+    return found == dom->guidIdMap.right.end() ? std::string() : found->second.Text();
 }
 
 std::uint32_t DomWorker::FindIdByGuid(const std::string& guid) const

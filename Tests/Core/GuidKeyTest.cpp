@@ -43,8 +43,9 @@ TEST(GuidKey, ReadsBackAndComparesAsTheText)
         for (const char* b : texts) {
             EXPECT_EQ(GuidKey(a) == GuidKey(b), std::string(a) == b) << b;
             EXPECT_EQ(GuidKey(a) == std::string(b), std::string(a) == b) << b;
-            if (std::string(a) == b)
+            if (std::string(a) == b) {
                 EXPECT_EQ(hash_value(GuidKey(a)), hash_value(GuidKey(b)));
+            }
         }
     }
 }

@@ -6,8 +6,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <deque>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,6 +33,43 @@ std::string Extension(const std::string& name)
 {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Closes the descriptor it holds.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+// The folder `relative` below the open folder `at`, opened for reading with
+// no symbolic link on the way: one lookup where the kernel offers that,
+// otherwise one per element.
+Descriptor OpenBelow(Descriptor at, const fs::path& relative)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    open_how how{};
+    how.flags = flags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, at.fd, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return Descriptor(static_cast<int>(fd));
+    for (const fs::path& element : relative) {
+        at = Descriptor(::openat(at.fd, element.c_str(), flags));
+        if (at.fd < 0)
+            break;
+    }
+    return at;
 }
 
 } // namespace
@@ -124,39 +163,42 @@ public:
     struct PlainWay {
         std::uint32_t state;
         fs::path file;
+        Descriptor folder; // the file's folder, opened on the way down
     };
 
-    // The plain way down to the file, found by opening each directory on it
-    // from the one before (one lookup per entry) instead of listing it:
-    // opening it for reading refuses a link and an unreadable directory as
-    // the full descent does. On such a way a full descent would run no
+    // The plain way down to the file, found by opening the file's folder
+    // below the root in one lookup that refuses any link on the way, instead
+    // of listing each directory: opening the folder for reading refuses an
+    // unreadable one as the full descent does (the directories above it
+    // need only be searchable). On such a way a full descent would run no
     // handler before the file's and meet no failure. Empty for any other
     // way, which the full descent then takes.
     std::optional<PlainWay> FindPlainWay(const fs::path& relative) const
     {
-        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
         const To* row = FindRow(0, 'S', root);
         if (!Enters(row))
             return std::nullopt;
         std::uint32_t state = row->next;
-        // The root itself may be a link, as in the full descent.
-        Descriptor directory(::open(root.c_str(), flags));
+        // The rows along the way first: they need no lookup.
         fs::path current = root;
         for (const fs::path& element : relative.parent_path()) {
             current /= element;
             row = FindRow(state, 'D', current);
-            if (directory.fd < 0 || !Enters(row))
+            if (!Enters(row))
                 return std::nullopt;
-            directory = Descriptor(::openat(directory.fd, element.c_str(), flags | O_NOFOLLOW));
             state = row->next;
         }
+        // The root itself may be a link, as in the full descent.
+        Descriptor directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.fd >= 0 && relative.has_parent_path())
+            directory = OpenBelow(std::move(directory), relative.parent_path());
         struct stat status {};
         current /= relative.filename();
         if (directory.fd < 0 ||
             ::fstatat(directory.fd, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode))
             return std::nullopt;
-        return PlainWay{state, std::move(current)};
+        return PlainWay{state, std::move(current), std::move(directory)};
     }
 
     DirRecurser& self;
@@ -182,23 +224,6 @@ private:
 
     // The row lets the walker into the directory and runs nothing on the way.
     static bool Enters(const To* row) { return row && !row->handler && !row->cleanup && row->next != 0; }
-
-    // Closes the descriptor it holds.
-    struct Descriptor {
-        explicit Descriptor(int f) : fd(f) {}
-        Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-        Descriptor& operator=(Descriptor&& other) noexcept
-        {
-            std::swap(fd, other.fd);
-            return *this;
-        }
-        ~Descriptor()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-        int fd;
-    };
 
     mutable std::optional<fs::path> canonicalRoot;
 
@@ -266,6 +291,10 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
 
         if (const auto way = walk.FindPlainWay(relative)) {
             walk.frames.push_back(Frame{way->state, nullptr, fs::directory_iterator()});
+            struct Lend {
+                int& slot;
+                ~Lend() { slot = -1; }
+            } lend{handledFolder = way->folder.fd};
             walk.Match('F', way->file);
             return !walk.failed;
         }

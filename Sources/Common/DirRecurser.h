@@ -72,7 +72,15 @@ public:
     // with a log record, otherwise.
     [[nodiscard]] bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative);
 
+    // While a handler runs on the file of a Descend whose way down holds no
+    // link: an open descriptor of the file's folder, reached without
+    // following links, through which the handler may reach the file; -1
+    // otherwise.
+    int HandledFolder() const { return handledFolder; }
+
 private:
+    int handledFolder = -1;
+
     struct Frame;
     class Walk;
 };

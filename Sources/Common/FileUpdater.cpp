@@ -40,12 +40,19 @@ fs::path FileUpdater::MakeTempName(const fs::path& path)
     return TempFile::MakeName(path);
 }
 
-FileUpdater::FileUpdater(const fs::path& p) : path(p), output(nullptr)
+FileUpdater::FileUpdater(const fs::path& p) : FileUpdater(-1, p) {}
+
+FileUpdater::FileUpdater(int folderFd, const fs::path& p) : path(p), output(nullptr)
 {
     // The folder is looked up once; the file, its replacement and the
     // rename are reached relative to it.
-    if (path.has_parent_path())
-        folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (path.has_parent_path()) {
+        folder = folderFd;
+        if (folder < 0) {
+            folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ownsFolder = true;
+        }
+    }
     const int at = path.has_parent_path() ? folder : AT_FDCWD;
     const std::string name = path.has_parent_path() ? path.filename().string() : path.string();
     std::string content;
@@ -102,7 +109,7 @@ FileUpdater::~FileUpdater()
     if (outputBuffer)
         outputBuffer->close();
     temporary.reset(); // removes an uncommitted file through the folder
-    if (folder >= 0)
+    if (ownsFolder && folder >= 0)
         ::close(folder);
 }
 

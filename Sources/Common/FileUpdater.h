@@ -25,6 +25,10 @@ namespace Lurn {
 class FileUpdater {
 public:
     explicit FileUpdater(const boost::filesystem::path& path);
+    // The same with `folderFd` an open descriptor of the file's folder that
+    // stays open while the updater lives (the updater does not close it);
+    // -1 looks the folder up by the path.
+    FileUpdater(int folderFd, const boost::filesystem::path& path);
     ~FileUpdater();
     FileUpdater(const FileUpdater&) = delete;
     FileUpdater& operator=(const FileUpdater&) = delete;
@@ -44,6 +48,7 @@ public:
 
 private:
     int folder = -1; // the file's folder, open while the updater lives
+    bool ownsFolder = false;
     std::optional<TempFile> temporary;
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> outputBuffer;
 };

@@ -6,6 +6,7 @@
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,49 @@ private:
     std::unique_ptr<char[]> buffer;
     std::size_t filled = 0;
     std::size_t offset = 0;
+};
+
+// The names in a small folder with the types its listing gives them.
+class FolderNames {
+public:
+    // What TypeOf gives a name the folder does not hold.
+    static constexpr unsigned char absent = 0xFF;
+
+    // Reads the folder from the start of the descriptor and sets it back
+    // there; false when that fails. A folder that cannot be read or does
+    // not fit one block tells no names.
+    bool Read(int fd)
+    {
+        auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
+        const ssize_t n = ::getdents64(fd, buffer.get(), blockSize);
+        whole = n >= 0;
+        for (ssize_t at = 0; whole && at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+            at += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..")
+                entries.emplace_back(name, entry->d_type);
+        }
+        whole = whole && (n == 0 || ::getdents64(fd, buffer.get(), blockSize) == 0);
+        std::sort(entries.begin(), entries.end());
+        // The folder's own listing reads the descriptor next.
+        return ::lseek(fd, 0, SEEK_SET) == 0;
+    }
+
+    // DT_UNKNOWN when the folder tells no names.
+    unsigned char TypeOf(std::string_view name) const
+    {
+        if (!whole)
+            return DT_UNKNOWN;
+        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                            [](const auto& entry, std::string_view n) { return entry.first < n; });
+        return found != entries.end() && found->first == name ? found->second : absent;
+    }
+
+private:
+    static constexpr std::size_t blockSize = 8 * 1024;
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    bool whole = false;
 };
 
 } // namespace Detail
@@ -459,8 +504,19 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
 {
     if (iterationType == Flat) {
         if (held)
-            if (const std::size_t below = BelowOffset(directory.native(), path.native()))
-                return FlatLoader(held->Fd(), path.c_str() + below, path);
+            if (const std::size_t below = BelowOffset(directory.native(), path.native())) {
+                const char* name = path.c_str() + below;
+                // What the listing tells spares the open: the answers are
+                // those the open gives for the same entry.
+                switch (ListedType(name)) {
+                case DT_UNKNOWN:
+                case DT_DIR: break;
+                case DT_LNK: NotFollowed(path); return nullptr;
+                default: return nullptr; // not there, or no folder
+                }
+                if (held)
+                    return FlatLoader(held->Fd(), name, path);
+            }
         return FlatLoader(AT_FDCWD, path.c_str(), path);
     }
     const fs::file_status status = Status(path);
@@ -469,6 +525,28 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
+}
+
+unsigned char XmlFileLoader::ListedType(const char* name) const
+{
+    // Only a name right in the folder (not the folder itself or its
+    // parent), and only before the folder's own listing has started
+    // reading the descriptor.
+    const std::string_view text(name);
+    if (listed || text == "." || text == ".." || text.find('/') != std::string_view::npos ||
+        (!names && ++lookups < 2))
+        return DT_UNKNOWN;
+    if (!names) {
+        auto read = std::make_shared<Detail::FolderNames>();
+        if (!read->Read(held->Fd())) {
+            // Left where it may not be at the start: the listing opens
+            // the folder anew.
+            held.reset();
+            return DT_UNKNOWN;
+        }
+        names = std::move(read);
+    }
+    return names->TypeOf(name);
 }
 
 std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* name, const fs::path& path)

@@ -21,6 +21,7 @@ namespace Lurn {
 
 namespace Detail {
 class OpenFolder;
+class FolderNames;
 }
 
 class IXmlFileLoader {
@@ -87,13 +88,21 @@ private:
     // A flat loader on the folder `name` in the folder descriptor `at`, which
     // is `path`; none when it is no folder.
     static std::unique_ptr<IXmlFileLoader> FlatLoader(int at, const char* name, const boost::filesystem::path& path);
+    // The type that a listing of the held folder gives its entry `name`;
+    // DT_UNKNOWN when the listing does not tell.
+    unsigned char ListedType(const char* name) const;
 
     boost::filesystem::path directory;
     IterationType type;
     // The folder that Directory opened: the first listing reads it, and
     // Directory and File's iterators open what lies below it relative to it.
-    std::shared_ptr<Detail::OpenFolder> held;
+    mutable std::shared_ptr<Detail::OpenFolder> held;
     mutable bool listed = false;
+    // The held folder's names, read at the second lookup of a name in it
+    // (one lookup costs less than a listing): a folder asked for several
+    // optional subfolders is read once instead of each being opened.
+    mutable int lookups = 0;
+    mutable std::shared_ptr<const Detail::FolderNames> names;
 };
 
 // Walks every regular ".xml" entry of a loader in its order; the visitor

@@ -2,6 +2,7 @@
 
 #include "StandInFixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using Lurn::FileUpdater;
@@ -117,6 +118,27 @@ TEST(FileUpdater, FailedRenameRaisesAndRemovesTheTemporaryFile)
     EXPECT_THROW((void)updater.Finish(), fs::filesystem_error); // raises, answers nothing
     // Gone at once, not only with the updater.
     EXPECT_EQ(TempFiles(dir.path), 0u);
+}
+
+// Given the folder's descriptor, the updater reaches the file through it,
+// not through the path, and leaves the descriptor open for its owner.
+TEST(FileUpdater, FolderDescriptorIsUsedAndLeftOpen)
+{
+    TempDir dir;
+    WriteFile(dir.path / "folder" / "a.xml", "old");
+    const int folder = ::open((dir.path / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    fs::rename(dir.path / "folder", dir.path / "moved");
+    for (const char* content : {"new", "newer"}) {
+        FileUpdater updater(folder, dir.path / "folder" / "a.xml");
+        EXPECT_TRUE(updater.input.good());
+        updater.output << content;
+        EXPECT_TRUE(updater.Finish());
+        EXPECT_EQ(ReadFile(dir.path / "moved" / "a.xml"), content);
+    }
+    EXPECT_NE(::fcntl(folder, F_GETFD), -1);
+    EXPECT_EQ(TempFiles(dir.path / "moved"), 0u);
+    ::close(folder);
 }
 
 } // namespace

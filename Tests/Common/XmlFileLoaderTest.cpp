@@ -289,4 +289,50 @@ TEST(XmlFileLoader, RecursiveOrderIsDepthFirst)
     EXPECT_EQ(order, (std::vector<std::string>{"d", "d/inner.xml"}));
 }
 
+// A loader asked for several names in its open folder reads the folder once
+// and answers from that listing: a folder is found and lists what it holds,
+// a file, a link and a missing name give no loader (the link is recorded and
+// not followed), and the folder's own listing still gives every entry.
+TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
+{
+    TempDir dir;
+    TempDir outside;
+    WriteFile(outside.path / "o.xml", "<outside/>");
+    WriteFile(dir.path / "x" / "sub" / "s.xml", "<inside/>");
+    WriteFile(dir.path / "x" / "plain.xml", "<plain/>");
+    fs::create_directory_symlink(outside.path, dir.path / "x" / "link");
+    const struct {
+        const char* name;
+        const char* first; // the first file of the folder's loader; nullptr: none
+    } cases[] = {
+        {"missing", nullptr}, {"sub", "s.xml"}, {"plain.xml", nullptr}, {"link", nullptr}, {"sub", "s.xml"},
+    };
+    const XmlFileLoader root(dir.path);
+    const auto x = root.Directory(dir.path / "x");
+    ASSERT_NE(x, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            StandIn::LogSink::Instance().Clear();
+            StandIn::LogSink::Instance().SetMinLevel(0);
+            const auto folder = x->Directory(dir.path / "x" / c.name);
+            if (!c.first) {
+                EXPECT_EQ(folder, nullptr);
+            } else {
+                ASSERT_NE(folder, nullptr);
+                auto entry = folder->begin();
+                ASSERT_TRUE(*entry != *folder->end());
+                EXPECT_EQ(entry->Path().filename(), c.first);
+            }
+            EXPECT_EQ(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "x" / "link").string()),
+                      std::string_view(c.name) == "link");
+        }
+    }
+    std::set<std::string> listed;
+    auto it = x->begin();
+    for (auto end = x->end(); *it != *end; ++*it)
+        listed.insert(it->Path().filename().string());
+    EXPECT_EQ(listed, (std::set<std::string>{"sub", "plain.xml", "link"}));
+}
+
 } // namespace

@@ -67,6 +67,10 @@ public:
     int Wait();
 
 private:
+    // Starts the child with posix_spawn; false when that refused.
+    bool Spawn(const std::string& program, const std::vector<char*>& argv, const std::string& directory,
+               const int (&sources)[3], const int (&targets)[3]);
+
     pid_t pid = -1;
     std::optional<int> status;
 };

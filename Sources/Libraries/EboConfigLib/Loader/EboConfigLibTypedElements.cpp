@@ -79,20 +79,24 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
 
     return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
-        if (auto children = file.Directory(folder / "typedelements"); children && !ProcessTypedElements(*children, *element))
+        // The element's own folder is opened once, and its optional
+        // subfolders are looked up in it (a link in its place is not
+        // followed).
+        const auto own = file.Directory(folder);
+        const auto subfolder = [&](const char* name) { return own ? own->Directory(folder / name) : nullptr; };
+        if (auto children = subfolder("typedelements"); children && !ProcessTypedElements(*children, *element))
             return false;
         for (const char* name : {"channelviews", "tradechannelviews", "locationchannelviews"})
-            if (auto views = file.Directory(folder / name); views && !ProcessTypedElementChannelViews(*views, *element))
+            if (auto views = subfolder(name); views && !ProcessTypedElementChannelViews(*views, *element))
                 return false;
-        if (auto views = file.Directory(folder / "profilechannelviews")) {
+        if (auto views = subfolder("profilechannelviews")) {
             if (!ProcessTypedElementChannelViews(*views, *element))
                 return false;
         } else if (userProfile) {
             AddTypedElement(element);
         }
-        if (type == "Location")
-            if (auto own = file.Directory(folder))
-                ProcessLocationAssociations(*own, *element, entityId);
+        if (type == "Location" && own)
+            ProcessLocationAssociations(*own, *element, entityId);
         return true;
     });
 }

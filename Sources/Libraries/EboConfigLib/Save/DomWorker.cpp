@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 namespace fs = boost::filesystem;
 
@@ -97,10 +98,37 @@ bool DomWorker::IsGuidText(std::string_view text)
     return true;
 }
 
+namespace {
+
+// True for a path text already in lexically normal form that joins and
+// compares as text: not empty, no empty, "." or ".." element and no
+// separator at either end (so neither "/" nor a network root).
+bool IsNormalText(std::string_view text)
+{
+    if (text.empty() || text.back() == '/' || text.starts_with("//"))
+        return false;
+    std::size_t start = text.front() == '/' ? 1 : 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view element = text.substr(start, end - start);
+        if (element.empty() || element == "." || element == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 fs::path DomWorker::Inside(const fs::path& relative) const
 {
     if (relative.empty() || relative.has_root_path())
         return {};
+    // Both sides normal: the join is normal and lies inside.
+    if (IsNormalText(relative.native()) && IsNormalText(dom->projectRoot.native()))
+        return fs::path(dom->projectRoot.native() + '/' + relative.native());
     const fs::path root = dom->projectRoot.lexically_normal();
     const fs::path full = (root / relative).lexically_normal();
     auto r = root.begin();
@@ -118,6 +146,13 @@ fs::path DomWorker::Inside(const fs::path& relative) const
 
 fs::path DomWorker::Relative(const fs::path& path) const
 {
+    // Both sides normal: a path inside starts with the root and a separator.
+    if (const std::string& root = dom->projectRoot.native(); IsNormalText(path.native()) && IsNormalText(root)) {
+        const std::string& text = path.native();
+        if (text.size() > root.size() + 1 && text.compare(0, root.size(), root) == 0 && text[root.size()] == '/')
+            return fs::path(text.substr(root.size() + 1));
+        return {};
+    }
     const fs::path normal = path.lexically_normal();
     fs::path relative = normal.lexically_relative(dom->projectRoot.lexically_normal());
     // Inside refuses a relative part that climbs out by ".." (a sibling

@@ -133,7 +133,9 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions();
 
 // Rewrites one project file through the rewriter of its kind: the file is
 // replaced only when it parsed and the new content was written whole. False
-// (logged) when it was left as it was.
-[[nodiscard]] bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom);
+// (logged) when it was left as it was. `folder`, when not -1, is an open
+// descriptor of the file's folder through which the file is reached.
+[[nodiscard]] bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom,
+                               int folder = -1);
 
 } // namespace Lurn::Ebo

@@ -9,8 +9,14 @@
 #include "Core/IEboDownload.h"
 #include "Core/IEboSave.h"
 #include "Core/IdMaps.h"
+#include "Core/XmlValues.h"
 #include "Lifecycle/DeviceResetConfig.h"
 #include "FunctionChannels/FunctionChannelLists.h"
+#include "Loader/AssociationFiles.h"
+#include "Loader/Components.h"
+#include "Loader/ParameterSets.h"
+#include "Loader/TypedElements.h"
+#include "Loader/Users.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"
@@ -121,11 +127,11 @@ public:
     [[nodiscard]] bool ResetUserResetFlags();
     [[nodiscard]] bool CreateDomFromActiveDirectory();
 
-    // Load messages and XML value helpers.
+    // Load messages and XML value helpers (the helpers are Core's).
     void AddMessageToContainer(const std::string& text, bool warning);
     void AddLoadFromXmlError(const std::string& file);
-    static std::string GetValueFromXml(pugi::xml_node element, const char* name, bool optional);
-    [[nodiscard]] static bool BoolStringToBoolValue(std::string_view text);
+    static constexpr auto& GetValueFromXml = Lurn::GetValueFromXml;
+    static constexpr auto& BoolStringToBoolValue = Lurn::BoolStringToBoolValue;
 
     // Registration with the platform.
     [[nodiscard]] bool SetConfigOperationCallback(IEboDownload& transfer);
@@ -155,7 +161,7 @@ public:
     // The data point folders of a channel of a device, in their order.
     [[nodiscard]] bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder,
                                                 AmoChannel& channel);
-    static boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file);
+    static constexpr auto& GetAppropriateDirectoryPath = Lurn::GetAppropriateDirectoryPath;
     [[nodiscard]] bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
     [[nodiscard]] bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
     // Steps of the walk that other parts provide.
@@ -186,12 +192,6 @@ public:
                                        const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
     [[nodiscard]] bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
                                                              const std::string& key, unsigned objectId);
-    static std::string RemoveNamespaceFromString(std::string text);
-    template <class T>
-    static std::shared_ptr<HasParameterSet> ParameterSetOf(const std::shared_ptr<T>& object)
-    {
-        return std::shared_ptr<HasParameterSet>(object, object.get());
-    }
     // "autoChannel" references of a channel view, queued until the view's
     // channel is known. A creator made without a target registers with the
     // helper for its lifetime and receives the references that the
@@ -237,7 +237,6 @@ public:
     };
     // Components of a sub-device, their channels and channel references.
     [[nodiscard]] bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
-    static std::optional<std::string> GetLogicalNameFromFile(const FileIterator& file);
     [[nodiscard]] bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
                                                 bool generic);
     [[nodiscard]] bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
@@ -273,8 +272,6 @@ public:
     [[nodiscard]] bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
     void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
                                      const std::string& locationEntityId);
-    // Numbers the channel views below a typed element, depth first.
-    static void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map);
 
     // Data points of a channel.
     // (data points: further declarations)
@@ -499,7 +496,6 @@ private:
     // Users and rights: the project's users, groups and rights, the users'
     // "groups" folders (read once every user file is read), and whether a
     // filesystem error cut the users walk short (then nobody is deleted).
-    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
     EboUsers eboUsers;
     std::unordered_map<std::string, EboGroup> eboGroups;
     std::unordered_map<std::string, EboRight> eboRights;
@@ -514,7 +510,6 @@ private:
     ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
     std::vector<std::string> walkedComponentFolders;
     unsigned componentDepth = 0;
-    static constexpr unsigned MAX_COMPONENT_DEPTH = 16;
     std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
 
     // Typed elements and views: user profiles without channel views and the

@@ -4,6 +4,7 @@
 // deletion at the next commissioning.
 
 #include "Loader/ComponentWalk.h"
+#include "Loader/Components.h"
 #include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
@@ -14,7 +15,7 @@ namespace Lurn {
 
 using Walk::FileName;
 
-std::optional<std::string> EboConfigLib::GetLogicalNameFromFile(const FileIterator& file)
+std::optional<std::string> GetLogicalNameFromFile(const IXmlFileLoader::IIterator& file)
 {
     const auto document = file.Load();
     if (!document)

@@ -4,6 +4,7 @@
 // are referred to from the view's channel. Problems here are logged only.
 
 #include "Loader/WalkSupport.h"
+#include "Loader/ParameterSets.h"
 #include "Core/ConfigurationNamespace.h"
 
 #include "AmoModel.h"
@@ -31,7 +32,7 @@ void WriteParameter(HasParameterSet& parameters, const std::string& set, const s
 
 } // namespace
 
-std::string EboConfigLib::RemoveNamespaceFromString(std::string text)
+std::string RemoveNamespaceFromString(std::string text)
 {
     return std::string(Ebo::WithoutConfPrefix(text));
 }

@@ -14,7 +14,9 @@
 #include "FunctionChannels/FunctionChannelLists.h"
 #include "Loader/AssociationFiles.h"
 #include "Loader/Components.h"
+#include "Loader/Devices.h"
 #include "Loader/ParameterSets.h"
+#include "Loader/ProjectWalk.h"
 #include "Loader/TypedElements.h"
 #include "Loader/Users.h"
 #include "XmlFileLoader.h"
@@ -78,25 +80,12 @@ class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IP
 public:
     using ChannelInfo = Lurn::ChannelInfo;
 
-    // One device of the project, by its entity id in the device map.
-    struct DeviceInfo {
-        std::string logicalName;
-        std::string deviceType;
-        std::string firmwareVersion;
-    };
-
+    using DeviceInfo = Lurn::DeviceInfo;
     using EboUser = Lurn::EboUser;
-
-    struct EboGroup {
-        std::string logicalName;
-    };
-
-    struct EboRight {
-        std::string logicalName;
-    };
-
-    // KNX switch of the project.
-    enum KnxStackState : std::uint8_t { KnxStackEnabled = 0, KnxStackDisabled = 1, KnxStackNotGiven = 2 };
+    using EboGroup = Lurn::EboGroup;
+    using EboRight = Lurn::EboRight;
+    using KnxStackState = Lurn::KnxStackState;
+    using enum Lurn::KnxStackState;
 
     EboConfigLib();
     ~EboConfigLib() override;
@@ -140,13 +129,7 @@ public:
     // The project walk.
     using FileIterator = IXmlFileLoader::IIterator;
 
-    // One End of an association file.
-    struct AssociationEntry {
-        std::string href;
-        std::string cat;
-        std::string uid;
-        std::string sortindex;
-    };
+    using AssociationEntry = Lurn::AssociationEntry;
 
     [[nodiscard]] bool ProcessProjects(const IXmlFileLoader& projects);
     [[nodiscard]] bool ProcessProject(const FileIterator& file);
@@ -192,49 +175,9 @@ public:
                                        const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
     [[nodiscard]] bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
                                                              const std::string& key, unsigned objectId);
-    // "autoChannel" references of a channel view, queued until the view's
-    // channel is known. A creator made without a target registers with the
-    // helper for its lifetime and receives the references that the
-    // parameter reader meets; one made with a target receives none.
-    class ParameterSetReferenceCreator;
-    class ParameterSetReferenceCreatorHelper {
-    public:
-        ParameterSetReferenceCreator Create(HasParameterSet& object, unsigned id,
-                                            const std::shared_ptr<HasParameterSet>& target);
-        [[nodiscard]] bool AddReferenceAttributes(const std::string& set, const std::string& key,
-                                                  std::string_view referencedSet, std::string_view referencedKey);
-
-    private:
-        friend class ParameterSetReferenceCreator;
-        ParameterSetReferenceCreator* creator = nullptr;
-        bool registered = false;
-    };
-    class ParameterSetReferenceCreator {
-    public:
-        struct ReferenceAttributes {
-            std::string set;
-            std::string key;
-            std::string referencedSet;
-            std::string referencedKey;
-        };
-        ParameterSetReferenceCreator(HasParameterSet& object, unsigned id,
-                                     const std::shared_ptr<HasParameterSet>& target,
-                                     ParameterSetReferenceCreatorHelper& helper);
-        ~ParameterSetReferenceCreator();
-        ParameterSetReferenceCreator(const ParameterSetReferenceCreator&) = delete;
-        ParameterSetReferenceCreator& operator=(const ParameterSetReferenceCreator&) = delete;
-        void Add(const std::string& set, const std::string& key, std::string referencedSet, std::string referencedKey);
-        // Creates every queued reference against the target and empties the queue.
-        void Create(unsigned id, const std::shared_ptr<HasParameterSet>& target);
-        [[nodiscard]] bool HasQueuedReferences() const { return !references.empty(); }
-
-    private:
-        HasParameterSet& object;
-        unsigned targetId = 0xFFFFFFFFu;
-        std::shared_ptr<HasParameterSet> target;
-        ParameterSetReferenceCreatorHelper& helper;
-        std::vector<ReferenceAttributes> references;
-    };
+    // "autoChannel" references of a channel view, queued until the view's channel is known.
+    using ParameterSetReferenceCreator = Lurn::ParameterSetReferenceCreator;
+    using ParameterSetReferenceCreatorHelper = Lurn::ParameterSetReferenceCreatorHelper;
     // Components of a sub-device, their channels and channel references.
     [[nodiscard]] bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
     [[nodiscard]] bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,

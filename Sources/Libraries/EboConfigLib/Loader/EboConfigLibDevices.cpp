@@ -128,7 +128,7 @@ void EboConfigLib::AddDevice(const std::string& entityId, DeviceInfo device)
     deviceMap.emplace(entityId, std::move(device));
 }
 
-std::map<std::string, EboConfigLib::DeviceInfo> EboConfigLib::GetDeviceMap() const
+std::map<std::string, DeviceInfo> EboConfigLib::GetDeviceMap() const
 {
     std::shared_lock lock(deviceMapMutex);
     return deviceMap;

@@ -147,9 +147,8 @@ bool EboConfigLib::ExtractParameterSetParameterReference(const pugi::xml_node& e
 
 // Delayed references.
 
-EboConfigLib::ParameterSetReferenceCreator
-EboConfigLib::ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object, unsigned id,
-                                                         const std::shared_ptr<HasParameterSet>& target)
+ParameterSetReferenceCreator ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object, unsigned id,
+                                                                        const std::shared_ptr<HasParameterSet>& target)
 {
     const Reporter report(__func__);
     if (registered)
@@ -157,10 +156,9 @@ EboConfigLib::ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object
     return ParameterSetReferenceCreator(object, id, target, *this);
 }
 
-bool EboConfigLib::ParameterSetReferenceCreatorHelper::AddReferenceAttributes(const std::string& set,
-                                                                              const std::string& key,
-                                                                              std::string_view referencedSet,
-                                                                              std::string_view referencedKey)
+bool ParameterSetReferenceCreatorHelper::AddReferenceAttributes(const std::string& set, const std::string& key,
+                                                                std::string_view referencedSet,
+                                                                std::string_view referencedKey)
 {
     if (!registered || !creator)
         return false;
@@ -168,7 +166,7 @@ bool EboConfigLib::ParameterSetReferenceCreatorHelper::AddReferenceAttributes(co
     return true;
 }
 
-EboConfigLib::ParameterSetReferenceCreator::ParameterSetReferenceCreator(
+ParameterSetReferenceCreator::ParameterSetReferenceCreator(
     HasParameterSet& object, unsigned id, const std::shared_ptr<HasParameterSet>& target,
     ParameterSetReferenceCreatorHelper& helper)
     : object(object), helper(helper)
@@ -182,7 +180,7 @@ EboConfigLib::ParameterSetReferenceCreator::ParameterSetReferenceCreator(
     this->target = target;
 }
 
-EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
+ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
 {
     const Reporter report(__func__);
     if (!references.empty())
@@ -194,8 +192,8 @@ EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
     }
 }
 
-void EboConfigLib::ParameterSetReferenceCreator::Add(const std::string& set, const std::string& key,
-                                                     std::string referencedSet, std::string referencedKey)
+void ParameterSetReferenceCreator::Add(const std::string& set, const std::string& key, std::string referencedSet,
+                                       std::string referencedKey)
 {
     const Reporter report(__func__);
     report.Log(LogLevel::Trace, [&] {
@@ -205,7 +203,7 @@ void EboConfigLib::ParameterSetReferenceCreator::Add(const std::string& set, con
     references.push_back({set, key, std::move(referencedSet), std::move(referencedKey)});
 }
 
-void EboConfigLib::ParameterSetReferenceCreator::Create(unsigned id, const std::shared_ptr<HasParameterSet>& target)
+void ParameterSetReferenceCreator::Create(unsigned id, const std::shared_ptr<HasParameterSet>& target)
 {
     const Reporter report(__func__);
     const std::weak_ptr<AmoParameterSet> weakTarget = std::shared_ptr<AmoParameterSet>(target);

@@ -360,7 +360,7 @@ public:
     // already; the canonical path is remembered otherwise).
     ParameterSetReferenceCreatorHelper& GetParameterSetReferenceCreatorHelper()
     {
-        return parameterSetReferenceCreatorHelper;
+        return componentWalk.parameterSetReferenceCreatorHelper;
     }
     [[nodiscard]] bool RememberComponentFolder(const std::string& canonicalPath);
 
@@ -450,10 +450,7 @@ private:
     // Parameter sets and components: delayed parameter-set references, the
     // component folders walked in this load (by canonical path), the nesting
     // depth of the component walk, and the channel references' associations.
-    ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
-    std::vector<std::string> walkedComponentFolders;
-    unsigned componentDepth = 0;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
+    ComponentWalkState componentWalk;
 
     // Typed elements and views: user profiles without channel views and the
     // locations' associations, bound at the end of the walk; the channel

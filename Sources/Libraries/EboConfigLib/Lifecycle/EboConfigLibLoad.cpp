@@ -198,7 +198,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     }
     Release(functionChannels.sceneSetChannels);
     guidFiles.Clear();
-    Release(walkedComponentFolders);
+    Release(componentWalk.walkedComponentFolders);
     Release(functionChannels.timerChannels);
     Release(functionChannels.switchTimeChannels);
     Release(functionChannels.switchTimeSetChannels);
@@ -209,7 +209,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     Release(eboGroups);
     Release(eboRights);
     Release(locationAssociations);
-    Release(channelRefAssociations);
+    Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
 }
 

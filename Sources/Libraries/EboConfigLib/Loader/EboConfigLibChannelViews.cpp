@@ -116,7 +116,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         return false;
 
     std::shared_ptr<HasParameterSet> channelParameters = channel;
-    auto creator = parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
+    auto creator = componentWalk.parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
     ExtractParameterSetFromXmlDocument(opened->document, view->GetObjectID(), std::shared_ptr<HasParameterSet>(view),
                                        view.get());
 

@@ -137,8 +137,8 @@ bool EboConfigLib::ExtractParameterSetParameterReference(const pugi::xml_node& e
                                         key + " on object id " + std::to_string(objectId) + " to parameter " + target);
         return false;
     }
-    if (parameterSetReferenceCreatorHelper.AddReferenceAttributes(set, key, referencedSet.value(),
-                                                                  referencedKey.value()))
+    if (componentWalk.parameterSetReferenceCreatorHelper.AddReferenceAttributes(set, key, referencedSet.value(),
+                                                                                referencedKey.value()))
         return true;
     report.Log(LogLevel::Error, "Failed to register reference " + set + "/" + key + " to parameter " + target +
                                     " on object id " + std::to_string(objectId));

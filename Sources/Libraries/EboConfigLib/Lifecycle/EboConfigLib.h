@@ -366,11 +366,14 @@ public:
 
     // Typed elements and views: the user profiles read without channel views
     // and the location associations bound at the end of the walk.
-    const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElements; }
-    void AddTypedElement(std::shared_ptr<AmoObject> element) { typedElements.push_back(std::move(element)); }
+    const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElementWalk.typedElements; }
+    void AddTypedElement(std::shared_ptr<AmoObject> element)
+    {
+        typedElementWalk.typedElements.push_back(std::move(element));
+    }
     const std::vector<std::pair<std::uint32_t, std::vector<std::string>>>& GetLocationAssociations() const
     {
-        return locationAssociations;
+        return typedElementWalk.locationAssociations;
     }
 
     // Data points: KNX addresses of data points and object references,
@@ -455,9 +458,7 @@ private:
     // Typed elements and views: user profiles without channel views and the
     // locations' associations, bound at the end of the walk; the channel
     // views by logical name while the typed elements are read.
-    std::vector<std::shared_ptr<AmoObject>> typedElements;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
-    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> channelViewsByName;
+    TypedElementWalkState typedElementWalk;
 
     // Data points: KNX addresses filled by the walk and the data point readers.
     std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;

@@ -204,11 +204,11 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     Release(functionChannels.switchTimeSetChannels);
     Release(functionChannels.sequenceChannels);
     Release(functionChannels.hiddenTimerChannelIds);
-    Release(typedElements);
+    Release(typedElementWalk.typedElements);
     Release(eboUsers);
     Release(eboGroups);
     Release(eboRights);
-    Release(locationAssociations);
+    Release(typedElementWalk.locationAssociations);
     Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
 }

@@ -187,8 +187,8 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
              // Every channel view exists by now: they are looked up by name
              // through one index for the whole stage.
              if (const auto views = domRoot->GetChannelViews_ptr())
-                 config.channelViewsByName = Walk::IndexByName(*views, AmoType::ChannelView);
-             const ScopeExit dropIndex([&config] { config.channelViewsByName.reset(); });
+                 config.typedElementWalk.channelViewsByName = Walk::IndexByName(*views, AmoType::ChannelView);
+             const ScopeExit dropIndex([&config] { config.typedElementWalk.channelViewsByName.reset(); });
              return config.ProcessTypedElements(elements, *rootElement);
          }},
     };

@@ -317,10 +317,10 @@ public:
     // the start of every load) and what the walk found.
     void ReadRelatedIdsFromDeviceConfig();
     void ReserveIdMaps();
-    const std::string& GetProjectId() const { return projectId; }
-    const std::string& GetDevicePath() const { return devicePath; }
-    const std::string& GetSubDevicePath() const { return subDevicePath; }
-    KnxStackState GetKnxStackState() const { return knxStackState; }
+    const std::string& GetProjectId() const { return projectWalk.projectId; }
+    const std::string& GetDevicePath() const { return projectWalk.devicePath; }
+    const std::string& GetSubDevicePath() const { return projectWalk.subDevicePath; }
+    KnxStackState GetKnxStackState() const { return projectWalk.knxStackState; }
 
     // Id maps of the loaded project, shared by the walk, the data point
     // readers and the saver, and the lock under which a load rebuilds them.
@@ -401,25 +401,7 @@ private:
 
     // Project walk: state of one walk, reset by ProcessProjects, and the
     // loaded project's id and own device folders (read by the saver).
-    std::string relatedProjectId;
-    std::string relatedDeviceId;
-    bool projectFound = false;
-    bool ownDeviceFound = false;
-    bool ownDeviceFailed = false;
-    bool plexaProject = false;
-    std::optional<bool> isVisuMaster;
-    std::string applicationTypes;
-    KnxStackState knxStackState = KnxStackNotGiven;
-    std::string projectId;
-    // The related project's folder, relative to the configuration directory,
-    // and the namespace URI of its project file: the saver writes there.
-    std::string projectPath;
-    std::string projectNamespace;
-    std::string devicePath;
-    std::string subDevicePath;
-    // The folder of every sub-device read, relative to the device's, by the
-    // sub-device's object id: objects below a sub-device are filed there.
-    std::map<std::uint32_t, std::string> subDevicePaths;
+    ProjectWalkState projectWalk;
 
     // Id maps: GUID and parent-child pairs of every object the load created.
     // The id maps, the device paths and the project root (the directory of

@@ -110,7 +110,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         return false;
     }
     const std::string channelTypeId = node.child_value(Processor::tagChannelTypeId);
-    if (plexaProject && !channelTypeId.empty())
+    if (projectWalk.plexaProject && !channelTypeId.empty())
         view->SetMetaData("EboChannelTypeId", channelTypeId);
     if (!Walk::Record(*this, file, report, opened->entityId, view->GetObjectID(), views.GetObjectID()))
         return false;

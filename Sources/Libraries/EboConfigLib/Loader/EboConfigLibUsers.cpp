@@ -91,7 +91,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             {
                 std::shared_lock lock(deviceMapMutex);
                 const auto it = deviceMap.find(device.uid);
-                if (it == deviceMap.end() || it->second.logicalName != relatedDeviceId)
+                if (it == deviceMap.end() || it->second.logicalName != projectWalk.relatedDeviceId)
                     return true;
             }
             report.Log(LogLevel::Info,

@@ -77,7 +77,7 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
                            projectWalk.projectId,        projectRoot,
                            projectWalk.devicePath,       projectWalk.subDevicePath,
                            projectWalk.subDevicePaths,   projectWalk.projectPath,
-                           projectWalk.projectNamespace, eboUsers,
+                           projectWalk.projectNamespace, userWalk.eboUsers,
                            projectMapsLock};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);

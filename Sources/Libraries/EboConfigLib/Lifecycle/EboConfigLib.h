@@ -352,8 +352,11 @@ public:
 
     // Users and rights: the project's users by entity id (the first entry of
     // an entity id stays).
-    void AddEboUser(const std::string& entityId, EboUser user) { eboUsers.emplace(entityId, std::move(user)); }
-    const EboUsers& GetEboUsers() const { return eboUsers; }
+    void AddEboUser(const std::string& entityId, EboUser user)
+    {
+        userWalk.eboUsers.emplace(entityId, std::move(user));
+    }
+    const EboUsers& GetEboUsers() const { return userWalk.eboUsers; }
 
     // Parameter sets and components: the delayed parameter-set references,
     // and the component folders walked in this load (false for one walked
@@ -424,13 +427,7 @@ private:
     // Users and rights: the project's users, groups and rights, the users'
     // "groups" folders (read once every user file is read), and whether a
     // filesystem error cut the users walk short (then nobody is deleted).
-    EboUsers eboUsers;
-    std::unordered_map<std::string, EboGroup> eboGroups;
-    std::unordered_map<std::string, EboRight> eboRights;
-    std::vector<boost::filesystem::path> userGroupFolders;
-    bool usersWalkIncomplete = false;
-    // The object model's users by name while the user files are read.
-    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> usersByName;
+    UserWalkState userWalk;
 
     // Parameter sets and components: delayed parameter-set references, the
     // component folders walked in this load (by canonical path), the nesting

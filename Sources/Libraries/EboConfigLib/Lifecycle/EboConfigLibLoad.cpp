@@ -205,9 +205,9 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     Release(functionChannels.sequenceChannels);
     Release(functionChannels.hiddenTimerChannelIds);
     Release(typedElementWalk.typedElements);
-    Release(eboUsers);
-    Release(eboGroups);
-    Release(eboRights);
+    Release(userWalk.eboUsers);
+    Release(userWalk.eboGroups);
+    Release(userWalk.eboRights);
     Release(typedElementWalk.locationAssociations);
     Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
@@ -226,7 +226,7 @@ bool EboConfigLib::ResetUserResetFlags()
     bool result = true;
     bool saveProjectFile = false;
     std::shared_ptr<AmoUsers> users;
-    for (const auto& [entityId, user] : eboUsers) {
+    for (const auto& [entityId, user] : userWalk.eboUsers) {
         if (!user.resetPinCode && !user.resetPassword)
             continue;
         if (!users) {

@@ -173,7 +173,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
                 return true;
             });
         auto& userManager = platform->GetUserManager();
-        for (const auto& [userId, record] : eboUsers) {
+        for (const auto& [userId, record] : userWalk.eboUsers) {
             if (!record.restrictedUser)
                 continue;
             const bool allowed = associated.count(userId) != 0;

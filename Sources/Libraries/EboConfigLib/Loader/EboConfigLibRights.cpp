@@ -74,12 +74,12 @@ bool EboConfigLib::ProcessRight(const FileIterator& file)
 
 bool EboConfigLib::AddRightsToUser(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, USER_HOLDER, eboUsers);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, USER_HOLDER, userWalk.eboUsers);
 }
 
 bool EboConfigLib::AddRightsToGroup(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, GROUP_HOLDER, eboGroups);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, GROUP_HOLDER, userWalk.eboGroups);
 }
 
 } // namespace Lurn

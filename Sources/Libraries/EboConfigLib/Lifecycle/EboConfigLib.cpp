@@ -74,10 +74,10 @@ bool EboConfigLib::Create(IDomAccess* access, const char*)
         Ebo::EboDom record{*platform,        platform->GetUserManager(),
                            dom.get(),        guidIdMap,
                            parentChildMap,   projectSettings,
-                           projectId,        projectRoot,
-                           devicePath,       subDevicePath,
-                           subDevicePaths,   projectPath,
-                           projectNamespace, eboUsers,
+                           projectWalk.projectId,        projectRoot,
+                           projectWalk.devicePath,       projectWalk.subDevicePath,
+                           projectWalk.subDevicePaths,   projectWalk.projectPath,
+                           projectWalk.projectNamespace, userWalk.eboUsers,
                            projectMapsLock};
         dom.reset();
         auto candidateSaver = std::make_unique<Ebo::EboSave>(record);

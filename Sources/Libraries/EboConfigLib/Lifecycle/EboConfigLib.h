@@ -9,8 +9,16 @@
 #include "Core/IEboDownload.h"
 #include "Core/IEboSave.h"
 #include "Core/IdMaps.h"
+#include "Core/XmlValues.h"
 #include "Lifecycle/DeviceResetConfig.h"
 #include "FunctionChannels/FunctionChannelLists.h"
+#include "Loader/AssociationFiles.h"
+#include "Loader/Components.h"
+#include "Loader/Devices.h"
+#include "Loader/ParameterSets.h"
+#include "Loader/ProjectWalk.h"
+#include "Loader/TypedElements.h"
+#include "Loader/Users.h"
 #include "XmlFileLoader.h"
 
 #include "Common.h"
@@ -72,25 +80,12 @@ class EboConfigLib : public IProjectDef, public IEboDownloadCompleted, public IP
 public:
     using ChannelInfo = Lurn::ChannelInfo;
 
-    // One device of the project, by its entity id in the device map.
-    struct DeviceInfo {
-        std::string logicalName;
-        std::string deviceType;
-        std::string firmwareVersion;
-    };
-
+    using DeviceInfo = Lurn::DeviceInfo;
     using EboUser = Lurn::EboUser;
-
-    struct EboGroup {
-        std::string logicalName;
-    };
-
-    struct EboRight {
-        std::string logicalName;
-    };
-
-    // KNX switch of the project.
-    enum KnxStackState : std::uint8_t { KnxStackEnabled = 0, KnxStackDisabled = 1, KnxStackNotGiven = 2 };
+    using EboGroup = Lurn::EboGroup;
+    using EboRight = Lurn::EboRight;
+    using KnxStackState = Lurn::KnxStackState;
+    using enum Lurn::KnxStackState;
 
     EboConfigLib();
     ~EboConfigLib() override;
@@ -121,11 +116,11 @@ public:
     [[nodiscard]] bool ResetUserResetFlags();
     [[nodiscard]] bool CreateDomFromActiveDirectory();
 
-    // Load messages and XML value helpers.
+    // Load messages and XML value helpers (the helpers are Core's).
     void AddMessageToContainer(const std::string& text, bool warning);
     void AddLoadFromXmlError(const std::string& file);
-    static std::string GetValueFromXml(pugi::xml_node element, const char* name, bool optional);
-    [[nodiscard]] static bool BoolStringToBoolValue(std::string_view text);
+    static constexpr auto& GetValueFromXml = Lurn::GetValueFromXml;
+    static constexpr auto& BoolStringToBoolValue = Lurn::BoolStringToBoolValue;
 
     // Registration with the platform.
     [[nodiscard]] bool SetConfigOperationCallback(IEboDownload& transfer);
@@ -134,13 +129,7 @@ public:
     // The project walk.
     using FileIterator = IXmlFileLoader::IIterator;
 
-    // One End of an association file.
-    struct AssociationEntry {
-        std::string href;
-        std::string cat;
-        std::string uid;
-        std::string sortindex;
-    };
+    using AssociationEntry = Lurn::AssociationEntry;
 
     [[nodiscard]] bool ProcessProjects(const IXmlFileLoader& projects);
     [[nodiscard]] bool ProcessProject(const FileIterator& file);
@@ -155,7 +144,7 @@ public:
     // The data point folders of a channel of a device, in their order.
     [[nodiscard]] bool ProcessChannelDataPoints(const FileIterator& file, const boost::filesystem::path& folder,
                                                 AmoChannel& channel);
-    static boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file);
+    static constexpr auto& GetAppropriateDirectoryPath = Lurn::GetAppropriateDirectoryPath;
     [[nodiscard]] bool ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends);
     [[nodiscard]] bool ProcessObjectRefs(const IXmlFileLoader& objectRefs);
     // Steps of the walk that other parts provide.
@@ -186,58 +175,11 @@ public:
                                        const std::shared_ptr<HasParameterSet>& parameters, AmoChannelView* channelView);
     [[nodiscard]] bool ExtractParameterSetParameterReference(const pugi::xml_node& element, const std::string& set,
                                                              const std::string& key, unsigned objectId);
-    static std::string RemoveNamespaceFromString(std::string text);
-    template <class T>
-    static std::shared_ptr<HasParameterSet> ParameterSetOf(const std::shared_ptr<T>& object)
-    {
-        return std::shared_ptr<HasParameterSet>(object, object.get());
-    }
-    // "autoChannel" references of a channel view, queued until the view's
-    // channel is known. A creator made without a target registers with the
-    // helper for its lifetime and receives the references that the
-    // parameter reader meets; one made with a target receives none.
-    class ParameterSetReferenceCreator;
-    class ParameterSetReferenceCreatorHelper {
-    public:
-        ParameterSetReferenceCreator Create(HasParameterSet& object, unsigned id,
-                                            const std::shared_ptr<HasParameterSet>& target);
-        [[nodiscard]] bool AddReferenceAttributes(const std::string& set, const std::string& key,
-                                                  std::string_view referencedSet, std::string_view referencedKey);
-
-    private:
-        friend class ParameterSetReferenceCreator;
-        ParameterSetReferenceCreator* creator = nullptr;
-        bool registered = false;
-    };
-    class ParameterSetReferenceCreator {
-    public:
-        struct ReferenceAttributes {
-            std::string set;
-            std::string key;
-            std::string referencedSet;
-            std::string referencedKey;
-        };
-        ParameterSetReferenceCreator(HasParameterSet& object, unsigned id,
-                                     const std::shared_ptr<HasParameterSet>& target,
-                                     ParameterSetReferenceCreatorHelper& helper);
-        ~ParameterSetReferenceCreator();
-        ParameterSetReferenceCreator(const ParameterSetReferenceCreator&) = delete;
-        ParameterSetReferenceCreator& operator=(const ParameterSetReferenceCreator&) = delete;
-        void Add(const std::string& set, const std::string& key, std::string referencedSet, std::string referencedKey);
-        // Creates every queued reference against the target and empties the queue.
-        void Create(unsigned id, const std::shared_ptr<HasParameterSet>& target);
-        [[nodiscard]] bool HasQueuedReferences() const { return !references.empty(); }
-
-    private:
-        HasParameterSet& object;
-        unsigned targetId = 0xFFFFFFFFu;
-        std::shared_ptr<HasParameterSet> target;
-        ParameterSetReferenceCreatorHelper& helper;
-        std::vector<ReferenceAttributes> references;
-    };
+    // "autoChannel" references of a channel view, queued until the view's channel is known.
+    using ParameterSetReferenceCreator = Lurn::ParameterSetReferenceCreator;
+    using ParameterSetReferenceCreatorHelper = Lurn::ParameterSetReferenceCreatorHelper;
     // Components of a sub-device, their channels and channel references.
     [[nodiscard]] bool ProcessComponent(const FileIterator& file, AmoObject* parent, bool generic, bool subComponent);
-    static std::optional<std::string> GetLogicalNameFromFile(const FileIterator& file);
     [[nodiscard]] bool ProcessComponentChannels(const IXmlFileLoader& folder, AmoComponent* component, bool references,
                                                 bool generic);
     [[nodiscard]] bool ProcessComponentChannel(const FileIterator& file, AmoComponent* component, bool generic);
@@ -273,8 +215,6 @@ public:
     [[nodiscard]] bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
     void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
                                      const std::string& locationEntityId);
-    // Numbers the channel views below a typed element, depth first.
-    static void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map);
 
     // Data points of a channel.
     // (data points: further declarations)
@@ -377,10 +317,10 @@ public:
     // the start of every load) and what the walk found.
     void ReadRelatedIdsFromDeviceConfig();
     void ReserveIdMaps();
-    const std::string& GetProjectId() const { return projectId; }
-    const std::string& GetDevicePath() const { return devicePath; }
-    const std::string& GetSubDevicePath() const { return subDevicePath; }
-    KnxStackState GetKnxStackState() const { return knxStackState; }
+    const std::string& GetProjectId() const { return projectWalk.projectId; }
+    const std::string& GetDevicePath() const { return projectWalk.devicePath; }
+    const std::string& GetSubDevicePath() const { return projectWalk.subDevicePath; }
+    KnxStackState GetKnxStackState() const { return projectWalk.knxStackState; }
 
     // Id maps of the loaded project, shared by the walk, the data point
     // readers and the saver, and the lock under which a load rebuilds them.
@@ -412,25 +352,31 @@ public:
 
     // Users and rights: the project's users by entity id (the first entry of
     // an entity id stays).
-    void AddEboUser(const std::string& entityId, EboUser user) { eboUsers.emplace(entityId, std::move(user)); }
-    const EboUsers& GetEboUsers() const { return eboUsers; }
+    void AddEboUser(const std::string& entityId, EboUser user)
+    {
+        userWalk.eboUsers.emplace(entityId, std::move(user));
+    }
+    const EboUsers& GetEboUsers() const { return userWalk.eboUsers; }
 
     // Parameter sets and components: the delayed parameter-set references,
     // and the component folders walked in this load (false for one walked
     // already; the canonical path is remembered otherwise).
     ParameterSetReferenceCreatorHelper& GetParameterSetReferenceCreatorHelper()
     {
-        return parameterSetReferenceCreatorHelper;
+        return componentWalk.parameterSetReferenceCreatorHelper;
     }
     [[nodiscard]] bool RememberComponentFolder(const std::string& canonicalPath);
 
     // Typed elements and views: the user profiles read without channel views
     // and the location associations bound at the end of the walk.
-    const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElements; }
-    void AddTypedElement(std::shared_ptr<AmoObject> element) { typedElements.push_back(std::move(element)); }
+    const std::vector<std::shared_ptr<AmoObject>>& GetTypedElements() const { return typedElementWalk.typedElements; }
+    void AddTypedElement(std::shared_ptr<AmoObject> element)
+    {
+        typedElementWalk.typedElements.push_back(std::move(element));
+    }
     const std::vector<std::pair<std::uint32_t, std::vector<std::string>>>& GetLocationAssociations() const
     {
-        return locationAssociations;
+        return typedElementWalk.locationAssociations;
     }
 
     // Data points: KNX addresses of data points and object references,
@@ -458,25 +404,7 @@ private:
 
     // Project walk: state of one walk, reset by ProcessProjects, and the
     // loaded project's id and own device folders (read by the saver).
-    std::string relatedProjectId;
-    std::string relatedDeviceId;
-    bool projectFound = false;
-    bool ownDeviceFound = false;
-    bool ownDeviceFailed = false;
-    bool plexaProject = false;
-    std::optional<bool> isVisuMaster;
-    std::string applicationTypes;
-    KnxStackState knxStackState = KnxStackNotGiven;
-    std::string projectId;
-    // The related project's folder, relative to the configuration directory,
-    // and the namespace URI of its project file: the saver writes there.
-    std::string projectPath;
-    std::string projectNamespace;
-    std::string devicePath;
-    std::string subDevicePath;
-    // The folder of every sub-device read, relative to the device's, by the
-    // sub-device's object id: objects below a sub-device are filed there.
-    std::map<std::uint32_t, std::string> subDevicePaths;
+    ProjectWalkState projectWalk;
 
     // Id maps: GUID and parent-child pairs of every object the load created.
     // The id maps, the device paths and the project root (the directory of
@@ -499,30 +427,17 @@ private:
     // Users and rights: the project's users, groups and rights, the users'
     // "groups" folders (read once every user file is read), and whether a
     // filesystem error cut the users walk short (then nobody is deleted).
-    static constexpr std::array<std::string_view, 2> FORBIDDEN_USER_NAMES{"device", "Intercom"};
-    EboUsers eboUsers;
-    std::unordered_map<std::string, EboGroup> eboGroups;
-    std::unordered_map<std::string, EboRight> eboRights;
-    std::vector<boost::filesystem::path> userGroupFolders;
-    bool usersWalkIncomplete = false;
-    // The object model's users by name while the user files are read.
-    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> usersByName;
+    UserWalkState userWalk;
 
     // Parameter sets and components: delayed parameter-set references, the
     // component folders walked in this load (by canonical path), the nesting
     // depth of the component walk, and the channel references' associations.
-    ParameterSetReferenceCreatorHelper parameterSetReferenceCreatorHelper;
-    std::vector<std::string> walkedComponentFolders;
-    unsigned componentDepth = 0;
-    static constexpr unsigned MAX_COMPONENT_DEPTH = 16;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> channelRefAssociations;
+    ComponentWalkState componentWalk;
 
     // Typed elements and views: user profiles without channel views and the
     // locations' associations, bound at the end of the walk; the channel
     // views by logical name while the typed elements are read.
-    std::vector<std::shared_ptr<AmoObject>> typedElements;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
-    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> channelViewsByName;
+    TypedElementWalkState typedElementWalk;
 
     // Data points: KNX addresses filled by the walk and the data point readers.
     std::unordered_map<std::uint32_t, KNXADR> knxAddressMap;

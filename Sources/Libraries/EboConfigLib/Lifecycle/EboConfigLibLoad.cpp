@@ -134,9 +134,9 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
                     domAccess->FinishConfiguration();
                 auto& ebo = deviceConfig.EboConfig();
                 ebo.projectFolder = projects.string();
-                if (isVisuMaster)
-                    ebo.isVisuMaster = *isVisuMaster;
-                ebo.SetCapabilitiesFromString(applicationTypes, ' ');
+                if (projectWalk.isVisuMaster)
+                    ebo.isVisuMaster = *projectWalk.isVisuMaster;
+                ebo.SetCapabilitiesFromString(projectWalk.applicationTypes, ' ');
             } else {
                 ClearMemberVariables(false);
             }
@@ -172,8 +172,8 @@ void EboConfigLib::ReserveIdMaps()
 void EboConfigLib::ReadRelatedIdsFromDeviceConfig()
 {
     const auto& deviceConfig = DeviceConfig::GetInstance();
-    relatedDeviceId = deviceConfig.relatedDeviceId;
-    relatedProjectId = deviceConfig.relatedProjectId;
+    projectWalk.relatedDeviceId = deviceConfig.relatedDeviceId;
+    projectWalk.relatedProjectId = deviceConfig.relatedProjectId;
 }
 
 bool EboConfigLib::HasPendingFunctionChannels() const
@@ -188,28 +188,28 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         projectRoot.clear();
         guidIdMap.clear();
         parentChildMap.clear();
-        projectPath.clear();
-        projectNamespace.clear();
-        devicePath.clear();
-        subDevicePath.clear();
-        subDevicePaths.clear();
+        projectWalk.projectPath.clear();
+        projectWalk.projectNamespace.clear();
+        projectWalk.devicePath.clear();
+        projectWalk.subDevicePath.clear();
+        projectWalk.subDevicePaths.clear();
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }
     Release(functionChannels.sceneSetChannels);
     guidFiles.Clear();
-    Release(walkedComponentFolders);
+    Release(componentWalk.walkedComponentFolders);
     Release(functionChannels.timerChannels);
     Release(functionChannels.switchTimeChannels);
     Release(functionChannels.switchTimeSetChannels);
     Release(functionChannels.sequenceChannels);
     Release(functionChannels.hiddenTimerChannelIds);
-    Release(typedElements);
-    Release(eboUsers);
-    Release(eboGroups);
-    Release(eboRights);
-    Release(locationAssociations);
-    Release(channelRefAssociations);
+    Release(typedElementWalk.typedElements);
+    Release(userWalk.eboUsers);
+    Release(userWalk.eboGroups);
+    Release(userWalk.eboRights);
+    Release(typedElementWalk.locationAssociations);
+    Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
 }
 
@@ -226,7 +226,7 @@ bool EboConfigLib::ResetUserResetFlags()
     bool result = true;
     bool saveProjectFile = false;
     std::shared_ptr<AmoUsers> users;
-    for (const auto& [entityId, user] : eboUsers) {
+    for (const auto& [entityId, user] : userWalk.eboUsers) {
         if (!user.resetPinCode && !user.resetPassword)
             continue;
         if (!users) {

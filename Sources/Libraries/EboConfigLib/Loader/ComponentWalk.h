@@ -5,6 +5,7 @@
 // wins. A component folder reached twice in one load is not walked again.
 
 #include "Loader/WalkSupport.h"
+#include "Loader/Components.h"
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
@@ -27,7 +28,7 @@ template <class Reader>
 {
     std::map<std::string, boost::filesystem::path> files;
     const bool named = ForEachFile(folder, report, [&](const EboConfigLib::FileIterator& file) {
-        const auto name = EboConfigLib::GetLogicalNameFromFile(file);
+        const auto name = GetLogicalNameFromFile(file);
         if (!name || name->empty()) {
             report.Report(LogLevel::Error, FileName(file) + ": LogicalName is empty!", SyslogSeverity::Warning);
             return false;

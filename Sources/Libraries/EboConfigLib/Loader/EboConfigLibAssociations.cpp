@@ -1,10 +1,11 @@
 // Object folders and association files of the project.
 
 #include "Loader/WalkSupport.h"
+#include "Loader/AssociationFiles.h"
 
 namespace Lurn {
 
-boost::filesystem::path EboConfigLib::GetAppropriateDirectoryPath(const boost::filesystem::path& file)
+boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file)
 {
     boost::filesystem::path folder = file;
     return folder.replace_extension();

@@ -110,13 +110,13 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         return false;
     }
     const std::string channelTypeId = node.child_value(Processor::tagChannelTypeId);
-    if (plexaProject && !channelTypeId.empty())
+    if (projectWalk.plexaProject && !channelTypeId.empty())
         view->SetMetaData("EboChannelTypeId", channelTypeId);
     if (!Walk::Record(*this, file, report, opened->entityId, view->GetObjectID(), views.GetObjectID()))
         return false;
 
     std::shared_ptr<HasParameterSet> channelParameters = channel;
-    auto creator = parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
+    auto creator = componentWalk.parameterSetReferenceCreatorHelper.Create(*view, boundId, channelParameters);
     ExtractParameterSetFromXmlDocument(opened->document, view->GetObjectID(), std::shared_ptr<HasParameterSet>(view),
                                        view.get());
 
@@ -173,7 +173,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
                 return true;
             });
         auto& userManager = platform->GetUserManager();
-        for (const auto& [userId, record] : eboUsers) {
+        for (const auto& [userId, record] : userWalk.eboUsers) {
             if (!record.restrictedUser)
                 continue;
             const bool allowed = associated.count(userId) != 0;

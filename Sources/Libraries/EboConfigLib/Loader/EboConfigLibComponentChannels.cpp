@@ -172,18 +172,18 @@ void EboConfigLib::ProcessComponentChannelRefAssociations(const IXmlFileLoader& 
         uids.push_back(ends[0].uid == entityId ? ends[1].uid : ends[0].uid);
     }
     if (!uids.empty())
-        channelRefAssociations.emplace_back(reference.GetObjectID(), std::move(uids));
+        componentWalk.channelRefAssociations.emplace_back(reference.GetObjectID(), std::move(uids));
 }
 
 bool EboConfigLib::BindChannelRefAssociations()
 {
-    if (channelRefAssociations.empty())
+    if (componentWalk.channelRefAssociations.empty())
         return true;
     const auto dom = domAccess ? domAccess->GetDom() : nullptr;
     if (!dom)
         return false;
     auto& objects = dom->GetObjectMap();
-    for (const auto& [referenceId, uids] : channelRefAssociations) {
+    for (const auto& [referenceId, uids] : componentWalk.channelRefAssociations) {
         const auto reference = objects.GetObjectFromID_ptr<AmoChannelRef>(referenceId);
         if (!reference)
             return false;

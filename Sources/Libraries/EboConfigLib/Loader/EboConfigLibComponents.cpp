@@ -4,6 +4,7 @@
 // deletion at the next commissioning.
 
 #include "Loader/ComponentWalk.h"
+#include "Loader/Components.h"
 #include "Loader/ObjectFile.h"
 
 #include "AmoModel.h"
@@ -14,7 +15,7 @@ namespace Lurn {
 
 using Walk::FileName;
 
-std::optional<std::string> EboConfigLib::GetLogicalNameFromFile(const FileIterator& file)
+std::optional<std::string> GetLogicalNameFromFile(const IXmlFileLoader::IIterator& file)
 {
     const auto document = file.Load();
     if (!document)
@@ -26,18 +27,18 @@ bool EboConfigLib::ProcessComponents(const IXmlFileLoader& folder, AmoObject* pa
 {
     const Reporter report(__func__, errorContainer);
     return Walk::GuardFilesystem(report, [&] {
-        if (componentDepth >= MAX_COMPONENT_DEPTH) {
+        if (componentWalk.componentDepth >= MAX_COMPONENT_DEPTH) {
             report.Error(folder.Path().string() + ": Components are nested more than " +
                          std::to_string(MAX_COMPONENT_DEPTH) + " levels deep!");
             return false;
         }
         if (!Walk::FirstVisit(*this, folder, report))
             return true;
-        ++componentDepth;
+        ++componentWalk.componentDepth;
         struct Leave {
             unsigned& depth;
             ~Leave() { --depth; }
-        } leave{componentDepth};
+        } leave{componentWalk.componentDepth};
         return Walk::ReadFilesByLogicalName(folder, report, [&](const FileIterator& file) {
             return ProcessComponent(file, parent, generic, subComponent);
         });
@@ -141,10 +142,10 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
 
 bool EboConfigLib::RememberComponentFolder(const std::string& canonicalPath)
 {
-    if (std::find(walkedComponentFolders.begin(), walkedComponentFolders.end(), canonicalPath) !=
-        walkedComponentFolders.end())
+    if (std::find(componentWalk.walkedComponentFolders.begin(), componentWalk.walkedComponentFolders.end(),
+                  canonicalPath) != componentWalk.walkedComponentFolders.end())
         return false;
-    walkedComponentFolders.push_back(canonicalPath);
+    componentWalk.walkedComponentFolders.push_back(canonicalPath);
     return true;
 }
 

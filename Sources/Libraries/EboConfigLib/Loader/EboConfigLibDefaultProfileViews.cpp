@@ -17,7 +17,7 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
 {
     const auto root = domAccess ? domAccess->GetDomRoot() : nullptr;
     const auto views = root ? root->GetChannelViews_ptr() : nullptr;
-    if (!views || !saver || typedElements.empty())
+    if (!views || !saver || typedElementWalk.typedElements.empty())
         return true;
     std::vector<std::pair<std::shared_ptr<AmoChannelView>, std::string>> selected;
     for (std::size_t position = 0; position < views->GetSize(); ++position) {
@@ -29,7 +29,7 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
             selected.emplace_back(view, views->GetSortIndexByID(view->GetObjectID()));
     }
     std::vector<IProjectSaver::AssociationData> records;
-    for (const auto& object : typedElements) {
+    for (const auto& object : typedElementWalk.typedElements) {
         auto profile = std::dynamic_pointer_cast<AmoTypedElement>(object);
         if (!profile)
             continue;

@@ -42,16 +42,17 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
     report.Log(LogLevel::Info, "Adding device '" + logicalName + "' with type '" + deviceType +
                                    "' and firmware version '" + firmwareVersion + "' to device map.");
     AddDevice(entityId, DeviceInfo{logicalName, deviceType, firmwareVersion});
-    if (ownDeviceHandled || logicalName != relatedDeviceId)
+    if (ownDeviceHandled || logicalName != projectWalk.relatedDeviceId)
         return false;
 
     auto& ebo = DeviceConfig::GetInstance().EboConfig();
     ebo.firmwareVersion = firmwareVersion;
-    report.Log(LogLevel::Info, "Device: " + relatedDeviceId + " found. Start processing device configuration.");
-    ownDeviceFound = true;
+    report.Log(LogLevel::Info,
+               "Device: " + projectWalk.relatedDeviceId + " found. Start processing device configuration.");
+    projectWalk.ownDeviceFound = true;
     ebo.entityId = entityId;
     const auto folder = GetAppropriateDirectoryPath(file.Path());
-    devicePath = folder.lexically_relative(download->GetActiveDirectory()).string();
+    projectWalk.devicePath = folder.lexically_relative(download->GetActiveDirectory()).string();
 
     // A filesystem error here fails the own device like a failed sub-device
     // walk: the device would otherwise count as found with nothing configured.
@@ -60,7 +61,7 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
         return !subDevices || ProcessSubDevices(*subDevices);
     });
     if (!configured)
-        ownDeviceFailed = true;
+        projectWalk.ownDeviceFailed = true;
     return configured;
 }
 
@@ -91,22 +92,23 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
         return false;
     }
 
-    applicationTypes = GetValueFromXml(root, Processor::tagApplicationTypes, true);
+    projectWalk.applicationTypes = GetValueFromXml(root, Processor::tagApplicationTypes, true);
     if (const auto visuMaster = root.child(Processor::tagIsVisuMaster)) {
-        isVisuMaster = Walk::AsBool(visuMaster);
-    } else if (!applicationTypes.empty()) {
-        std::string lower = applicationTypes;
+        projectWalk.isVisuMaster = Walk::AsBool(visuMaster);
+    } else if (!projectWalk.applicationTypes.empty()) {
+        std::string lower = projectWalk.applicationTypes;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        isVisuMaster = lower.find("visu") != std::string::npos;
+        projectWalk.isVisuMaster = lower.find("visu") != std::string::npos;
     }
     if (const auto useKnx = root.child(Processor::tagUseKnx))
-        knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
+        projectWalk.knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
 
     if (!Walk::Record(*this, file, report, opened->entityId, subDevice->GetObjectID()))
         return false;
     const auto folder = GetAppropriateDirectoryPath(file.Path());
-    subDevicePath = folder.lexically_relative(download->GetActiveDirectory() / devicePath).string();
-    subDevicePaths[subDevice->GetObjectID()] = subDevicePath;
+    projectWalk.subDevicePath =
+        folder.lexically_relative(download->GetActiveDirectory() / projectWalk.devicePath).string();
+    projectWalk.subDevicePaths[subDevice->GetObjectID()] = projectWalk.subDevicePath;
     ExtractParameterSetFromXmlDocument(opened->document, subDevice->GetObjectID(), subDevice);
 
     return Walk::GuardFilesystem(report, [&] {
@@ -128,7 +130,7 @@ void EboConfigLib::AddDevice(const std::string& entityId, DeviceInfo device)
     deviceMap.emplace(entityId, std::move(device));
 }
 
-std::map<std::string, EboConfigLib::DeviceInfo> EboConfigLib::GetDeviceMap() const
+std::map<std::string, DeviceInfo> EboConfigLib::GetDeviceMap() const
 {
     std::shared_lock lock(deviceMapMutex);
     return deviceMap;

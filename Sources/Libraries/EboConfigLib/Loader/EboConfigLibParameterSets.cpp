@@ -4,6 +4,7 @@
 // are referred to from the view's channel. Problems here are logged only.
 
 #include "Loader/WalkSupport.h"
+#include "Loader/ParameterSets.h"
 #include "Core/ConfigurationNamespace.h"
 
 #include "AmoModel.h"
@@ -31,7 +32,7 @@ void WriteParameter(HasParameterSet& parameters, const std::string& set, const s
 
 } // namespace
 
-std::string EboConfigLib::RemoveNamespaceFromString(std::string text)
+std::string RemoveNamespaceFromString(std::string text)
 {
     return std::string(Ebo::WithoutConfPrefix(text));
 }
@@ -136,8 +137,8 @@ bool EboConfigLib::ExtractParameterSetParameterReference(const pugi::xml_node& e
                                         key + " on object id " + std::to_string(objectId) + " to parameter " + target);
         return false;
     }
-    if (parameterSetReferenceCreatorHelper.AddReferenceAttributes(set, key, referencedSet.value(),
-                                                                  referencedKey.value()))
+    if (componentWalk.parameterSetReferenceCreatorHelper.AddReferenceAttributes(set, key, referencedSet.value(),
+                                                                                referencedKey.value()))
         return true;
     report.Log(LogLevel::Error, "Failed to register reference " + set + "/" + key + " to parameter " + target +
                                     " on object id " + std::to_string(objectId));
@@ -146,9 +147,8 @@ bool EboConfigLib::ExtractParameterSetParameterReference(const pugi::xml_node& e
 
 // Delayed references.
 
-EboConfigLib::ParameterSetReferenceCreator
-EboConfigLib::ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object, unsigned id,
-                                                         const std::shared_ptr<HasParameterSet>& target)
+ParameterSetReferenceCreator ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object, unsigned id,
+                                                                        const std::shared_ptr<HasParameterSet>& target)
 {
     const Reporter report(__func__);
     if (registered)
@@ -156,10 +156,9 @@ EboConfigLib::ParameterSetReferenceCreatorHelper::Create(HasParameterSet& object
     return ParameterSetReferenceCreator(object, id, target, *this);
 }
 
-bool EboConfigLib::ParameterSetReferenceCreatorHelper::AddReferenceAttributes(const std::string& set,
-                                                                              const std::string& key,
-                                                                              std::string_view referencedSet,
-                                                                              std::string_view referencedKey)
+bool ParameterSetReferenceCreatorHelper::AddReferenceAttributes(const std::string& set, const std::string& key,
+                                                                std::string_view referencedSet,
+                                                                std::string_view referencedKey)
 {
     if (!registered || !creator)
         return false;
@@ -167,7 +166,7 @@ bool EboConfigLib::ParameterSetReferenceCreatorHelper::AddReferenceAttributes(co
     return true;
 }
 
-EboConfigLib::ParameterSetReferenceCreator::ParameterSetReferenceCreator(
+ParameterSetReferenceCreator::ParameterSetReferenceCreator(
     HasParameterSet& object, unsigned id, const std::shared_ptr<HasParameterSet>& target,
     ParameterSetReferenceCreatorHelper& helper)
     : object(object), helper(helper)
@@ -181,7 +180,7 @@ EboConfigLib::ParameterSetReferenceCreator::ParameterSetReferenceCreator(
     this->target = target;
 }
 
-EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
+ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
 {
     const Reporter report(__func__);
     if (!references.empty())
@@ -193,8 +192,8 @@ EboConfigLib::ParameterSetReferenceCreator::~ParameterSetReferenceCreator()
     }
 }
 
-void EboConfigLib::ParameterSetReferenceCreator::Add(const std::string& set, const std::string& key,
-                                                     std::string referencedSet, std::string referencedKey)
+void ParameterSetReferenceCreator::Add(const std::string& set, const std::string& key, std::string referencedSet,
+                                       std::string referencedKey)
 {
     const Reporter report(__func__);
     report.Log(LogLevel::Trace, [&] {
@@ -204,7 +203,7 @@ void EboConfigLib::ParameterSetReferenceCreator::Add(const std::string& set, con
     references.push_back({set, key, std::move(referencedSet), std::move(referencedKey)});
 }
 
-void EboConfigLib::ParameterSetReferenceCreator::Create(unsigned id, const std::shared_ptr<HasParameterSet>& target)
+void ParameterSetReferenceCreator::Create(unsigned id, const std::shared_ptr<HasParameterSet>& target)
 {
     const Reporter report(__func__);
     const std::weak_ptr<AmoParameterSet> weakTarget = std::shared_ptr<AmoParameterSet>(target);

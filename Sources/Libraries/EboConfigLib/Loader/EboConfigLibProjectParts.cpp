@@ -20,12 +20,13 @@ bool EboConfigLib::ProcessProjectParts(const IXmlFileLoader& folder)
             (void)ProcessProjectPart(file);
             return true;
         });
-        if (!ownDeviceFound) {
-            report.Report(LogLevel::Warning, "Can't find related device \"" + relatedDeviceId + "\" in the project.",
+        if (!projectWalk.ownDeviceFound) {
+            report.Report(LogLevel::Warning,
+                          "Can't find related device \"" + projectWalk.relatedDeviceId + "\" in the project.",
                           SyslogSeverity::Error);
             return false;
         }
-        return !ownDeviceFailed;
+        return !projectWalk.ownDeviceFailed;
     });
 }
 
@@ -102,16 +103,16 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
             return false;
         // The own sub-device decides first; the part's own setting counts
         // only when nothing has decided yet.
-        if (knxStackState == KnxStackNotGiven) {
+        if (projectWalk.knxStackState == KnxStackNotGiven) {
             const auto useKnx = root.child(Processor::tagUseKnx);
             if (std::string(useKnx.child_value()).empty())
                 return true;
-            knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
+            projectWalk.knxStackState = Walk::AsBool(useKnx) ? KnxStackEnabled : KnxStackDisabled;
         }
         report.Log(LogLevel::Info,
                    std::string("Setting KnxStack enabled state to ") +
-                       (knxStackState == KnxStackEnabled ? "true" : "false"));
-        SetKnxStackEnabledState(knxStackState == KnxStackEnabled);
+                       (projectWalk.knxStackState == KnxStackEnabled ? "true" : "false"));
+        SetKnxStackEnabledState(projectWalk.knxStackState == KnxStackEnabled);
         return true;
     });
 }

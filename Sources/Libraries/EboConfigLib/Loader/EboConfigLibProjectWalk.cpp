@@ -23,12 +23,12 @@ bool EboConfigLib::ProcessProjects(const IXmlFileLoader& projects)
     const Reporter report(__func__, errorContainer);
     return Walk::GuardFilesystem(report, [&] {
         report.Log(LogLevel::Trace, "Directory '" + projects.Path().string() + "'");
-        projectFound = false;
-        ownDeviceFound = false;
-        ownDeviceFailed = false;
-        isVisuMaster.reset();
-        applicationTypes.clear();
-        knxStackState = KnxStackNotGiven;
+        projectWalk.projectFound = false;
+        projectWalk.ownDeviceFound = false;
+        projectWalk.ownDeviceFailed = false;
+        projectWalk.isVisuMaster.reset();
+        projectWalk.applicationTypes.clear();
+        projectWalk.knxStackState = KnxStackNotGiven;
 
         bool loaded = false;
         ForEachXmlFile(projects, [&](const FileIterator& file) {
@@ -37,8 +37,9 @@ bool EboConfigLib::ProcessProjects(const IXmlFileLoader& projects)
         });
         if (loaded)
             return true;
-        if (!projectFound) {
-            report.Report(LogLevel::Warning, "Related project " + relatedProjectId + " not found in EBO Download.",
+        if (!projectWalk.projectFound) {
+            report.Report(LogLevel::Warning,
+                          "Related project " + projectWalk.relatedProjectId + " not found in EBO Download.",
                           SyslogSeverity::Error);
         }
         return false;
@@ -84,20 +85,22 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
         report.Error("ID or name is empty! File: " + FileName(file));
         return false;
     }
-    projectId = root.child_value(Processor::tagEntityId);
-    if (projectId.empty()) {
+    projectWalk.projectId = root.child_value(Processor::tagEntityId);
+    if (projectWalk.projectId.empty()) {
         report.Error("ID is empty! File:" + FileName(file));
         return false;
     }
-    if (relatedProjectId != projectId && relatedProjectId != root.child_value(Processor::tagLogicalName))
+    if (projectWalk.relatedProjectId != projectWalk.projectId &&
+        projectWalk.relatedProjectId != root.child_value(Processor::tagLogicalName))
         return false;
 
-    report.Log(LogLevel::Info, "Project: " + relatedProjectId + " found. Start processing project configuration.");
-    projectFound = true;
+    report.Log(LogLevel::Info,
+               "Project: " + projectWalk.relatedProjectId + " found. Start processing project configuration.");
+    projectWalk.projectFound = true;
     // The saver writes where the project lies, also when the file is not
     // named after its entity id, and in the namespace its files use.
-    projectPath = (boost::filesystem::path("projects") / file.Path().stem()).generic_string();
-    projectNamespace = root.attribute("xmlns:conf").value();
+    projectWalk.projectPath = (boost::filesystem::path("projects") / file.Path().stem()).generic_string();
+    projectWalk.projectNamespace = root.attribute("xmlns:conf").value();
     auto& deviceConfig = DeviceConfig::GetInstance();
 
     const std::string versionText = GetValueFromXml(root, Processor::tagDataModelVersion, false);
@@ -141,8 +144,8 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
 
     if (!ProcessOpenVpnConfig(root))
         return false;
-    plexaProject = BoolStringToBoolValue(GetValueFromXml(root, Processor::tagPlexa, true));
-    deviceConfig.PlexaConfig().plexa = plexaProject;
+    projectWalk.plexaProject = BoolStringToBoolValue(GetValueFromXml(root, Processor::tagPlexa, true));
+    deviceConfig.PlexaConfig().plexa = projectWalk.plexaProject;
     const std::string updates = GetValueFromXml(root, Processor::tagRecommendedUpdatesAlways, false);
     if (!updates.empty())
         deviceConfig.PlexaConfig().recommendedUpdatesAlways = BoolStringToBoolValue(updates);
@@ -187,8 +190,8 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
              // Every channel view exists by now: they are looked up by name
              // through one index for the whole stage.
              if (const auto views = domRoot->GetChannelViews_ptr())
-                 config.channelViewsByName = Walk::IndexByName(*views, AmoType::ChannelView);
-             const ScopeExit dropIndex([&config] { config.channelViewsByName.reset(); });
+                 config.typedElementWalk.channelViewsByName = Walk::IndexByName(*views, AmoType::ChannelView);
+             const ScopeExit dropIndex([&config] { config.typedElementWalk.channelViewsByName.reset(); });
              return config.ProcessTypedElements(elements, *rootElement);
          }},
     };
@@ -212,12 +215,13 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
         const bool visualisation = RavolinkInfo::CheckApplication("Visu");
         bool typedElements = visualisation;
         if (visualisation) {
-            report.Log(LogLevel::Info, "Project: " + relatedProjectId +
+            report.Log(LogLevel::Info, "Project: " + projectWalk.relatedProjectId +
                                            ": Visualization device, processing channel views and typed elements.");
             if (!readStage(Stage::views))
                 return false;
         } else if (RavolinkInfo::CheckApplication("TypedElements")) {
-            report.Log(LogLevel::Info, "Project: " + relatedProjectId + ": device supports typed elements.");
+            report.Log(LogLevel::Info,
+                       "Project: " + projectWalk.relatedProjectId + ": device supports typed elements.");
             typedElements = true;
         }
         if (typedElements) {

@@ -26,7 +26,7 @@ bool CheckRightHolders(EboConfigLib& config, const Reporter& report, const IXmlF
 {
     return Walk::GuardFilesystem(report, [&] {
         return Walk::ForEachAssociation(config, folder, report, [&](const auto& file, const auto& ends) {
-            const EboConfigLib::AssociationEntry* holder = nullptr;
+            const AssociationEntry* holder = nullptr;
             if (ends[0].cat == kind.cat && ends[1].cat == "right")
                 holder = &ends[0];
             else if (ends[1].cat == kind.cat && ends[0].cat == "right")
@@ -74,12 +74,12 @@ bool EboConfigLib::ProcessRight(const FileIterator& file)
 
 bool EboConfigLib::AddRightsToUser(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, USER_HOLDER, eboUsers);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, USER_HOLDER, userWalk.eboUsers);
 }
 
 bool EboConfigLib::AddRightsToGroup(const IXmlFileLoader& folder)
 {
-    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, GROUP_HOLDER, eboGroups);
+    return CheckRightHolders(*this, Reporter(__func__, errorContainer), folder, GROUP_HOLDER, userWalk.eboGroups);
 }
 
 } // namespace Lurn

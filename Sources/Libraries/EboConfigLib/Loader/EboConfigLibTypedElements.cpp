@@ -129,7 +129,7 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
                                   SyslogSeverity::Warning);
                 }
                 const auto view = std::dynamic_pointer_cast<AmoChannelView>(
-                    Walk::FindByName(*views, channelViewsByName, logicalName, AmoType::ChannelView));
+                    Walk::FindByName(*views, typedElementWalk.channelViewsByName, logicalName, AmoType::ChannelView));
                 if (!view)
                     return true;
                 const std::string sortIndex =
@@ -158,18 +158,18 @@ void EboConfigLib::ProcessLocationAssociations(const IXmlFileLoader& locationFol
         });
     }
     if (!uids.empty())
-        locationAssociations.emplace_back(location.GetObjectID(), std::move(uids));
+        typedElementWalk.locationAssociations.emplace_back(location.GetObjectID(), std::move(uids));
 }
 
 bool EboConfigLib::BindLocationAssociations()
 {
-    if (locationAssociations.empty())
+    if (typedElementWalk.locationAssociations.empty())
         return true;
     const auto dom = domAccess ? domAccess->GetDom() : nullptr;
     if (!dom)
         return false;
     auto& objects = dom->GetObjectMap();
-    for (const auto& [locationId, uids] : locationAssociations) {
+    for (const auto& [locationId, uids] : typedElementWalk.locationAssociations) {
         const auto location = objects.GetObjectFromID_ptr<AmoTypedElement>(locationId);
         if (!location)
             return false;

@@ -55,8 +55,8 @@ void WriteHashes(const Reporter& report, Auth::User& user, const EboConfigLib::E
 bool EboConfigLib::ProcessEboUsers()
 {
     const Reporter report(__func__, errorContainer);
-    const bool deleteMissingUsers = !usersWalkIncomplete;
-    usersWalkIncomplete = false;
+    const bool deleteMissingUsers = !userWalk.usersWalkIncomplete;
+    userWalk.usersWalkIncomplete = false;
     if (!platform || !domAccess) {
         report.Error("Platform interface pointer must not be NULL.");
         return false;
@@ -70,7 +70,7 @@ bool EboConfigLib::ProcessEboUsers()
     // The records in the order of their names, so that two loads of one
     // project change the store in the same order.
     std::vector<EboUser*> records;
-    for (auto& [entityId, record] : eboUsers)
+    for (auto& [entityId, record] : userWalk.eboUsers)
         records.push_back(&record);
     std::sort(records.begin(), records.end(),
               [](const EboUser* a, const EboUser* b) { return a->logicalName < b->logicalName; });
@@ -79,7 +79,7 @@ bool EboConfigLib::ProcessEboUsers()
     // project leaves the store as it was.
     for (const auto* record : records)
         for (const auto& group : record->groups)
-            if (eboGroups.find(group) == eboGroups.end()) {
+            if (userWalk.eboGroups.find(group) == userWalk.eboGroups.end()) {
                 report.Error("Can't find group with ID " + group);
                 return false;
             }
@@ -146,7 +146,7 @@ bool EboConfigLib::ProcessEboUsers()
             user.AddToGroup("/EBO", Auth::System);
         }
         for (const auto& groupId : record->groups) {
-            const std::string& groupName = eboGroups.at(groupId).logicalName;
+            const std::string& groupName = userWalk.eboGroups.at(groupId).logicalName;
             const auto amoGroup =
                 amoGroups ? std::dynamic_pointer_cast<AmoGroup>(amoGroups->GetObjectByName_ptr(groupName, AmoType::Group))
                           : nullptr;

@@ -16,14 +16,14 @@ namespace Lurn {
 
 bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
 {
-    usersWalkIncomplete = false;
-    userGroupFolders.clear();
+    userWalk.usersWalkIncomplete = false;
+    userWalk.userGroupFolders.clear();
     // Every user file looks its object up by name: one index for the walk
     // spares a search through all users per file.
     const auto domRoot = domAccess ? domAccess->GetDomRoot() : nullptr;
     if (const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr)
-        usersByName = Walk::IndexByName(*users, AmoType::User);
-    const ScopeExit dropIndex([this] { usersByName.reset(); });
+        userWalk.usersByName = Walk::IndexByName(*users, AmoType::User);
+    const ScopeExit dropIndex([this] { userWalk.usersByName.reset(); });
     bool finished = false;
     const Reporter report(__func__, errorContainer);
     // The groups step belongs to the user's reader and reports under its name.
@@ -38,9 +38,9 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
             // the outcome does not depend on the order of the listing. The
             // folders in the order of their texts: comparing paths element
             // by element took many times as long.
-            std::sort(userGroupFolders.begin(), userGroupFolders.end(),
+            std::sort(userWalk.userGroupFolders.begin(), userWalk.userGroupFolders.end(),
                       [](const auto& a, const auto& b) { return a.native() < b.native(); });
-            for (const auto& groups : userGroupFolders) {
+            for (const auto& groups : userWalk.userGroupFolders) {
                 const bool added = Walk::GuardFilesystem(groupsStep, [&] {
                     auto loader = folder.Directory(groups);
                     return !loader || AddGroupsToUser(*loader);
@@ -52,9 +52,9 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
         },
         true);
     // With its room: one folder per user, not needed after the walk.
-    std::vector<boost::filesystem::path>().swap(userGroupFolders);
+    std::vector<boost::filesystem::path>().swap(userWalk.userGroupFolders);
     if (!finished && result) {
-        usersWalkIncomplete = true;
+        userWalk.usersWalkIncomplete = true;
         report.Log(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
     }
     return result;
@@ -91,7 +91,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             {
                 std::shared_lock lock(deviceMapMutex);
                 const auto it = deviceMap.find(device.uid);
-                if (it == deviceMap.end() || it->second.logicalName != relatedDeviceId)
+                if (it == deviceMap.end() || it->second.logicalName != projectWalk.relatedDeviceId)
                     return true;
             }
             report.Log(LogLevel::Info,
@@ -105,11 +105,12 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     const auto domRoot = domAccess->GetDomRoot();
     const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;
     if (users) {
-        auto user = std::dynamic_pointer_cast<AmoUser>(Walk::FindByName(*users, usersByName, name, AmoType::User));
+        auto user = std::dynamic_pointer_cast<AmoUser>(
+            Walk::FindByName(*users, userWalk.usersByName, name, AmoType::User));
         if (!user) {
             user = users->AddUser_ptr(0xFFFFFFFF, name);
-            if (user && usersByName)
-                usersByName->emplace(name, user);
+            if (user && userWalk.usersByName)
+                userWalk.usersByName->emplace(name, user);
         }
         if (user) {
             user->SetDisplayName(GetValueFromXml(root, Processor::tagEntityName, false));
@@ -124,7 +125,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     return Walk::GuardFilesystem(report, [&] {
         if (file.Directory(folder))
             if (auto groups = file.Directory(folder / "groups"))
-                userGroupFolders.push_back(groups->Path());
+                userWalk.userGroupFolders.push_back(groups->Path());
         return true;
     });
 }
@@ -146,8 +147,8 @@ bool EboConfigLib::AddGroupsToUser(const IXmlFileLoader& folder)
                 report.Error("User-Usergroup association not found in " + file.Path().string());
                 return false;
             }
-            const auto record = eboUsers.find(user->uid);
-            if (record == eboUsers.end()) {
+            const auto record = userWalk.eboUsers.find(user->uid);
+            if (record == userWalk.eboUsers.end()) {
                 report.Error("User not found with ID " + user->uid);
                 return false;
             }
@@ -180,7 +181,7 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
         return false;
     const std::string& entityId = opened->entityId;
     const std::string& name = opened->logicalName;
-    if (!eboGroups.emplace(entityId, EboGroup{name}).second) {
+    if (!userWalk.eboGroups.emplace(entityId, EboGroup{name}).second) {
         // The load fails here, so the answer must say why.
         report.Error("error adding to ebo groups");
         return false;

@@ -3,6 +3,7 @@
 
 #include "Lifecycle/EboConfigLib.h"
 #include "Loader/WalkSupport.h"
+#include "Loader/TypedElements.h"
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -20,7 +21,7 @@ std::shared_ptr<AmoTypedElement> Collection(AmoRoot& root, std::string_view name
 
 } // namespace
 
-void EboConfigLib::FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map)
+void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_t, std::string>& map)
 {
     for (std::size_t i = 0; i < typedElement->GetSize(); ++i) {
         const auto member = typedElement->GetObjectAt_ptr(i, AmoType::Any);

@@ -6,6 +6,7 @@
 // id and below its parent.
 
 #include "Loader/WalkSupport.h"
+#include "Core/XmlValues.h"
 
 #include "Utf8.h"
 
@@ -88,7 +89,7 @@ inline std::optional<std::string> Require(pugi::xml_node root, const char* tag, 
                                           const Reporter& report, Read how = Read::Plain)
 {
     std::string value =
-        how == Read::Logged ? EboConfigLib::GetValueFromXml(root, tag, false) : std::string(root.child_value(tag));
+        how == Read::Logged ? GetValueFromXml(root, tag, false) : std::string(root.child_value(tag));
     if (value.empty()) {
         report.Report(LogLevel::Error, empty.text, empty.severity);
         return std::nullopt;

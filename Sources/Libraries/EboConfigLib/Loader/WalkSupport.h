@@ -52,7 +52,7 @@ bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, cons
     for (; *it != *last; ++*it) {
         if (!it->IsRegularFileWithExtension(".assoc"))
             continue;
-        std::array<EboConfigLib::AssociationEntry, 2> ends;
+        std::array<AssociationEntry, 2> ends;
         if (!config.ProcessAssociation(*it, ends))
             continue;
         if (!visit(*it, ends))

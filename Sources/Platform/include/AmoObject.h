@@ -3,9 +3,9 @@
 
 #include "AmoLog.h"
 #include "AmoTypes.h"
+#include "FrontErasableVector.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -203,9 +203,9 @@ protected:
         bool owned;
     };
     // In sort order; every change goes through Insert and Erase, which keep
-    // the index by id. A deque, so that taking members from either end
-    // (emptying a container front to back or back to front) moves no others.
-    using Members = std::deque<Member>;
+    // the index by id. Taking members from either end (emptying a container
+    // front to back or back to front) moves no others.
+    using Members = Lurn::FrontErasableVector<Member>;
     Members members;
     std::weak_ptr<AmoDomContainer> map;
 

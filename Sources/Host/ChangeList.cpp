@@ -177,14 +177,21 @@ int ApplyChanges(Lurn::BasePlatform& platform, Lurn::IProjectSaver& plugin, cons
         }
     }
     const auto before = Snapshot(activeDirectory);
+    bool refused = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         saver.SetEntry(i + 1);
         if (!steps[i].second.empty())
             saver.Warn(steps[i].second + "; the device holds it until the next start");
-        steps[i].first();
+        // A step the device refuses while it runs; the others still run.
+        try {
+            steps[i].first();
+        } catch (const Failure& failure) {
+            err << "Change " << i + 1 << ": " << failure.what() << ".\n";
+            refused = true;
+        }
     }
     PrintDifferences(before, Snapshot(activeDirectory), out);
-    return saver.Report(err) ? 0 : 1;
+    return saver.Report(err) && !refused ? 0 : 1;
 }
 
 int SaveFiles(Lurn::BasePlatform& platform, Lurn::IProjectSaver& plugin, const std::string& file,

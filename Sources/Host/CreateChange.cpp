@@ -145,14 +145,17 @@ Step User(Fields& fields, Lurn::BasePlatform& platform, Lurn::IProjectSaver& sav
             // The user's store entries are written in one step (a kill
             // between them would leave an account without its marker), and
             // before the save hook reads the hash back.
-            const Auth::UserManager::Batch batch(store);
+            Auth::UserManager::Batch batch(store);
             if (!store.AddUser(name, Auth::Project))
                 return nullptr;
             auto account = store.GetUserByName(name);
-            account.AddToGroup("/EBO", Auth::System);
-            account.SetPasswordAsHash(hash, Auth::Password, true);
-            account.SetPasswordAsHash(hash, Auth::PasswordHash, true);
-            account.WritePasswordNeedsChangeByUser(mustChange);
+            // No user object without its store entry on the disk: the entry
+            // may stay in the store's memory, the next start does not show it.
+            if (!account.AddToGroup("/EBO", Auth::System) || !account.SetPasswordAsHash(hash, Auth::Password, true) ||
+                !account.SetPasswordAsHash(hash, Auth::PasswordHash, true) ||
+                !account.WritePasswordNeedsChangeByUser(mustChange) || !batch.Close())
+                throw Failure("the user store " + Quoted(Auth::UserManager::StoreFile().string()) +
+                              " could not be written; user " + Quoted(name) + " was not created");
             auto user = users->AddUser_ptr(AMO_INVALID_ID, name);
             if (!user)
                 return nullptr;

@@ -123,6 +123,23 @@ TEST_F(ChangeReport, AnEntryThatClashesWithAnEarlierOneIsRefused)
     EXPECT_NE(Shown("ChannelView", "Light Living"), "none");
 }
 
+// A user whose store entry cannot be written is not created: the command
+// names the store and fails, and neither the model nor a file has the user.
+TEST_F(ChangeReport, AUserIsNotCreatedWhenTheStoreCannotBeWritten)
+{
+    TestSupport::FailStoreWrites(device->platform.GetUserManager());
+    const auto files = Files();
+    EXPECT_EQ(Change(R"([{"create": {"kind": "user", "name": "carol", "displayName": "Carol",
+                                      "passwordHash": "9f86d081884c7d659a2feaa0c55ad015"}}])"),
+              1);
+    EXPECT_NE(err.str().find("Change 1: the user store \"" + Auth::UserManager::StoreFile().string() +
+                             "\" could not be written; user \"carol\" was not created.\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Shown("User", "carol"), "none");
+    EXPECT_EQ(Files(), files);
+}
+
 // Every change kind on the sample: kept (a fresh start has it), made but
 // named as not kept by its file (a fresh start has the old state), or
 // refused with nothing changed.

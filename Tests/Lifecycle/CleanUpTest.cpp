@@ -217,6 +217,16 @@ TEST_F(CleanUp, PlanningToolUsersLoseTheirStoreEntry)
     CheckUsers(true);
 }
 
+// A clean-up whose user store cannot be written still runs to its end, but
+// answers false with an error: the next start would show the old users.
+TEST_F(CleanUp, AStoreThatCannotBeWrittenFailsTheCleanUp)
+{
+    TestSupport::FailStoreWrites(platform.GetUserManager());
+    EXPECT_FALSE(config.CleanUpDomObjects(true));
+    EXPECT_EQ(UserNames(), (std::vector<std::string>{"unknown", "eboSystem", "other"}));
+    EXPECT_TRUE(TestSupport::LoggedError("Failed to write the user store"));
+}
+
 TEST_F(CleanUp, StopsWithoutObjectModel)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "BasePlatform.h"
 #include "DeviceStack.h"
 #include "Core/IEboSave.h"
+#include "PathText.h"
 #include "Secrets.h"
 
 #include <algorithm>
@@ -504,6 +505,18 @@ TEST_F(Users, ALoadWritesTheStoreOnce)
     ASSERT_TRUE(platform.GetUserManager().AddUser("direct", Auth::Project));
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(Lurn::BasePlatform().GetUserManager().GetUserByName("direct").IsValid());
+}
+
+// A load whose user store cannot be written is not a success: the next
+// start would not show the project's users.
+TEST_F(Users, ALoadFailsWhenTheStoreCannotBeWritten)
+{
+    WriteUser("u1", "resident", Child("Password", "pw1"));
+    TestSupport::FailStoreWrites(platform.GetUserManager());
+    EXPECT_FALSE(Load());
+    EXPECT_TRUE(HasMessage(messages, "Failed to write the user store " + Lurn::Quoted(Auth::UserManager::StoreFile()) +
+                                         "."))
+        << messages.ToString();
 }
 
 // Every secret that the sample's users hold, given to their objects as

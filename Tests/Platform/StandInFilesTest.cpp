@@ -120,4 +120,67 @@ TEST_F(StandInFiles, UserStoreTextIsTheJsonLibrarysLayout)
     EXPECT_TRUE(reread.GetUserByName("nothing else").IsValid());
 }
 
+// A change answers true only when the file holds it: outside a batch each
+// changing call answers for its own write, in a batch the outermost Close
+// answers for all of them. What was not written is written by the next
+// batch that can write, even without a change of its own.
+TEST_F(StandInFiles, AFailedStoreWriteIsNotAnsweredAsSuccess)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(Auth::UserManager&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"AddUser", [](Auth::UserManager& store) { return store.AddUser("new", Auth::Project); }},
+        {"DelUser", [](Auth::UserManager& store) { return store.DelUser(store.GetUserByName("kept")); }},
+        {"AddToGroup",
+         [](Auth::UserManager& store) { return store.GetUserByName("kept").AddToGroup("Staff", Auth::Project); }},
+        {"RemoveFromGroup", [](Auth::UserManager& store) { return store.GetUserByName("kept").RemoveFromGroup("/EBO"); }},
+        {"SetPasswordAsHash",
+         [](Auth::UserManager& store) {
+             return store.GetUserByName("kept").SetPasswordAsHash("new hash", Auth::PasswordHash, true);
+         }},
+        {"WritePasswordNeedsChangeByUser",
+         [](Auth::UserManager& store) { return store.GetUserByName("kept").WritePasswordNeedsChangeByUser(true); }},
+    };
+    const fs::path file = Auth::UserManager::StoreFile();
+    const auto writeKept = [&] {
+        fs::remove_all(file.parent_path());
+        Auth::UserManager store;
+        ASSERT_TRUE(store.AddUser("kept", Auth::Project));
+        ASSERT_TRUE(store.GetUserByName("kept").AddToGroup("/EBO", Auth::System));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeKept();
+        {
+            Auth::UserManager store;
+            TestSupport::FailStoreWrites(store);
+            EXPECT_FALSE(c.change(store));
+        }
+
+        writeKept();
+        Auth::UserManager store;
+        const std::string written = TestSupport::ReadFile(file);
+        TestSupport::FailStoreWrites(store);
+        {
+            Auth::UserManager::Batch outer(store);
+            {
+                Auth::UserManager::Batch inner(store);
+                EXPECT_TRUE(c.change(store)); // held by the batch
+                EXPECT_TRUE(inner.Close());  // the outer batch writes
+            }
+            EXPECT_FALSE(outer.Close());
+        }
+
+        // Once the folder can be written again, an empty batch writes the change.
+        store.beforeStoreWrite = nullptr;
+        fs::remove_all(file.parent_path());
+        Auth::UserManager::Batch retry(store);
+        EXPECT_TRUE(retry.Close());
+        EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_NE(TestSupport::ReadFile(file), written);
+    }
+}
+
 } // namespace

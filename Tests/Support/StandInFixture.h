@@ -10,11 +10,23 @@
 #include "MountControl.h"
 #include "Messages.h"
 #include "TestFiles.h"
+#include "UserManager.h"
 
 #include <gtest/gtest.h>
 #include <string_view>
 
 namespace TestSupport {
+
+// Makes every later write of the user store fail: its folder becomes a file
+// (the tests run with every right, so a read-only folder would not do).
+inline void FailStoreWrites(Auth::UserManager& store)
+{
+    store.beforeStoreWrite = [] {
+        const boost::filesystem::path folder = Auth::UserManager::StoreFile().parent_path();
+        boost::filesystem::remove_all(folder);
+        WriteFile(folder, "not a folder");
+    };
+}
 
 class StandInTest : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@ public:
     const std::string& GetName() const { return name; }
     // The groups joined with that scheme.
     std::vector<std::string> GetGroups(NamingScheme scheme) const;
+    // The changing calls answer false as UserManager::AddUser does.
     bool AddToGroup(const std::string& group, NamingScheme scheme);
     bool RemoveFromGroup(const std::string& group);
     bool IsInGroup(const std::string& group) const;
@@ -67,6 +68,8 @@ public:
     std::map<std::string, User> GetUsers(NamingScheme scheme) const;
     // Invalid when there is no user of that name.
     User GetUserByName(const std::string& name) const;
+    // The changing calls answer false also when the store file could not
+    // be written (outside a batch); the change is then kept in memory only.
     bool AddUser(const std::string& name, NamingScheme scheme);
     bool DelUser(const User& user);
 
@@ -79,15 +82,24 @@ public:
     // memory and the file is written once, when the outermost batch ends, so
     // that a kill leaves the store as it was before the batch or after it.
     // Batches nest; the changes are visible through the manager at once.
+    // Inside a batch the changing calls answer true for what they change;
+    // whether it reached the file tells the outermost batch's Close.
     class [[nodiscard]] Batch {
     public:
         explicit Batch(UserManager& manager);
+        // Writes what the batch holds when Close was not called.
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
+        // Ends the batch: the outermost one writes the changes it holds and
+        // answers whether they were written; an inner one leaves the write to
+        // the outer one and answers true. Later calls answer true.
+        [[nodiscard]] bool Close();
+
     private:
         UserManager& manager;
+        bool closed = false;
     };
 
     // Stand-in control: AddUser refuses while false.
@@ -105,14 +117,20 @@ private:
     // The entries, read from the store file at first use; callers hold the mutex.
     std::map<std::string, Entry>& Entries() const;
     // After a change: writes the store, or notes the change for the batch.
-    void Changed();
-    void Persist() const;
+    // False when the write failed; the change stays in memory then, so the
+    // store answers with it until the next start, which shows the file.
+    [[nodiscard]] bool Changed();
+    // Writes the store and notes whether it is still to be written.
+    [[nodiscard]] bool Write();
+    // Writes the store file; false when it was not written.
+    [[nodiscard]] bool Persist() const;
     // The store file's text: the entries as JSON, indented by 2.
     std::string StoreText() const;
     mutable std::mutex mutex;
     mutable bool loaded = false;
     mutable std::map<std::string, Entry> entries;
     int batches = 0;
+    // Changes the file does not hold yet.
     bool pending = false;
 };
 

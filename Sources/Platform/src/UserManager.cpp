@@ -48,8 +48,7 @@ bool User::AddToGroup(const std::string& group, NamingScheme scheme)
     if (it == manager->Entries().end())
         return false;
     it->second.groups[group] = scheme;
-    manager->Changed();
-    return true;
+    return manager->Changed();
 }
 
 bool User::RemoveFromGroup(const std::string& group)
@@ -61,8 +60,7 @@ bool User::RemoveFromGroup(const std::string& group)
     auto it = manager->Entries().find(name);
     if (it == manager->Entries().end() || it->second.groups.erase(group) == 0)
         return false;
-    manager->Changed();
-    return true;
+    return manager->Changed();
 }
 
 bool User::IsInGroup(const std::string& group) const
@@ -109,8 +107,7 @@ bool User::SetPasswordAsHash(const std::string& hash, AuthType type, bool flag)
     if (it == manager->Entries().end())
         return false;
     it->second.hashes[type] = hash;
-    manager->Changed();
-    return true;
+    return manager->Changed();
 }
 
 bool User::GetPasswordNeedsChangeByUser() const
@@ -132,8 +129,7 @@ bool User::WritePasswordNeedsChangeByUser(bool value)
     if (it == manager->Entries().end())
         return false;
     it->second.passwordNeedsChange = value;
-    manager->Changed();
-    return true;
+    return manager->Changed();
 }
 
 } // namespace Internal
@@ -178,17 +174,37 @@ UserManager::Batch::Batch(UserManager& manager) : manager(manager)
 
 UserManager::Batch::~Batch()
 {
-    std::lock_guard lock(manager.mutex);
-    if (--manager.batches == 0 && std::exchange(manager.pending, false))
-        manager.Persist();
+    // A caller that must know whether the changes reached the file calls
+    // Close; here the write can only be tried.
+    if (!closed)
+        static_cast<void>(Close());
 }
 
-void UserManager::Changed()
+bool UserManager::Batch::Close()
 {
-    if (batches > 0)
+    std::lock_guard lock(manager.mutex);
+    if (std::exchange(closed, true))
+        return true;
+    if (--manager.batches > 0 || !manager.pending)
+        return true;
+    return manager.Write();
+}
+
+bool UserManager::Changed()
+{
+    if (batches > 0) {
         pending = true;
-    else
-        Persist();
+        return true;
+    }
+    return Write();
+}
+
+bool UserManager::Write()
+{
+    // A store that could not be written stays pending, so that the end of
+    // the next batch writes it even without a change of its own.
+    pending = !Persist();
+    return !pending;
 }
 
 namespace {
@@ -264,7 +280,7 @@ std::string UserManager::StoreText() const
     return text;
 }
 
-void UserManager::Persist() const
+bool UserManager::Persist() const
 {
     // Written to a private temporary file first and renamed over the store,
     // so that a crash leaves the old or the new store, readable by the owner only.
@@ -273,7 +289,7 @@ void UserManager::Persist() const
     const auto file = StoreFile();
     boost::system::error_code ec;
     boost::filesystem::create_directories(file.parent_path(), ec);
-    Lurn::ReplaceFileContent(file, StoreText(), 0600);
+    return Lurn::ReplaceFileContent(file, StoreText(), 0600);
 }
 
 std::map<std::string, User> UserManager::GetUsers(NamingScheme) const
@@ -298,8 +314,7 @@ bool UserManager::AddUser(const std::string& name, NamingScheme scheme)
     std::lock_guard lock(mutex);
     if (!Entries().emplace(name, Entry{}).second)
         return false;
-    Changed();
-    return true;
+    return Changed();
 }
 
 bool UserManager::DelUser(const User& user)
@@ -308,8 +323,7 @@ bool UserManager::DelUser(const User& user)
     std::lock_guard lock(mutex);
     if (Entries().erase(user.GetName()) == 0)
         return false;
-    Changed();
-    return true;
+    return Changed();
 }
 
 void ObjectRights::SetRights(const UserManager&, const std::string& principal, std::uint32_t allowed,

@@ -35,11 +35,13 @@ bool EboConfigLib::OnDownloadCompleted(fs::path directory, ErrorMessageContainer
     std::optional<unsigned> previousIndex;
     auto addFailure = [&](const char* text) { report.Error(text); };
     // Makes the previous directory active again and reloads it; false when
-    // that fails. The user store takes the reload's changes in one write.
+    // that fails. The user store takes the reload's changes in one write,
+    // and a reload whose store could not be written has failed.
     auto rollBack = [&] {
-        const Auth::UserManager::Batch batch(platform->GetUserManager());
+        Auth::UserManager::Batch batch(platform->GetUserManager());
         download->ActivateDirectory(*previousIndex);
-        if (ReloadPreviousConfiguration(directory, messages))
+        const bool reloaded = ReloadPreviousConfiguration(directory, messages);
+        if (batch.Close() && reloaded)
             return true;
         addFailure(reloadFailed);
         return false;

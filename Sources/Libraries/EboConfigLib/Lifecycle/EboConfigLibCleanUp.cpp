@@ -8,6 +8,7 @@
 #include "Lifecycle/ObjectModelCleanUp.h"
 
 #include "Log.h"
+#include "PathText.h"
 
 #include "AmoManage.h"
 #include "AmoModel.h"
@@ -148,10 +149,13 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
 
     // Planning-tool users: system users only leave the group "/EBO"; the
     // others lose their user object, and their store entry when asked.
+    // When the store cannot be written the clean-up still finishes and
+    // answers false: the next start shows the store's old users.
+    bool storeWritten = true;
     if (const auto users = root->GetUsers_ptr()) {
         auto& userManager = platform->GetUserManager();
         auto& userRights = platform->GetUserRights();
-        const Auth::UserManager::Batch batch(userManager); // one write for all of them
+        Auth::UserManager::Batch batch(userManager); // one write for all of them
         std::vector<std::uint32_t> removed;
         for (std::size_t i = 0; i < users->GetSize(); ++i) {
             const auto user = users->GetObjectAt_ptr(i, AmoType::User);
@@ -170,13 +174,17 @@ bool EboConfigLib::CleanUpDomObjects(bool deleteStoreUsers)
         }
         for (const auto id : removed)
             users->Delete(id);
+        if (!batch.Close()) {
+            report.Error("Failed to write the user store " + Quoted(Auth::UserManager::StoreFile()) + ".");
+            storeWritten = false;
+        }
     }
 
     domAccess->FinishConfiguration();
     platform->SetCleanUpDone(true);
     projectSettings.ResetCommissioningGuid();
     report.Log(LogLevel::Info, "Finished cleaning up DOM.");
-    return true;
+    return storeWritten;
 }
 
 void DeleteObjectReferences(AmoRoot& root)

@@ -105,7 +105,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         } else {
             ClearMemberVariables(true);
             projectRoot = directory;
-            (void)CleanUpDomObjects(false); // records why; false only without a DOM to clean
+            (void)CleanUpDomObjects(false); // records why; the load writes the user store again
             ReserveIdMaps();
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&
                      !guidFiles.Conflicted() && [&] {

@@ -7,6 +7,7 @@
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
+#include "PathText.h"
 #include "UserManager.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool EboConfigLib::ProcessEboUsers()
     auto& userRights = platform->GetUserRights();
     // A user's changes come in several calls; the store takes all of them
     // in one write, so that a kill never leaves a user half made.
-    const Auth::UserManager::Batch batch(userManager);
+    Auth::UserManager::Batch batch(userManager);
 
     // The records in the order of their names, so that two loads of one
     // project change the store in the same order.
@@ -180,14 +181,20 @@ bool EboConfigLib::ProcessEboUsers()
     if (!deleteMissingUsers) {
         if (!planningToolUsers.empty())
             report.Log(LogLevel::Warning, "The users folder was read only in part; no user is deleted.");
-        return true;
+    } else {
+        for (const auto& name : planningToolUsers) {
+            auto user = userManager.GetUserByName(name);
+            if (!user.IsValid() || userRights.CheckSystem(user))
+                continue;
+            report.Log(LogLevel::Trace, [&] { return "Deleting user: \"" + name + "\""; });
+            userManager.DelUser(user);
+        }
     }
-    for (const auto& name : planningToolUsers) {
-        auto user = userManager.GetUserByName(name);
-        if (!user.IsValid() || userRights.CheckSystem(user))
-            continue;
-        report.Log(LogLevel::Trace, [&] { return "Deleting user: \"" + name + "\""; });
-        userManager.DelUser(user);
+    // The changes above are held by the batch: only its write tells whether
+    // the next start sees them.
+    if (!batch.Close()) {
+        report.Error("Failed to write the user store " + Quoted(Auth::UserManager::StoreFile()) + ".");
+        return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "XmlFileLoader.h"
 
+#include "FolderEntries.h"
 #include "Log.h"
 #include "PathText.h"
 #include "ScopeExit.h"
@@ -144,29 +145,18 @@ public:
     // in `error`.
     const dirent64* Next(int& error)
     {
-        error = 0;
-        if (offset >= filled) {
-            if (!buffer)
-                buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-            const ssize_t n = ::getdents64(fd, buffer.get(), bufferSize);
-            if (n <= 0) {
-                error = n < 0 ? errno : 0;
-                return nullptr;
-            }
-            filled = static_cast<std::size_t>(n);
-            offset = 0;
+        if (!entries) {
+            buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+            entries.emplace(fd, buffer.get(), bufferSize);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
-        offset += entry->d_reclen;
-        return entry;
+        return entries->Next(error);
     }
 
 private:
     static constexpr std::size_t bufferSize = 32 * 1024;
     int fd;
     std::unique_ptr<char[]> buffer;
-    std::size_t filled = 0;
-    std::size_t offset = 0;
+    std::optional<FolderEntries> entries;
 };
 
 // The names in a small folder with the types its listing gives them.

@@ -279,19 +279,20 @@ bool DataPointProcessor::ReadDataPointFile(const IXmlFileLoader::IIterator& file
                                            const char* emptyText, const char* invalidText,
                                            ConfigServiceClient::SrvcDataPoint& record, const Reporter& report)
 {
-    const std::string fileName = file.Path().filename().string();
+    // The file's name is needed for a message only.
+    const auto fileName = [&file] { return file.Path().filename().string(); };
     const auto document = file.Load();
     if (!document) {
-        AddLoadFromXmlError(fileName);
+        AddLoadFromXmlError(fileName());
         return false;
     }
     const pugi::xml_node element = document->child(root);
     if (!element) {
-        report.Error(fileName + emptyText);
+        report.Error(fileName() + emptyText);
         return false;
     }
     if (!ReadDataPoint(element, record)) {
-        report.Error(fileName + invalidText);
+        report.Error(fileName() + invalidText);
         return false;
     }
     return true;

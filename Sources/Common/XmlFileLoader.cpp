@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
@@ -294,6 +295,16 @@ private:
     unsigned char type = DT_UNKNOWN;
 };
 
+// The other iterator as one of the final kind of `self`, or none: a loop
+// compares its iterator with the end once per entry, and the type's
+// identity costs less to compare than a cast searches.
+template <class Kind>
+const Kind* SameKind(const Kind& self, const IXmlFileLoader::IIterator& other)
+{
+    static_assert(std::is_final_v<Kind>);
+    return typeid(other) == typeid(self) ? static_cast<const Kind*>(&other) : nullptr;
+}
+
 // Behaviour the iterator kinds share; Status() gives the entry's type.
 template <class Derived>
 class IteratorBase : public IXmlFileLoader::IIterator {
@@ -334,7 +345,7 @@ protected:
 
 } // namespace
 
-class XmlFileLoader::SingleFilePath : public IteratorBase<SingleFilePath> {
+class XmlFileLoader::SingleFilePath final : public IteratorBase<SingleFilePath> {
 public:
     // `at`, when given, is the open folder that the path lies below, from
     // `nameOffset` on: the file is opened relative to it (folders below it
@@ -360,7 +371,7 @@ public:
     }
     bool operator!=(const IIterator& other) const override
     {
-        auto o = dynamic_cast<const SingleFilePath*>(&other);
+        const auto* o = SameKind(*this, other);
         return !o || !(path == o->path);
     }
 
@@ -371,7 +382,7 @@ private:
 };
 
 template <class DirectoryIterator>
-class XmlFileLoader::iterator : public IteratorBase<iterator<DirectoryIterator>> {
+class XmlFileLoader::iterator final : public IteratorBase<iterator<DirectoryIterator>> {
 public:
     iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it))
     {
@@ -430,7 +441,7 @@ public:
     }
     bool operator!=(const IXmlFileLoader::IIterator& other) const override
     {
-        auto o = dynamic_cast<const iterator*>(&other);
+        const auto* o = SameKind(*this, other);
         return !o || it != o->it;
     }
 

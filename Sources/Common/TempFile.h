@@ -9,14 +9,18 @@
 //
 // Header only: the platform stand-in shares it with the plug-in.
 
+#include "FolderEntries.h"
+
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +40,15 @@ public:
     {
         return IsTempName(fileName.filename().c_str());
     }
-    [[nodiscard]] static bool IsTempName(const char* fileName) { return ::fnmatch(namePattern, fileName, 0) == 0; }
+    [[nodiscard]] static bool IsTempName(const char* fileName)
+    {
+        // Only a name that ends in ".tmp." and eight characters can match;
+        // the pattern is matched for those alone.
+        constexpr std::size_t suffixSize = 13;
+        const std::size_t size = std::strlen(fileName);
+        return size >= suffixSize && std::memcmp(fileName + size - suffixSize, ".tmp.", 5) == 0 &&
+               ::fnmatch(namePattern, fileName, 0) == 0;
+    }
 
     // True when the file name is one that MakeName gives for the target.
     [[nodiscard]] static bool IsTempNameOf(const boost::filesystem::path& fileName,
@@ -157,37 +169,70 @@ private:
 
 namespace Detail {
 
-// Removes the temporary files in the open folder `fd` (named `folder`) and
-// below it; takes the descriptor over and closes it. Entries are read with
-// the type the listing gives, so that only an entry of a file system that
-// gives none is looked up; folders are opened relative to their parent
-// without following links.
-inline void RemoveLeftoversAt(int fd, const boost::filesystem::path& folder,
-                              std::vector<boost::filesystem::path>& removed)
-{
-    DIR* listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return;
+// Removes the temporary files in an open folder and below it. Entries are
+// read with the type the listing gives, so that only an entry of a file
+// system that gives none is looked up; folders are opened relative to their
+// parent without following links. Each depth reads its folders into one
+// buffer of its own, reused from folder to folder.
+class LeftoverWalk {
+public:
+    LeftoverWalk(const boost::filesystem::path& root, std::vector<boost::filesystem::path>& removed)
+        : root(root), removed(removed)
+    {
     }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat info {};
-        if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-        if (type == DT_DIR) {
-            const int inner = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0)
-                RemoveLeftoversAt(inner, folder / entry->d_name, removed);
-        } else if (type == DT_REG && TempFile::IsTempName(entry->d_name) && ::unlinkat(fd, entry->d_name, 0) == 0) {
-            removed.push_back(folder / entry->d_name);
+
+    // Walks the folder `fd` at the depth (the root's is 0); takes the
+    // descriptor over and closes it.
+    void Folder(int fd, std::size_t depth)
+    {
+        if (buffers.size() <= depth)
+            buffers.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+        FolderEntries entries(fd, buffers[depth].get(), blockSize);
+        int error = 0;
+        while (const dirent64* entry = entries.Next(error)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            unsigned char type = entry->d_type;
+            struct stat info {};
+            if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_DIR) {
+                const int inner = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) {
+                    way.push_back(entry->d_name);
+                    Folder(inner, depth + 1);
+                    way.pop_back();
+                }
+            } else if (type == DT_REG && TempFile::IsTempName(entry->d_name) &&
+                       ::unlinkat(fd, entry->d_name, 0) == 0) {
+                removed.push_back(PathOf(entry->d_name));
+            }
         }
+        ::close(fd);
     }
-    ::closedir(listing);
-}
+
+private:
+    static constexpr std::size_t blockSize = 32 * 1024;
+
+    // The entry's path: the root and the folders on the way joined as
+    // paths are.
+    boost::filesystem::path PathOf(const char* name) const
+    {
+        boost::filesystem::path path = root;
+        for (const char* folder : way)
+            path /= folder;
+        return path /= name;
+    }
+
+    const boost::filesystem::path& root;
+    std::vector<boost::filesystem::path>& removed;
+    std::vector<std::unique_ptr<char[]>> buffers;
+    // The names of the folders from the root down to the one being read;
+    // each lies in the buffer of the depth above, which keeps it while
+    // the folders below are read.
+    std::vector<const char*> way;
+};
 
 } // namespace Detail
 
@@ -200,7 +245,7 @@ inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesys
     std::vector<boost::filesystem::path> removed;
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
-        Detail::RemoveLeftoversAt(fd, directory, removed);
+        Detail::LeftoverWalk(directory, removed).Folder(fd, 0);
     return removed;
 }
 

@@ -1,5 +1,6 @@
 #include "XmlFileLoader.h"
 
+#include "FolderEntries.h"
 #include "Log.h"
 #include "PathText.h"
 #include "ScopeExit.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
@@ -144,29 +146,18 @@ public:
     // in `error`.
     const dirent64* Next(int& error)
     {
-        error = 0;
-        if (offset >= filled) {
-            if (!buffer)
-                buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-            const ssize_t n = ::getdents64(fd, buffer.get(), bufferSize);
-            if (n <= 0) {
-                error = n < 0 ? errno : 0;
-                return nullptr;
-            }
-            filled = static_cast<std::size_t>(n);
-            offset = 0;
+        if (!entries) {
+            buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+            entries.emplace(fd, buffer.get(), bufferSize);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
-        offset += entry->d_reclen;
-        return entry;
+        return entries->Next(error);
     }
 
 private:
     static constexpr std::size_t bufferSize = 32 * 1024;
     int fd;
     std::unique_ptr<char[]> buffer;
-    std::size_t filled = 0;
-    std::size_t offset = 0;
+    std::optional<FolderEntries> entries;
 };
 
 // The names in a small folder with the types its listing gives them.
@@ -304,6 +295,16 @@ private:
     unsigned char type = DT_UNKNOWN;
 };
 
+// The other iterator as one of the final kind of `self`, or none: a loop
+// compares its iterator with the end once per entry, and the type's
+// identity costs less to compare than a cast searches.
+template <class Kind>
+const Kind* SameKind(const Kind& self, const IXmlFileLoader::IIterator& other)
+{
+    static_assert(std::is_final_v<Kind>);
+    return typeid(other) == typeid(self) ? static_cast<const Kind*>(&other) : nullptr;
+}
+
 // Behaviour the iterator kinds share; Status() gives the entry's type.
 template <class Derived>
 class IteratorBase : public IXmlFileLoader::IIterator {
@@ -344,7 +345,7 @@ protected:
 
 } // namespace
 
-class XmlFileLoader::SingleFilePath : public IteratorBase<SingleFilePath> {
+class XmlFileLoader::SingleFilePath final : public IteratorBase<SingleFilePath> {
 public:
     // `at`, when given, is the open folder that the path lies below, from
     // `nameOffset` on: the file is opened relative to it (folders below it
@@ -370,7 +371,7 @@ public:
     }
     bool operator!=(const IIterator& other) const override
     {
-        auto o = dynamic_cast<const SingleFilePath*>(&other);
+        const auto* o = SameKind(*this, other);
         return !o || !(path == o->path);
     }
 
@@ -381,7 +382,7 @@ private:
 };
 
 template <class DirectoryIterator>
-class XmlFileLoader::iterator : public IteratorBase<iterator<DirectoryIterator>> {
+class XmlFileLoader::iterator final : public IteratorBase<iterator<DirectoryIterator>> {
 public:
     iterator(const XmlFileLoader* loader, DirectoryIterator it) : IteratorBase<iterator>(loader), it(std::move(it))
     {
@@ -440,7 +441,7 @@ public:
     }
     bool operator!=(const IXmlFileLoader::IIterator& other) const override
     {
-        auto o = dynamic_cast<const iterator*>(&other);
+        const auto* o = SameKind(*this, other);
         return !o || it != o->it;
     }
 

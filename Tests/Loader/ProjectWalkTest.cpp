@@ -97,6 +97,17 @@ protected:
     ErrorMessageContainer messages;
 };
 
+// An object file's folder is its path without the extension, cut where
+// the path's own replace_extension cuts it.
+TEST(ObjectFolder, IsThePathWithoutTheExtension)
+{
+    for (const char* file : {"/d/projects/$bench.xml", "/d/a.b/$c.xml", "$c.xml", "/d/x.tar.gz", "/d/noext", "/d/.hidden",
+                             "/d/..x", "/d/.", "/d/..", "/d/", "/", "", "/d/a.b/", "rel/dir.xml"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(EboConfigLib::GetAppropriateDirectoryPath(file).native(), fs::path(file).replace_extension().native());
+    }
+}
+
 TEST_F(ProjectWalk, LoadsTheProjectPartsDevicesAndChannels)
 {
     WriteComplete();

@@ -506,6 +506,7 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
     const std::vector<fs::path> left = {
         projects / ("$" + projectId + ".tmp.0123abcd"),
         projects / "deeper" / "$x.tmp.fedcba98",
+        projects / "deeper" / "deepest" / "$y.tmp.76543210",
         base / "0" / "eboproject.tmp.00ff00ff",
         base / "0" / "eboproject.vak.tmp",
     };
@@ -533,7 +534,9 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
     EXPECT_TRUE(fs::is_symlink(projects / "$y.tmp.01234567"));
     EXPECT_EQ(TestSupport::ReadFile(root / "elsewhere"), "kept");
     EXPECT_TRUE(fs::exists(root / "outside" / "$z.tmp.89abcdef"));
-    EXPECT_TRUE(Logged(", left by an interrupted write."));
+    // Each record names its file by the full path, also two folders down.
+    for (const auto& file : left)
+        EXPECT_TRUE(Logged("Removed " + Lurn::Quoted(file) + ", left by an interrupted write.")) << file;
 }
 
 } // namespace

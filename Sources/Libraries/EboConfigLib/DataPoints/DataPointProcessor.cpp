@@ -171,11 +171,25 @@ const Row ROWS[] = {
 
 #undef ROW
 
+// A hash of an element name from its length and three of its bytes: the
+// names of the table all start with "conf:", which makes a hash of every
+// byte cost more than the table's search. The map compares whole names.
+struct NameHash {
+    std::size_t operator()(std::string_view name) const
+    {
+        const std::size_t size = name.size();
+        if (size == 0)
+            return 0;
+        return size * 0x9E3779B1u ^ static_cast<unsigned char>(name[size - 1]) << 16 ^
+               static_cast<unsigned char>(name[size / 2]) << 8 ^ static_cast<unsigned char>(name[size > 5 ? 5 : 0]);
+    }
+};
+
 // The row of a child's name; the first row of a name wins.
 const Row* FindRow(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, const Row*> byName = [] {
-        std::unordered_map<std::string_view, const Row*> rows;
+    static const std::unordered_map<std::string_view, const Row*, NameHash> byName = [] {
+        std::unordered_map<std::string_view, const Row*, NameHash> rows;
         for (const Row& row : ROWS)
             rows.emplace(row.name, &row);
         return rows;
@@ -212,13 +226,14 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
     record.valueSubType = 0;
     record.valueType = AmoValueType_Unset;
     ReadState state{element, record, {}, {}};
+    static const std::string_view listenerTag = tagListenerGroupAddresses;
 
     for (const pugi::xml_node& child : element.children()) {
         const std::string_view name = child.name();
         const std::string_view text = child.child_value();
         // No name of the table begins like this one, so the prefix match
         // may come first.
-        if (name.substr(0, std::string_view(tagListenerGroupAddresses).size()) == tagListenerGroupAddresses) {
+        if (name.starts_with(listenerTag)) {
             ReadListenerGroupAddresses(child, record);
             continue;
         }
@@ -279,19 +294,20 @@ bool DataPointProcessor::ReadDataPointFile(const IXmlFileLoader::IIterator& file
                                            const char* emptyText, const char* invalidText,
                                            ConfigServiceClient::SrvcDataPoint& record, const Reporter& report)
 {
-    const std::string fileName = file.Path().filename().string();
+    // The file's name is needed for a message only.
+    const auto fileName = [&file] { return file.Path().filename().string(); };
     const auto document = file.Load();
     if (!document) {
-        AddLoadFromXmlError(fileName);
+        AddLoadFromXmlError(fileName());
         return false;
     }
     const pugi::xml_node element = document->child(root);
     if (!element) {
-        report.Error(fileName + emptyText);
+        report.Error(fileName() + emptyText);
         return false;
     }
     if (!ReadDataPoint(element, record)) {
-        report.Error(fileName + invalidText);
+        report.Error(fileName() + invalidText);
         return false;
     }
     return true;

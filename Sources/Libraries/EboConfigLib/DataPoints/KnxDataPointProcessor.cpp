@@ -6,7 +6,7 @@
 #include "AmoModel.h"
 
 #include <fmt/format.h>
-#include <set>
+#include <algorithm>
 #include <vector>
 
 namespace Lurn {
@@ -70,22 +70,38 @@ bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoC
     // that no file took, in the channel's order; without matching names
     // this is binding by position.
     struct Listed {
+        explicit Listed(const boost::filesystem::path& file) : file(file), record("", "", "", "", true) {}
         boost::filesystem::path file;
         SrvcKnxDataPoint record;
         std::shared_ptr<AmoKnxDP> dataPoint;
     };
+    // A channel has a file for each of its data points, as a rule: room
+    // for that many spares the moves of the records as the list grows. Each
+    // record is read where it stays.
+    const AmoIdArray& dataPoints = channel.DataPoints();
     std::vector<Listed> files;
+    files.reserve(dataPoints.GetCount());
     ForEachXmlFile(folder, [&](const IXmlFileLoader::IIterator& file) {
-        SrvcKnxDataPoint record("", "", "", "", true);
-        if (ReadListed(file, record, report))
-            files.push_back({file.Path(), std::move(record), nullptr});
+        Listed& listed = files.emplace_back(file.Path());
+        if (!ReadListed(file, listed.record, report))
+            files.pop_back();
         return true;
     });
-    const AmoIdArray& dataPoints = channel.DataPoints();
-    std::set<std::uint32_t> taken;
+    // The ids of the data points that a file took, in order: a channel has
+    // few, and a sorted list needs no node per id.
+    std::vector<std::uint32_t> taken;
+    taken.reserve(files.size());
+    const auto isTaken = [&taken](std::uint32_t id) { return std::binary_search(taken.begin(), taken.end(), id); };
+    const auto take = [&taken](std::uint32_t id) {
+        const auto at = std::lower_bound(taken.begin(), taken.end(), id);
+        if (at != taken.end() && *at == id)
+            return false;
+        taken.insert(at, id);
+        return true;
+    };
     for (Listed& listed : files) {
         auto named = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(listed.record.logicalName));
-        if (named && taken.insert(named->GetObjectID()).second)
+        if (named && take(named->GetObjectID()))
             listed.dataPoint = std::move(named);
     }
     std::size_t free = 0;
@@ -96,11 +112,11 @@ bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoC
             return false;
         }
         if (!listed.dataPoint) {
-            while (free < dataPoints.GetCount() && taken.count(dataPoints.GetObjectIDAt(free)))
+            while (free < dataPoints.GetCount() && isTaken(dataPoints.GetObjectIDAt(free)))
                 ++free;
             listed.dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(free, 0));
             if (listed.dataPoint)
-                taken.insert(listed.dataPoint->GetObjectID());
+                (void)take(listed.dataPoint->GetObjectID());
         }
         if (!Configure(listed.file, listed.record, listed.dataPoint.get(), free, channel, report))
             return false;

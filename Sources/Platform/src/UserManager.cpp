@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -400,6 +401,17 @@ void AppendJsonObject(std::string& out, int depth, const Map& map, Key&& key, Va
 std::string UserManager::StoreText() const
 {
     std::string text;
+    // Room for the whole text at once (a little more than it takes): grown
+    // step by step, a store of many users was copied over and over.
+    std::size_t size = 2;
+    for (const auto& [name, entry] : entries) {
+        size += name.size() + 96;
+        for (const auto& group : entry.groups)
+            size += group.first.size() + 16;
+        for (const auto& hash : entry.hashes)
+            size += hash.second.size() + 24;
+    }
+    text.reserve(size);
     const auto firstOf = [](const auto& member) -> const std::string& { return member.first; };
     AppendJsonObject(text, 0, entries, firstOf, [&](const auto& user) {
         const Entry& entry = user.second;
@@ -409,9 +421,11 @@ std::string UserManager::StoreText() const
                          [&](const auto& group) { text += std::to_string(static_cast<int>(group.second)); });
         text += ",\n    \"hashes\": ";
         // Hash types are keyed by their decimal text, in that text's order.
-        std::map<std::string, const std::string*> hashes;
+        std::vector<std::pair<std::string, const std::string*>> hashes;
+        hashes.reserve(entry.hashes.size());
         for (const auto& [type, hash] : entry.hashes)
-            hashes.emplace(std::to_string(type), &hash);
+            hashes.emplace_back(std::to_string(type), &hash);
+        std::sort(hashes.begin(), hashes.end());
         AppendJsonObject(text, 2, hashes, firstOf, [&](const auto& hash) { AppendJsonString(text, *hash.second); });
         text += ",\n    \"passwordNeedsChange\": ";
         text += entry.passwordNeedsChange ? "true" : "false";

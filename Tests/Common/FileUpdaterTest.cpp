@@ -1,8 +1,10 @@
 #include "FileUpdater.h"
 
 #include "StandInFixture.h"
+#include "TempFile.h"
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 
 using Lurn::FileUpdater;
@@ -139,6 +141,35 @@ TEST(FileUpdater, FolderDescriptorIsUsedAndLeftOpen)
     EXPECT_NE(::fcntl(folder, F_GETFD), -1);
     EXPECT_EQ(TempFiles(dir.path / "moved"), 0u);
     ::close(folder);
+}
+
+// The leftovers of interrupted writes go from folders whose listing takes
+// several reads, at every depth, also where a folder's listing goes on
+// after a folder below it was walked; nothing else goes.
+TEST(TempFile, LeftoversGoFromLargeFoldersAtEveryDepth)
+{
+    TempDir dir;
+    const std::string padding(80, 'p');
+    std::set<fs::path> temporaries;
+    std::size_t kept = 0;
+    for (const fs::path& folder : {dir.path, dir.path / "a", dir.path / "a" / "b", dir.path / "c"}) {
+        for (int i = 0; i < 600; ++i) {
+            WriteFile(folder / ("keep" + std::to_string(i) + padding + ".xml"), "kept");
+            ++kept;
+            if (i % 50 == 0) {
+                const fs::path temporary = folder / ("$x" + std::to_string(i) + ".tmp.0123abcd");
+                WriteFile(temporary, "half-written");
+                temporaries.insert(temporary);
+            }
+        }
+    }
+    const auto removed = Lurn::RemoveLeftovers(dir.path);
+    EXPECT_EQ(std::set<fs::path>(removed.begin(), removed.end()), temporaries);
+    EXPECT_EQ(removed.size(), temporaries.size());
+    std::size_t left = 0;
+    for (auto it = fs::recursive_directory_iterator(dir.path); it != fs::recursive_directory_iterator(); ++it)
+        left += fs::is_regular_file(it->status());
+    EXPECT_EQ(left, kept);
 }
 
 } // namespace

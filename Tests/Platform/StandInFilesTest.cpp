@@ -120,6 +120,64 @@ TEST_F(StandInFiles, UserStoreTextIsTheJsonLibrarysLayout)
     EXPECT_TRUE(reread.GetUserByName("nothing else").IsValid());
 }
 
+// The store's own layout is read without the JSON library; any other JSON
+// (spacing, key order, escapes, numbers, names given twice) and any text
+// that is not JSON must read as the library reads it.
+TEST_F(StandInFiles, UserStoreReadsAsTheJsonLibraryReadsIt)
+{
+    // Every user: name, groups ("=1" system), hashes by type, must-change flag.
+    const auto describe = [] {
+        const Auth::UserManager store;
+        std::string text;
+        for (const auto& [name, user] : store.GetUsers(Auth::Project)) {
+            text += name + ":";
+            for (const auto scheme : {Auth::Project, Auth::System})
+                for (const auto& group : user.GetGroups(scheme))
+                    text += " " + group + "=" + std::to_string(scheme);
+            for (const auto type : {Auth::Password, Auth::Pin, Auth::PasswordHash, Auth::PinHash})
+                if (const auto hash = user.GetPasswordAsHash(type); !hash.empty())
+                    text += " " + std::to_string(type) + "#" + hash;
+            text += user.GetPasswordNeedsChangeByUser() ? " change;" : ";";
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string users;
+    };
+    const std::string layout = "{\n  \"a\": {\n    \"groups\": {\n      \"/EBO\": 1,\n      \"Residents\": 0\n    },\n"
+                               "    \"hashes\": {\n      \"0\": \"p\",\n      \"3\": \"h\"\n    },\n"
+                               "    \"passwordNeedsChange\": true\n  },\n  \"b\": {\n    \"groups\": {},\n"
+                               "    \"hashes\": {},\n    \"passwordNeedsChange\": false\n  }\n}";
+    const std::string empty = R"({"groups": {}, "hashes": {}, "passwordNeedsChange": false})";
+    const std::vector<Case> cases = {
+        {"the store's layout", layout, "a: Residents=0 /EBO=1 0#p 3#h change;b:;"},
+        {"no white space",
+         R"({"a":{"groups":{"/EBO":1,"Residents":0},"hashes":{"0":"p","3":"h"},"passwordNeedsChange":true},"b":)" + empty +
+             "}",
+         "a: Residents=0 /EBO=1 0#p 3#h change;b:;"},
+        {"other key order, flag left out", R"({"a": {"hashes": {"1": "q"}, "groups": {"G": 0}}})", "a: G=0 1#q;"},
+        {"a name twice", R"({"a": {"groups": {}, "hashes": {"0": "old"}, "passwordNeedsChange": true}, "a": )" + empty + "}",
+         "a:;"},
+        {"schemes as other numbers",
+         R"({"a": {"groups": {"one": 1.0, "two": 2, "zero": -0}, "hashes": {}, "passwordNeedsChange": false}})",
+         "a: two=0 zero=0 one=1;"},
+        {"a type twice", R"({"a": {"groups": {}, "hashes": {"1": "last", "01": "first"}, "passwordNeedsChange": false}})",
+         "a: 1#last;"},
+        {"escapes", R"({"\u0041li": {"groups": {"G\"1\"": 0}, "hashes": {"2": "\\h"}, "passwordNeedsChange": false}})",
+         "Ali: G\"1\"=0 2#\\h;"},
+        {"text after the object", layout + " x", ""},
+        {"an array", "[" + empty + "]", ""},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::WriteFile(Auth::UserManager::StoreFile(), c.text);
+        EXPECT_EQ(describe(), c.users);
+    }
+}
+
 // A change answers true only when the file holds it: outside a batch each
 // changing call answers for its own write, in a batch the outermost Close
 // answers for all of them. What was not written is written by the next

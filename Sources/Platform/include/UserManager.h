@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Auth {
@@ -116,6 +117,10 @@ private:
     };
     // The entries, read from the store file at first use; callers hold the mutex.
     std::map<std::string, Entry>& Entries() const;
+    // The entries of a store text in the layout StoreText writes (plain
+    // ASCII texts, any JSON white space); false for any other text, which
+    // the JSON library then reads.
+    [[nodiscard]] static bool ReadStoreLayout(std::string_view text, std::map<std::string, Entry>& read);
     // After a change: writes the store, or notes the change for the batch.
     // False when the write failed; the change stays in memory then, so the
     // store answers with it until the next start, which shows the file.

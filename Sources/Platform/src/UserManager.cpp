@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +150,11 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
         return entries;
     // Parsed from memory: the library reads a stream a character at a time.
     const std::string text(std::istreambuf_iterator<char>(in), {});
+    // The store's own layout is read directly, many times faster than
+    // through the library; any other text is read by the library.
+    if (ReadStoreLayout(text, entries))
+        return entries;
+    entries.clear();
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object())
         return entries;
@@ -164,6 +170,141 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
         entries.emplace(userName, std::move(entry));
     }
     return entries;
+}
+
+namespace {
+
+// Reads JSON of the kinds the store's layout holds: objects, strings of the
+// bytes StoreText writes as they are (no escapes, plain ASCII), the numbers
+// 0 and 1, true and false. Each step answers false for any other text.
+class LayoutReader {
+public:
+    explicit LayoutReader(std::string_view text) : text(text) {}
+
+    // Takes the character when it comes next after white space.
+    [[nodiscard]] bool Take(char c)
+    {
+        SkipSpace();
+        if (at == text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    }
+
+    // Takes the word when it comes next after white space; what follows it
+    // is checked by the next step.
+    [[nodiscard]] bool Word(std::string_view word)
+    {
+        SkipSpace();
+        if (text.substr(at, word.size()) != word)
+            return false;
+        at += word.size();
+        return true;
+    }
+
+    [[nodiscard]] bool String(std::string_view& value)
+    {
+        if (!Take('"'))
+            return false;
+        for (const std::size_t start = at; at < text.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte == '"') {
+                value = text.substr(start, at++ - start);
+                return true;
+            }
+            if (byte < 0x20 || byte >= 0x80 || byte == '\\')
+                return false;
+        }
+        return false;
+    }
+
+    // The key, then its colon.
+    [[nodiscard]] bool Key(std::string_view expected)
+    {
+        std::string_view key;
+        return String(key) && key == expected && Take(':');
+    }
+
+    // An object: `member` reads each member's value after its key and colon.
+    template <class Member>
+    [[nodiscard]] bool Object(Member&& member)
+    {
+        if (!Take('{'))
+            return false;
+        if (Take('}'))
+            return true;
+        do {
+            std::string_view key;
+            if (!String(key) || !Take(':') || !member(key))
+                return false;
+        } while (Take(','));
+        return Take('}');
+    }
+
+    [[nodiscard]] bool AtEnd()
+    {
+        SkipSpace();
+        return at == text.size();
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+            ++at;
+    }
+
+    std::string_view text;
+    std::size_t at = 0;
+};
+
+// A hash type's key as std::to_string writes it; false for any other text.
+bool TypeKey(std::string_view key, int& type)
+{
+    if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1))
+        return false;
+    type = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9')
+            return false;
+        type = type * 10 + (c - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool UserManager::ReadStoreLayout(std::string_view text, std::map<std::string, Entry>& read)
+{
+    LayoutReader reader(text);
+    // The keys of an entry in the order StoreText writes them; a name, group
+    // or type given twice goes to the library, which keeps the last one.
+    const bool object = reader.Object([&](std::string_view name) {
+        Entry entry;
+        const bool members =
+            reader.Take('{') && reader.Key("groups") && reader.Object([&](std::string_view group) {
+                NamingScheme scheme = Project;
+                if (reader.Word("1"))
+                    scheme = System;
+                else if (!reader.Word("0"))
+                    return false;
+                return entry.groups.emplace(group, scheme).second;
+            }) &&
+            reader.Take(',') && reader.Key("hashes") && reader.Object([&](std::string_view key) {
+                int type = 0;
+                std::string_view hash;
+                return TypeKey(key, type) && reader.String(hash) && entry.hashes.emplace(type, hash).second;
+            }) &&
+            reader.Take(',') && reader.Key("passwordNeedsChange");
+        if (!members)
+            return false;
+        if (reader.Word("true"))
+            entry.passwordNeedsChange = true;
+        else if (!reader.Word("false"))
+            return false;
+        return reader.Take('}') && read.emplace(name, std::move(entry)).second;
+    });
+    return object && reader.AtEnd();
 }
 
 UserManager::Batch::Batch(UserManager& manager) : manager(manager)
@@ -260,6 +401,17 @@ void AppendJsonObject(std::string& out, int depth, const Map& map, Key&& key, Va
 std::string UserManager::StoreText() const
 {
     std::string text;
+    // Room for the whole text at once (a little more than it takes): grown
+    // step by step, a store of many users was copied over and over.
+    std::size_t size = 2;
+    for (const auto& [name, entry] : entries) {
+        size += name.size() + 96;
+        for (const auto& group : entry.groups)
+            size += group.first.size() + 16;
+        for (const auto& hash : entry.hashes)
+            size += hash.second.size() + 24;
+    }
+    text.reserve(size);
     const auto firstOf = [](const auto& member) -> const std::string& { return member.first; };
     AppendJsonObject(text, 0, entries, firstOf, [&](const auto& user) {
         const Entry& entry = user.second;
@@ -269,9 +421,11 @@ std::string UserManager::StoreText() const
                          [&](const auto& group) { text += std::to_string(static_cast<int>(group.second)); });
         text += ",\n    \"hashes\": ";
         // Hash types are keyed by their decimal text, in that text's order.
-        std::map<std::string, const std::string*> hashes;
+        std::vector<std::pair<std::string, const std::string*>> hashes;
+        hashes.reserve(entry.hashes.size());
         for (const auto& [type, hash] : entry.hashes)
-            hashes.emplace(std::to_string(type), &hash);
+            hashes.emplace_back(std::to_string(type), &hash);
+        std::sort(hashes.begin(), hashes.end());
         AppendJsonObject(text, 2, hashes, firstOf, [&](const auto& hash) { AppendJsonString(text, *hash.second); });
         text += ",\n    \"passwordNeedsChange\": ";
         text += entry.passwordNeedsChange ? "true" : "false";

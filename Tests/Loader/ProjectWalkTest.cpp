@@ -630,3 +630,19 @@ TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// An object's folder is its file's path without the extension, as the
+// path's own replace_extension gives it.
+TEST(ObjectFolder, IsThePathWithoutTheExtension)
+{
+    for (const char* file : {"a/$x.xml", "$x.xml", "a/b.c/$x.y.xml", "a/b.c/x", "a/.xml", "a/.", "a/..", "a/b/",
+                             "/", "", ".", "a.b", "/a/b.xml"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(EboConfigLib::GetAppropriateDirectoryPath(file).native(),
+                  boost::filesystem::path(file).replace_extension().native());
+    }
+}
+
+} // namespace

@@ -3,12 +3,24 @@
 #include "Loader/WalkSupport.h"
 #include "Loader/AssociationFiles.h"
 
+#include <string>
+#include <string_view>
+
 namespace Lurn {
 
 boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file)
 {
-    boost::filesystem::path folder = file;
-    return folder.replace_extension();
+    // What replace_extension() gives, by the text: the last name's part from
+    // its last dot on is dropped ("." and ".." have none). The path's own
+    // parsing of the name costs more than the walk's other path work.
+    const std::string& text = file.native();
+    const std::size_t slash = text.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view name = std::string_view(text).substr(start);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name == "." || name == "..")
+        return file;
+    return boost::filesystem::path(text.substr(0, start + dot));
 }
 
 bool EboConfigLib::ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends)

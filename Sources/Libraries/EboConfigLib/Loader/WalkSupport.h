@@ -3,6 +3,7 @@
 // files, the loading of a file and its name for messages.
 
 #include "Lifecycle/EboConfigLib.h"
+#include "Loader/ListedFiles.h"
 
 #include "Log.h"
 #include "Core/Report.h"
@@ -84,19 +85,6 @@ inline std::optional<pugi::xml_document> LoadFile(EboConfigLib& config, const Eb
     return element.text().as_bool(byDefault);
 }
 
-// The regular ".xml" files of a folder in the order of their names. The
-// paths share the folder, so their texts sort as their names do (and as
-// path's element-wise order, which costs several times more).
-inline std::vector<boost::filesystem::path> SortedXmlFiles(const IXmlFileLoader& folder)
-{
-    std::vector<boost::filesystem::path> files;
-    for (auto it = folder.begin(), last = folder.end(); *it != *last; ++*it)
-        if (it->IsRegularFileWithExtension(".xml"))
-            files.push_back(it->Path());
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
-    return files;
-}
-
 // The members of a container that pass the type filter, by name: the first
 // of each name, as the container's own lookup finds it. Built once for a
 // stage of the walk, it spares a search member by member per lookup.
@@ -156,8 +144,9 @@ template <class Take, class Reader>
             report.Log(LogLevel::Error, "Channel definition library pointer must not be NULL.");
             return false;
         }
-        for (const auto& path : SortedXmlFiles(folder))
-            if (!std::invoke(read, config, *folder.File(path), library, *container))
+        const FolderListing listing = ListFolder(folder);
+        for (const auto& path : listing.files)
+            if (!std::invoke(read, config, ListedFile(folder.File(path), listing), library, *container))
                 return false;
         return true;
     });

@@ -4,6 +4,7 @@
 // none, and then a lookup of that folder or of one below it is answered
 // without asking the file system, which would answer the same.
 
+#include "Loader/AssociationFiles.h"
 #include "XmlFileLoader.h"
 
 #include <algorithm>
@@ -55,12 +56,11 @@ class ListedFile final : public IXmlFileLoader::IIterator {
 public:
     ListedFile(std::unique_ptr<IXmlFileLoader::IIterator> file, const FolderListing& listing) : file(std::move(file))
     {
-        const std::string& text = this->file->Path().native();
-        const std::size_t slash = text.rfind('/');
-        const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-        const std::string_view name = std::string_view(text).substr(start, text.size() - start - 4);
+        std::string folder = GetAppropriateDirectoryPath(this->file->Path()).native();
+        const std::size_t slash = folder.rfind('/');
+        const std::string_view name = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
         if (!name.empty() && name != "." && name != ".." && !listing.HoldsOther(name))
-            absentFolder = text.substr(0, text.size() - 4);
+            absentFolder = std::move(folder);
     }
 
     std::optional<pugi::xml_document> Load() const override { return file->Load(); }

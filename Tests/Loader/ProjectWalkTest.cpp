@@ -1,4 +1,5 @@
 #include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
 
 #include "FileModesApply.h"
 #include "ProjectSkeleton.h"
@@ -633,8 +634,9 @@ TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
 
 namespace {
 
-// An object's folder is its file's path without the extension, as the
-// path's own replace_extension gives it.
+// An object's folder is its file's path without the extension, and its name
+// for messages the last component, as the path's own replace_extension and
+// filename give them.
 TEST(ObjectFolder, IsThePathWithoutTheExtension)
 {
     for (const char* file : {"a/$x.xml", "$x.xml", "a/b.c/$x.y.xml", "a/b.c/x", "a/.xml", "a/.", "a/..", "a/b/",
@@ -642,7 +644,10 @@ TEST(ObjectFolder, IsThePathWithoutTheExtension)
         SCOPED_TRACE(file);
         EXPECT_EQ(EboConfigLib::GetAppropriateDirectoryPath(file).native(),
                   boost::filesystem::path(file).replace_extension().native());
+        EXPECT_EQ(Lurn::Walk::LastName(file), boost::filesystem::path(file).filename().string());
     }
+    for (const char* path : {"//net", "//net/x", "/x", "a//b", "a/b//"})
+        EXPECT_EQ(Lurn::Walk::LastName(path), boost::filesystem::path(path).filename().string()) << path;
 }
 
 } // namespace

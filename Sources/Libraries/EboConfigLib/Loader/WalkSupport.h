@@ -62,10 +62,23 @@ bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, cons
     return true;
 }
 
+// The path's last component, as filename() gives it. A listing's path ends
+// in a name after a separator, which is cut from the text; any other shape
+// (no separator, a closing one, a root name) goes to filename(), whose own
+// parsing costs more than the text cut.
+inline std::string LastName(const boost::filesystem::path& path)
+{
+    const std::string& text = path.native();
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash + 1 == text.size() || text.rfind("//", 0) == 0)
+        return path.filename().string();
+    return text.substr(slash + 1);
+}
+
 // The file's name for messages: its last path component.
 inline std::string FileName(const EboConfigLib::FileIterator& file)
 {
-    return file.Path().filename().string();
+    return LastName(file.Path());
 }
 
 // The loaded document, or nothing after "Failed to load XML file: <name>".

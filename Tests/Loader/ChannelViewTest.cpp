@@ -385,6 +385,82 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     EXPECT_TRUE(HasMessage(messages, "Failed to find user. Username: bert")) << messages.ToString();
 }
 
+// A location's links to channel view files: the files that the channel-view
+// reader read, and others, which are read for the link (a file without its
+// names gets the message and still links by its logical name); a missing or
+// malformed file and an href out of the project link nothing.
+TEST_F(ChannelViews, LocationLinksToViewFiles)
+{
+    WriteView("v1", "");
+    WriteView("v2", "");
+    ASSERT_TRUE(Run()) << messages.ToString();
+    const fs::path project = Active() / "projects" / "$p1";
+    WriteFile(project / "other" / "$w.xml",
+              Element("ChannelView", Child("EntityId", "w") + Child("EntityName", "w") + Child("LogicalName", "v2")));
+    WriteFile(project / "other" / "$nameless.xml",
+              Element("ChannelView", Child("EntityId", "n") + Child("LogicalName", "v2")));
+    WriteFile(project / "other" / "$broken.xml", "<conf:ChannelView><conf:EntityId>");
+    const std::string noNames = "Entity ID, entity name and logical name must not be empty. File: ";
+
+    struct Case {
+        const char* name;
+        const char* href;
+        const char* sortindex;
+        const char* view; // the view the location holds, if any
+        bool message;
+    } const cases[] = {
+        {"read", "projects/$p1/channelviews/$v1", "5", "v1", false},
+        {"unsorted", "projects/$p1/channelviews/$v2", "", "v2", false},
+        {"unread", "projects/$p1/other/$w", "", "v2", false},
+        {"nameless", "projects/$p1/other/$nameless", "", "v2", true},
+        {"missing", "projects/$p1/other/$none", "", nullptr, false},
+        {"malformed", "projects/$p1/other/$broken", "", nullptr, false},
+        {"outside", "projects/$p1/../$p1/channelviews/$v1", "", nullptr, false},
+    };
+    const fs::path folder = project / "typedelements";
+    for (const auto& c : cases) {
+        const std::string id = c.name;
+        WriteFile(folder / ("$" + id + ".xml"),
+                  Element("TypedElement", Child("EntityId", id) + Child("EntityName", id) + Child("LogicalName", id) +
+                                              Child("Type", "Location") + Child("Subtype", "Room")));
+        WriteFile(folder / ("$" + id) / "locationchannelviews" / ("$" + id + ".assoc"),
+                  std::string("<Association><End href=\"") + c.href + "\" cat=\"channelview\" uid=\"x\"" +
+                      (*c.sortindex ? std::string(" sortindex=\"") + c.sortindex + "\"" : "") +
+                      "/><End href=\"r\" cat=\"location\" uid=\"" + id + "\"/></Association>");
+    }
+    auto top = platform.GetDomRoot()->GetTypedElementRoot_ptr();
+    ASSERT_TRUE(config.ProcessTypedElements(Lurn::XmlFileLoader(folder), *top)) << messages.ToString();
+
+    const auto views = platform.GetDomRoot()->GetChannelViews_ptr();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto location = std::dynamic_pointer_cast<AmoTypedElement>(top->GetObjectByName_ptr(c.name, AmoType::TypedElement));
+        ASSERT_TRUE(location);
+        EXPECT_EQ(location->GetSize(), c.view ? 1u : 0u);
+        if (c.view) {
+            const auto id = View(c.view)->GetObjectID();
+            EXPECT_TRUE(location->Contains(id));
+            EXPECT_EQ(location->GetSortIndexByID(id), *c.sortindex ? c.sortindex : views->GetSortIndexByID(id));
+        }
+        EXPECT_EQ(HasMessage(messages, noNames + "$" + c.name + ".assoc", Lurn::SyslogSeverity::Warning), c.message);
+    }
+}
+
+// A link in place of a view's folder is not followed: what lies behind it is
+// not read as the view's data point views.
+TEST_F(ChannelViews, ALinkInPlaceOfTheViewsFolderIsNotFollowed)
+{
+    WriteView("v1", "");
+    const fs::path outside = dir.path / "outside";
+    WriteFile(outside / "datapointviews" / "$dv1.xml",
+              Element("DataPointView", Child("EntityId", "dv1") + Child("EntityName", "Switch entity") +
+                                           Child("LogicalName", "Switch") + Child("DataPointTypeUrn", "Bool")));
+    fs::create_symlink(outside, Views() / "$v1");
+    ASSERT_TRUE(Run()) << messages.ToString();
+    ASSERT_TRUE(View("v1"));
+    EXPECT_EQ(View("v1")->DPViews().GetSize(), 0u);
+}
+
 TEST_F(ChannelViews, LocationsOrderTheViewsAndTheTrades)
 {
     auto root = platform.GetDomRoot();

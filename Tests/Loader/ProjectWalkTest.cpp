@@ -1,4 +1,5 @@
 #include "Lifecycle/EboConfigLib.h"
+#include "Loader/WalkSupport.h"
 
 #include "FileModesApply.h"
 #include "ProjectSkeleton.h"
@@ -96,17 +97,6 @@ protected:
     EboConfigLib config;
     ErrorMessageContainer messages;
 };
-
-// An object file's folder is its path without the extension, cut where
-// the path's own replace_extension cuts it.
-TEST(ObjectFolder, IsThePathWithoutTheExtension)
-{
-    for (const char* file : {"/d/projects/$bench.xml", "/d/a.b/$c.xml", "$c.xml", "/d/x.tar.gz", "/d/noext", "/d/.hidden",
-                             "/d/..x", "/d/.", "/d/..", "/d/", "/", "", "/d/a.b/", "rel/dir.xml"}) {
-        SCOPED_TRACE(file);
-        EXPECT_EQ(EboConfigLib::GetAppropriateDirectoryPath(file).native(), fs::path(file).replace_extension().native());
-    }
-}
 
 TEST_F(ProjectWalk, LoadsTheProjectPartsDevicesAndChannels)
 {
@@ -638,6 +628,27 @@ TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
         EXPECT_EQ(views, 1u);
         EXPECT_TRUE(Logged("Not following symbolic link \"" + (base / "0" / view).string()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// An object's folder is its file's path without the extension, and its name
+// for messages the last component, as the path's own replace_extension and
+// filename give them.
+TEST(ObjectFolder, IsThePathWithoutTheExtension)
+{
+    for (const char* file : {"a/$x.xml", "$x.xml", "a/b.c/$x.y.xml", "a/b.c/x", "a/.xml", "a/.", "a/..", "a/b/",
+                             "/", "", ".", "a.b", "/a/b.xml", "/d/x.tar.gz", "/d/.hidden", "/d/..x", "/d/a.b/",
+                             "rel/dir.xml"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(EboConfigLib::GetAppropriateDirectoryPath(file).native(),
+                  boost::filesystem::path(file).replace_extension().native());
+        EXPECT_EQ(Lurn::Walk::LastName(file), boost::filesystem::path(file).filename().string());
+    }
+    for (const char* path : {"//net", "//net/x", "/x", "a//b", "a/b//"})
+        EXPECT_EQ(Lurn::Walk::LastName(path), boost::filesystem::path(path).filename().string()) << path;
 }
 
 } // namespace

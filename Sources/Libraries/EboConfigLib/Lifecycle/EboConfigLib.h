@@ -202,9 +202,11 @@ public:
                                              IAmoChannelViewBase& owner, const std::string& channelUrn);
     [[nodiscard]] bool ProcessDataPointView(const FileIterator& file, IChannelDef* library, IAmoChannelViewBase& owner,
                                             const std::string& channelUrn);
+    // A subfolder of an object's own folder by its name; none when it is not there.
+    using Subfolder = std::function<std::unique_ptr<IXmlFileLoader>(const char* name)>;
     // With the project's own channel definitions: selects the device of the
     // view's or mapping's "devices" association in the parser.
-    [[nodiscard]] bool SelectDefinitionDevice(const FileIterator& file, const boost::filesystem::path& folder,
+    [[nodiscard]] bool SelectDefinitionDevice(const FileIterator& file, const Subfolder& subfolder,
                                               IChannelDef* library, const std::string& logicalName,
                                               const Reporter& report);
     [[nodiscard]] bool ProcessChannelMapping(const FileIterator& file, IChannelDef* library,
@@ -213,6 +215,11 @@ public:
     // Typed elements: locations, trades, profiles and the like.
     [[nodiscard]] bool ProcessTypedElement(const FileIterator& file, AmoTypedElement& parent);
     [[nodiscard]] bool ProcessTypedElementChannelViews(const IXmlFileLoader& folder, AmoTypedElement& typedElement);
+    // The logical name of the channel view file that a typed element's link
+    // names: the one the channel-view reader recorded, otherwise read from
+    // the file (nothing when it is no regular file or does not parse).
+    std::optional<std::string> LinkedChannelViewName(const boost::filesystem::path& viewFile,
+                                                     const FileIterator& link, const Reporter& report);
     void ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,
                                      const std::string& locationEntityId);
 

@@ -209,6 +209,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     Release(userWalk.eboGroups);
     Release(userWalk.eboRights);
     Release(typedElementWalk.locationAssociations);
+    Release(typedElementWalk.channelViewNamesByFile);
     Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
 }

@@ -64,7 +64,8 @@ bool EboConfigLib::ProcessChannelMapping(const FileIterator& file, IChannelDef* 
                                        std::shared_ptr<HasParameterSet>(mapping));
 
     const fs::path folder = GetAppropriateDirectoryPath(file.Path());
-    if (!SelectDefinitionDevice(file, folder, library, logicalName, report))
+    if (!SelectDefinitionDevice(
+            file, [&](const char* name) { return file.Directory(folder / name); }, library, logicalName, report))
         return false;
     return Walk::GuardFilesystem(report, [&] {
         auto dataPointViews = file.Directory(folder / "datapointviews");

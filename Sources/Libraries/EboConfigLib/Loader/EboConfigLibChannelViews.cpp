@@ -62,6 +62,9 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         return false;
     const auto node = opened->root;
     const std::string& logicalName = opened->logicalName;
+    // The opening required the entity id, the entity name and the logical
+    // name: a typed element's link to this file finds the view by that name.
+    typedElementWalk.channelViewNamesByFile.emplace(file.Path().native(), logicalName);
     const std::string entityName = node.child_value(Processor::tagEntityName);
     const std::string urn = node.child_value(Processor::tagUrn);
     const std::string typeUrn = node.child_value(Processor::tagChannelTypeUrn);
@@ -121,8 +124,14 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
                                        view.get());
 
     const fs::path folder = GetAppropriateDirectoryPath(file.Path());
+    // The view's own folder is opened once, and its optional subfolders are
+    // looked up in it (a link in its place is not followed); most views have
+    // none, and then nothing more is looked up.
+    std::unique_ptr<IXmlFileLoader> own;
+    const auto subfolder = [&](const char* name) { return own ? own->Directory(folder / name) : nullptr; };
     const bool timerRead = Walk::GuardFilesystem(report, [&] {
-        auto timers = file.Directory(folder / "functiontimerchannels");
+        own = file.Directory(folder);
+        auto timers = subfolder("functiontimerchannels");
         if (!timers)
             return true;
         Walk::ForEachAssociation(*this, *timers, report, [&](const FileIterator&, const auto& ends) {
@@ -167,7 +176,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         report.Log(LogLevel::Trace,
                    [&] { return "Channelview " + entityName + " is user restricted, processing user associations."; });
         std::set<std::string> associated;
-        if (auto users = file.Directory(folder / "users"))
+        if (auto users = subfolder("users"))
             Walk::ForEachAssociation(*this, *users, report, [&](const FileIterator&, const auto& ends) {
                 associated.insert(ends[0].cat == "user" ? ends[0].uid : ends[1].uid);
                 return true;
@@ -185,11 +194,11 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
         }
     }
 
-    if (!SelectDefinitionDevice(file, folder, library, logicalName, report))
+    if (!SelectDefinitionDevice(file, subfolder, library, logicalName, report))
         return false;
 
     const bool dataPointViewsRead = Walk::GuardFilesystem(report, [&] {
-        auto dataPointViews = file.Directory(folder / "datapointviews");
+        auto dataPointViews = subfolder("datapointviews");
         return !dataPointViews || ProcessDataPointViews(*dataPointViews, library, *view, channelUrn);
     });
     if (!dataPointViewsRead)
@@ -212,13 +221,13 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     return true;
 }
 
-bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const fs::path& folder, IChannelDef* library,
+bool EboConfigLib::SelectDefinitionDevice(const FileIterator& file, const Subfolder& subfolder, IChannelDef* library,
                                           const std::string& logicalName, const Reporter& report)
 {
     auto* parser = dynamic_cast<EboChannelDefinitionParser*>(library);
     if (!parser)
         return true;
-    auto devices = file.Directory(folder / "devices");
+    auto devices = subfolder("devices");
     if (!devices)
         return true;
     const std::string fileName = Walk::FileName(file);

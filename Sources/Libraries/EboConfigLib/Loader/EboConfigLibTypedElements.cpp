@@ -113,23 +113,14 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
                     ends[0].cat == "channelview" ? &ends[0] : ends[1].cat == "channelview" ? &ends[1] : nullptr;
                 if (!end || !views)
                     return true;
-                const auto viewFile = ProjectFileFromHref(download->GetActiveDirectory(), end->href);
-                if (!viewFile)
+                const auto viewPath = ProjectPathFromHref(download->GetActiveDirectory(), end->href);
+                if (!viewPath)
                     return true;
-                pugi::xml_document document;
-                if (!document.load_file(viewFile->c_str()))
+                const auto logicalName = LinkedChannelViewName(*viewPath, file, report);
+                if (!logicalName)
                     return true;
-                const auto node = document.child(Processor::tagChannelView);
-                const std::string logicalName = node.child_value(Processor::tagLogicalName);
-                if (std::string_view(node.child_value(Processor::tagEntityId)).empty() ||
-                    std::string_view(node.child_value(Processor::tagEntityName)).empty() || logicalName.empty()) {
-                    report.Report(LogLevel::Error,
-                                  "Entity ID, entity name and logical name must not be empty. File: " +
-                                      Walk::FileName(file),
-                                  SyslogSeverity::Warning);
-                }
                 const auto view = std::dynamic_pointer_cast<AmoChannelView>(
-                    Walk::FindByName(*views, typedElementWalk.channelViewsByName, logicalName, AmoType::ChannelView));
+                    Walk::FindByName(*views, typedElementWalk.channelViewsByName, *logicalName, AmoType::ChannelView));
                 if (!view)
                     return true;
                 const std::string sortIndex =
@@ -138,6 +129,30 @@ bool EboConfigLib::ProcessTypedElementChannelViews(const IXmlFileLoader& folder,
                 return true;
             });
     });
+}
+
+std::optional<std::string> EboConfigLib::LinkedChannelViewName(const boost::filesystem::path& viewFile,
+                                                               const FileIterator& link, const Reporter& report)
+{
+    // A file that the channel-view reader opened is a regular file whose
+    // ids and names it required.
+    if (const auto known = typedElementWalk.channelViewNamesByFile.find(viewFile.native());
+        known != typedElementWalk.channelViewNamesByFile.end())
+        return known->second;
+    if (!IsRegularProjectFile(viewFile))
+        return std::nullopt;
+    pugi::xml_document document;
+    if (!document.load_file(viewFile.c_str()))
+        return std::nullopt;
+    const auto node = document.child(Processor::tagChannelView);
+    std::string logicalName = node.child_value(Processor::tagLogicalName);
+    if (std::string_view(node.child_value(Processor::tagEntityId)).empty() ||
+        std::string_view(node.child_value(Processor::tagEntityName)).empty() || logicalName.empty()) {
+        report.Report(LogLevel::Error,
+                      "Entity ID, entity name and logical name must not be empty. File: " + Walk::FileName(link),
+                      SyslogSeverity::Warning);
+    }
+    return logicalName;
 }
 
 void EboConfigLib::ProcessLocationAssociations(const IXmlFileLoader& locationFolder, AmoTypedElement& location,

@@ -21,11 +21,14 @@ void FillSortIndexMap(const AmoTypedElement* typedElement, std::map<std::uint32_
 
 // Typed elements and views of one load: user profiles without channel views
 // and the locations' associations, bound at the end of the walk; the channel
-// views by logical name while the typed elements are read.
+// views by logical name while the typed elements are read; and the logical
+// name of each channel view file that the channel-view reader opened, by its
+// path, so that a typed element's link to that file needs no second parse.
 struct TypedElementWalkState {
     std::vector<std::shared_ptr<AmoObject>> typedElements;
     std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
     std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> channelViewsByName;
+    std::unordered_map<std::string, std::string> channelViewNamesByFile;
 };
 
 } // namespace Lurn

@@ -3,6 +3,7 @@
 // files, the loading of a file and its name for messages.
 
 #include "Lifecycle/EboConfigLib.h"
+#include "Loader/ListedFiles.h"
 
 #include "Log.h"
 #include "Core/Report.h"
@@ -61,10 +62,23 @@ bool ForEachAssociation(EboConfigLib& config, const IXmlFileLoader& folder, cons
     return true;
 }
 
+// The path's last component, as filename() gives it. A listing's path ends
+// in a name after a separator, which is cut from the text; any other shape
+// (no separator, a closing one, a root name) goes to filename(), whose own
+// parsing costs more than the text cut.
+inline std::string LastName(const boost::filesystem::path& path)
+{
+    const std::string& text = path.native();
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash + 1 == text.size() || text.rfind("//", 0) == 0)
+        return path.filename().string();
+    return text.substr(slash + 1);
+}
+
 // The file's name for messages: its last path component.
 inline std::string FileName(const EboConfigLib::FileIterator& file)
 {
-    return file.Path().filename().string();
+    return LastName(file.Path());
 }
 
 // The loaded document, or nothing after "Failed to load XML file: <name>".
@@ -82,19 +96,6 @@ inline std::optional<pugi::xml_document> LoadFile(EboConfigLib& config, const Eb
 [[nodiscard]] inline bool AsBool(pugi::xml_node element, bool byDefault = false)
 {
     return element.text().as_bool(byDefault);
-}
-
-// The regular ".xml" files of a folder in the order of their names. The
-// paths share the folder, so their texts sort as their names do (and as
-// path's element-wise order, which costs several times more).
-inline std::vector<boost::filesystem::path> SortedXmlFiles(const IXmlFileLoader& folder)
-{
-    std::vector<boost::filesystem::path> files;
-    for (auto it = folder.begin(), last = folder.end(); *it != *last; ++*it)
-        if (it->IsRegularFileWithExtension(".xml"))
-            files.push_back(it->Path());
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
-    return files;
 }
 
 // The members of a container that pass the type filter, by name: the first
@@ -156,8 +157,9 @@ template <class Take, class Reader>
             report.Log(LogLevel::Error, "Channel definition library pointer must not be NULL.");
             return false;
         }
-        for (const auto& path : SortedXmlFiles(folder))
-            if (!std::invoke(read, config, *folder.File(path), library, *container))
+        const FolderListing listing = ListFolder(folder);
+        for (const auto& path : listing.files)
+            if (!std::invoke(read, config, ListedFile(folder.File(path), listing), library, *container))
                 return false;
         return true;
     });

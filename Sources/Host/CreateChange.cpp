@@ -247,7 +247,7 @@ Step KnxDataPoint(Fields& fields, const ObjectLookup& find, Lurn::BasePlatform& 
     return SavedAfter(
         [=]() -> AmoObject* {
             dataPoint->SetValueType(valueType);
-            dataPoint->extendedTypeUrn = typeUrn;
+            dataPoint->EditExtras().extendedTypeUrn = typeUrn;
             dataPoint->address = address;
             dataPoint->SetOperations(operations);
             return dataPoint.get();

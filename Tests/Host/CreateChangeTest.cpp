@@ -260,7 +260,7 @@ TEST_F(KnxDataPointCreation, TheNextLoadBindsTheNewFile)
     EXPECT_EQ(dataPoint->GetValueType(), AmoValueType_Boolean);
     EXPECT_EQ(dataPoint->GetOperations(), 3);
     EXPECT_EQ(dataPoint->address, (KNXADR{2561, 2562, KNXDPT{1, 1, 1}, {10}}));
-    EXPECT_EQ(dataPoint->extendedTypeUrn, "de.lurn.schema.datapoints.Bool");
+    EXPECT_EQ(dataPoint->GetExtras().extendedTypeUrn, "de.lurn.schema.datapoints.Bool");
 }
 
 // The names of new files are random and the file system lists them in an

@@ -1,6 +1,6 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, the order of a sorted enum as members are added and the ids
-// it refuses, the lists a removal unlinks an id from and the order it leaves
+// names change, the order of a sorted enum as members are added, given new
+// indexes or removed and the ids it refuses, the lists a removal unlinks an id from and the order it leaves
 // them in, the data point views that leave with their view and are made when
 // first asked for, empty parameter sets and metadata, data point properties
 // through a restore, the order of the listing of all objects, and the URNs of
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,34 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+// Each member's sort index is kept once, in the index by id: it must stay
+// the member's through the growth of that index, new indexes for all and
+// removals of others.
+TEST_F(ObjectModel, SortedEnumKeepsEachIndexThroughGrowthAndUpdates)
+{
+    const auto element = dom.Create<AmoTypedElement>(AMO_INVALID_ID, "Room");
+    std::vector<std::shared_ptr<AmoChannel>> objects;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(Object("c" + std::to_string(i)));
+        element->AddSorted(objects.back().get(), std::to_string(1000 - i));
+        expected.insert(expected.begin(), objects.back()->GetName());
+    }
+    EXPECT_EQ(Order(*element), expected);
+    std::map<std::uint32_t, std::string> reversed;
+    for (int i = 0; i < 300; ++i)
+        reversed[objects[i]->GetObjectID()] = std::to_string(i);
+    element->UpdateSortIndices(reversed);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(Order(*element), expected);
+    for (int i = 0; i < 300; i += 2)
+        EXPECT_TRUE(element->Remove(objects[i]->GetObjectID()));
+    std::erase_if(expected, [](const std::string& name) { return std::stoi(name.substr(1)) % 2 == 0; });
+    EXPECT_EQ(Order(*element), expected);
+    EXPECT_EQ(element->GetSortIndexByID(objects[299]->GetObjectID()), "299");
+    EXPECT_EQ(element->GetNextSortIndex(), "300");
 }
 
 // An id that the enum holds already, owned or linked, is refused as a
@@ -359,26 +388,36 @@ TEST_F(ObjectModel, EmptyParameterSetsAndMetadataAnswerAsFilledOnes)
     EXPECT_EQ(first->GetMetaData("Other"), std::nullopt);
 }
 
-// The value properties of a data point keep no empty text, and read the
-// same through a copy, as the configuration service's restore makes one.
+// The rarely set fields of a data point answer their defaults until a first
+// change, and read the same through a copy, as the configuration service's
+// restore makes one.
 TEST_F(ObjectModel, DataPointPropertiesSurviveTheRestoreOfTheUnconfiguredState)
 {
     const auto dataPoint = dom.Create<AmoKnxDP>(AMO_INVALID_ID, "Switch");
-    EXPECT_TRUE(dataPoint->minProperty.empty());
-    EXPECT_EQ(dataPoint->minProperty, "");
-    dataPoint->minProperty = "0";
-    dataPoint->unitProperty = std::string("%");
+    EXPECT_TRUE(dataPoint->GetExtras().minProperty.empty());
+    EXPECT_EQ(dataPoint->GetExtras().cacheTimeout, 0u);
+    dataPoint->EditExtras().minProperty = "0";
+    dataPoint->EditExtras().unitProperty = std::string("%");
     dataPoint->KeepUnconfigured();
-    dataPoint->minProperty = "";
-    dataPoint->unitProperty = "K";
-    dataPoint->extendedTypeUrn = "de.lurn.schema.datapoints.Bool";
-    EXPECT_TRUE(dataPoint->minProperty.empty());
+    dataPoint->EditExtras().minProperty = "";
+    dataPoint->EditExtras().unitProperty = "K";
+    dataPoint->EditExtras().extendedTypeUrn = "de.lurn.schema.datapoints.Bool";
+    dataPoint->EditExtras().pollingTime = 5000;
+    EXPECT_TRUE(dataPoint->GetExtras().minProperty.empty());
+    EXPECT_EQ(dataPoint->GetExtras().pollingTime, 5000u);
     dataPoint->RestoreUnconfigured();
-    EXPECT_EQ(dataPoint->minProperty, "0");
-    EXPECT_EQ(dataPoint->unitProperty, "%");
-    EXPECT_TRUE(dataPoint->extendedTypeUrn.empty());
-    const std::string& text = dataPoint->unitProperty;
-    EXPECT_EQ(text, "%");
+    EXPECT_EQ(dataPoint->GetExtras().minProperty, "0");
+    EXPECT_EQ(dataPoint->GetExtras().unitProperty, "%");
+    EXPECT_TRUE(dataPoint->GetExtras().extendedTypeUrn.empty());
+    EXPECT_EQ(dataPoint->GetExtras().pollingTime, 0u);
+
+    // A state kept before any change gives the defaults back.
+    const auto plain = dom.Create<AmoKnxDP>(AMO_INVALID_ID, "Plain");
+    plain->KeepUnconfigured();
+    plain->SetExtras({60000, 0, "", "1", "", "", "", ""});
+    EXPECT_EQ(plain->GetExtras().maxProperty, "1");
+    plain->RestoreUnconfigured();
+    EXPECT_TRUE(plain->GetExtras() == AmoDP::Extras{});
 }
 
 // The object model lists its objects in id order, whatever the order they

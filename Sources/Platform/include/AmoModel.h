@@ -61,10 +61,21 @@ public:
     virtual bool SetValue(const AMOVALUE& newValue, bool notify, bool force, const std::string& source);
     bool eventAlways = true;
     bool permitReadFromBus = false;
-    std::uint64_t cacheTimeout = 0; // ms
-    std::uint64_t pollingTime = 0;  // ms
-    // Empty on most data points.
-    SparseText minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
+    // The fields that most data points leave at their defaults: they take
+    // one pointer until a first change.
+    struct Extras {
+        std::uint64_t cacheTimeout = 0; // ms
+        std::uint64_t pollingTime = 0;  // ms
+        // Empty on most data points that have extras.
+        SparseText minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn;
+        bool operator==(const Extras&) const = default;
+    };
+    // The defaults while none is set.
+    const Extras& GetExtras() const;
+    // The fields to change, made by the first call.
+    Extras& EditExtras();
+    // All of them at once; the defaults take no room.
+    void SetExtras(Extras values);
 
     // The platform's configuration service (ConfigServiceClient.h) keeps a
     // data point's state before it first configures it; the start of a
@@ -78,12 +89,13 @@ private:
         AmoValueType valueType = AmoValueType_Unset;
         AmoValueSubType valueSubType = 0;
         DEFAULT_VALUE_INIT defaultValueInit = none;
-        AMOVALUE defaultValue;
-        AMOVALUE value;
         std::uint8_t operations = 0;
         bool saveValue = false;
+        AMOVALUE defaultValue;
+        AMOVALUE value;
     };
     ValueProperties properties;
+    std::unique_ptr<Extras> extras;
     // The fields that the configuration service sets, as references.
     auto ConfigurableFields();
     struct Configurable;
@@ -162,7 +174,7 @@ public:
     std::weak_ptr<AmoDevice> device;
     std::weak_ptr<AmoComponent> component;
     void SetFieldHandler(std::string handler) { fieldHandler = std::move(handler); }
-    const std::string& GetFieldHandler() const { return fieldHandler; }
+    const std::string& GetFieldHandler() const { return fieldHandler.Get(); }
     // The link data point of a function channel (AmoFunctionDataPoints.cpp):
     // a new map data point appended to the data points, replacing an earlier one.
     std::shared_ptr<AmoDP> CreateLinkDp_ptr(std::uint32_t type, std::uint32_t count);
@@ -172,7 +184,7 @@ public:
 
 private:
     AmoIdArray dataPoints;
-    std::string fieldHandler;
+    SparseText fieldHandler;
     std::uint32_t linkDpId = 0;
 };
 
@@ -191,7 +203,7 @@ public:
     };
     std::shared_ptr<ConfigurationChangeTracking> changeTracking;
     void SetFieldHandler(std::string handler) { fieldHandler = std::move(handler); }
-    const std::string& GetFieldHandler() const { return fieldHandler; }
+    const std::string& GetFieldHandler() const { return fieldHandler.Get(); }
     std::string typeUrn;
     AmoIdArray channels;
     AmoIdArray channelRefs;
@@ -199,7 +211,7 @@ public:
     std::weak_ptr<AmoComponent> owningComponent;
 
 private:
-    std::string fieldHandler;
+    SparseText fieldHandler;
 };
 
 class AmoDevice : public AmoObject, public HasParameterSet {

@@ -32,8 +32,18 @@ public:
     virtual bool IsTypeOf(std::uint32_t typeId) const;
 
     // Plain flags: enabled (non-zero means set), flags bit 0 = visible.
-    std::uint8_t enabled = 1;
     std::uint32_t flags = 1;
+    std::uint8_t enabled = 1;
+
+private:
+    // Next to the flags, where they fill what would be padding.
+    mutable bool nameIndexed = false;
+    // The map is shared with other objects: a change copies it first.
+    bool metaDataShared = false;
+    std::uint32_t type;
+    std::uint32_t id;
+
+public:
     bool IsEnabled() const { return enabled != 0; }
     void SetEnabled(bool e) { enabled = e ? 1 : 0; }
     bool IsVisible() const { return (flags & 1u) != 0; }
@@ -73,12 +83,7 @@ public:
 private:
     // Gives the object a map of its own before a change.
     void OwnMetaData();
-    std::uint32_t type;
-    std::uint32_t id;
     std::string name;
-    mutable bool nameIndexed = false;
-    // The map is shared with other objects: a change copies it first.
-    bool metaDataShared = false;
     // Most objects carry none, and many the same single entry: the map is
     // made by the first entry, or shared with the object that was last
     // given the same first entry.
@@ -199,8 +204,10 @@ public:
 protected:
     struct Member {
         std::uint32_t id;
-        std::string sortIndex;
         bool owned;
+        // The member's entry in sortIndexById, which keeps each index once
+        // (its entries stay where they are while the member lives).
+        std::string* sortIndex;
     };
     // In sort order; every change goes through Insert and Erase, which keep
     // the index by id. Taking members from either end (emptying a container
@@ -213,8 +220,9 @@ private:
     friend class AmoObjectMap;
     void Sort();
     // Appends a member that sorts at or past the last one, otherwise inserts
-    // it after the members that do not sort after it.
-    void Insert(Member member);
+    // it after the members that do not sort after it. The id is new to the
+    // container.
+    void Insert(std::uint32_t id, std::string sortIndex, bool owned);
     void Erase(Members::iterator member);
     Members::iterator Find(std::uint32_t id);
 
@@ -293,12 +301,18 @@ public:
     void RemoveAll()
     {
         ids.clear();
-        ++changes;
+        Changed();
     }
     const std::vector<std::uint32_t>& Ids() const { return ids; }
 
 private:
     void IndexNames() const;
+    // A removal: the name index is rebuilt at the next lookup.
+    void Changed()
+    {
+        if (nameIndex)
+            nameIndex->stale = true;
+    }
 
     std::weak_ptr<AmoDomContainer> map;
     std::vector<std::uint32_t> ids;
@@ -309,10 +323,9 @@ private:
     // removal or a rename of an indexed object has it rebuilt at the next
     // lookup, as has a hit whose object is gone or renamed.
     struct NameIndex {
-        std::size_t changes = 0;
+        bool stale = false;
         std::uint64_t renames = 0;
         std::unordered_map<std::string, std::uint32_t> firsts;
     };
-    std::size_t changes = 0;
     mutable std::unique_ptr<NameIndex> nameIndex;
 };

@@ -10,7 +10,6 @@
 class AmoParameterSet {
 public:
     using Set = std::map<std::string, std::string, std::less<>>;
-    virtual ~AmoParameterSet() = default;
 
     bool SetParameter(std::string_view set, std::string_view key, std::string value);
     std::optional<std::string> GetParameter(std::string_view set, std::string_view key) const;
@@ -36,6 +35,11 @@ public:
     bool refuseWrites = false;
     bool refuseReferences = false;
 
+protected:
+    // Only the objects that carry a set destroy it, through their own
+    // virtual destructor: the set needs no table of its own.
+    ~AmoParameterSet() = default;
+
 private:
     // Most objects have no parameters: the sets and references are made by
     // the first write or reference.
@@ -49,4 +53,6 @@ private:
 
 // Base of the objects that carry a parameter set.
 class HasParameterSet : public AmoParameterSet {
+protected:
+    ~HasParameterSet() = default;
 };

@@ -33,7 +33,7 @@ class AMOVALUE {
 public:
     AMOVALUE() = default; // type 1, no valid value
     explicit AMOVALUE(AmoValueType type) : type(type) {}
-    explicit AMOVALUE(std::string text) : type(AmoValueType_String), data(std::move(text)) {}
+    explicit AMOVALUE(std::string text) : data(std::move(text)), type(AmoValueType_String) {}
 
     AmoValueType GetValueType() const { return type; }
     // Sets the type and drops the value.
@@ -59,9 +59,10 @@ public:
     bool operator==(const AMOVALUE&) const = default;
 
 private:
-    AmoValueType type = AmoValueType_Unset;
     // Booleans as bool, integers and object ids as int64, floats as double,
     // texts, dates and times as their text form (one pointer while the
-    // value is not a text).
-    std::variant<std::monostate, bool, std::int64_t, double, SparseText> data;
+    // value is not a text). The type fills the padding after the variant's
+    // index.
+    [[no_unique_address]] std::variant<std::monostate, bool, std::int64_t, double, SparseText> data;
+    AmoValueType type = AmoValueType_Unset;
 };

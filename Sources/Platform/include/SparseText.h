@@ -2,11 +2,12 @@
 // A text field that is empty on most objects: it takes one pointer while
 // empty and reads as a std::string.
 
+#include "ReadsAsString.h"
+
 #include <memory>
 #include <string>
-#include <string_view>
 
-class SparseText {
+class SparseText : public ReadsAsString<SparseText> {
 public:
     SparseText() = default;
     SparseText(std::string text) { Assign(std::move(text)); }
@@ -31,23 +32,9 @@ public:
         return *this;
     }
 
-    const std::string& Get() const { return text ? *text : Empty(); }
-    operator const std::string&() const { return Get(); }
-    bool empty() const { return !text; }
-    std::size_t size() const { return Get().size(); }
-    const char* c_str() const { return Get().c_str(); }
-
-    friend bool operator==(const SparseText& a, const SparseText& b) { return a.Get() == b.Get(); }
-    friend bool operator==(const SparseText& a, std::string_view b) { return a.Get() == b; }
-    friend bool operator==(const SparseText& a, const char* b) { return a.Get() == b; }
-    friend bool operator==(const SparseText& a, const std::string& b) { return a.Get() == b; }
-
 private:
-    static const std::string& Empty()
-    {
-        static const std::string none;
-        return none;
-    }
+    friend class ReadsAsString<SparseText>;
+    const std::string* Held() const { return text.get(); }
     // An empty text is never stored.
     void Assign(std::string value)
     {

@@ -61,15 +61,36 @@ std::tuple<T...> ByValue(const std::tuple<T&...>& fields)
 
 auto AmoDP::ConfigurableFields()
 {
-    return std::tie(enabled, flags, entityName, properties, eventAlways, permitReadFromBus, cacheTimeout, pollingTime,
-                    minProperty, maxProperty, unitProperty, resolutionProperty, rangeProperty, extendedTypeUrn);
+    return std::tie(enabled, flags, entityName, properties, eventAlways, permitReadFromBus);
 }
 
 // What the configuration service sets on a data point, by value.
 struct AmoDP::Configurable {
     decltype(ByValue(std::declval<AmoDP&>().ConfigurableFields())) fields;
+    AmoDP::Extras extras;
     std::optional<KNXADR> address;
 };
+
+const AmoDP::Extras& AmoDP::GetExtras() const
+{
+    static const Extras defaults;
+    return extras ? *extras : defaults;
+}
+
+AmoDP::Extras& AmoDP::EditExtras()
+{
+    if (!extras)
+        extras = std::make_unique<Extras>();
+    return *extras;
+}
+
+void AmoDP::SetExtras(Extras values)
+{
+    if (values == Extras{})
+        extras.reset();
+    else
+        EditExtras() = std::move(values);
+}
 
 void AmoDP::KeepUnconfigured()
 {
@@ -77,7 +98,7 @@ void AmoDP::KeepUnconfigured()
         return;
     const auto* knx = dynamic_cast<const AmoKnxDP*>(this);
     unconfigured = std::make_shared<const Configurable>(
-        Configurable{ConfigurableFields(), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
+        Configurable{ConfigurableFields(), GetExtras(), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
 }
 
 void AmoDP::RestoreUnconfigured()
@@ -85,6 +106,7 @@ void AmoDP::RestoreUnconfigured()
     if (!unconfigured)
         return;
     ConfigurableFields() = unconfigured->fields;
+    SetExtras(unconfigured->extras);
     if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && unconfigured->address)
         knx->address = *unconfigured->address;
     unconfigured.reset();

@@ -299,7 +299,7 @@ bool AmoEnum::AddOwned(const std::shared_ptr<AmoObject>& object, std::string sor
     // removing one would hide the other.
     if (!object || Contains(object->GetObjectID()))
         return false;
-    Insert({object->GetObjectID(), std::move(sortIndex), true});
+    Insert(object->GetObjectID(), std::move(sortIndex), true);
     return true;
 }
 
@@ -308,13 +308,12 @@ bool AmoEnum::AddSorted(const AmoObject* object, const std::string& sortIndex)
     if (!object)
         return false;
     if (const auto it = Find(object->GetObjectID()); it != members.end()) {
-        it->sortIndex = sortIndex;
-        sortIndexById[it->id] = sortIndex;
+        *it->sortIndex = sortIndex;
         nextSortIndex.reset();
         Sort();
         return true;
     }
-    Insert({object->GetObjectID(), sortIndex, false});
+    Insert(object->GetObjectID(), sortIndex, false);
     return true;
 }
 
@@ -392,7 +391,7 @@ std::string AmoEnum::GetNextSortIndex() const
     if (!nextSortIndex) {
         unsigned long long next = 0;
         for (const auto& member : members)
-            if (const auto value = DecimalValue(member.sortIndex); value && *value + 1 > next)
+            if (const auto value = DecimalValue(*member.sortIndex); value && *value + 1 > next)
                 next = *value + 1;
         nextSortIndex = next;
     }
@@ -404,8 +403,7 @@ void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sort
     StandIn::Record("AmoEnum::UpdateSortIndices", GetName() + ", " + std::to_string(sortIndices.size()));
     for (auto& member : members)
         if (const auto it = sortIndices.find(member.id); it != sortIndices.end()) {
-            member.sortIndex = it->second;
-            sortIndexById[member.id] = it->second;
+            *member.sortIndex = it->second;
         }
     nextSortIndex.reset();
     Sort();
@@ -414,34 +412,35 @@ void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sort
 void AmoEnum::Sort()
 {
     std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return SortsBefore(a.sortIndex, b.sortIndex); });
+                     [](const Member& a, const Member& b) { return SortsBefore(*a.sortIndex, *b.sortIndex); });
 }
 
-void AmoEnum::Insert(Member member)
+void AmoEnum::Insert(std::uint32_t id, std::string sortIndex, bool owned)
 {
     if (const auto m = map.lock())
-        m->Listed(*this, member.id);
-    sortIndexById.emplace(member.id, member.sortIndex);
+        m->Listed(*this, id);
+    const Member member{id, owned, &sortIndexById.emplace(id, std::move(sortIndex)).first->second};
     if (nextSortIndex)
-        if (const auto value = DecimalValue(member.sortIndex); value && *value + 1 > *nextSortIndex)
+        if (const auto value = DecimalValue(*member.sortIndex); value && *value + 1 > *nextSortIndex)
             nextSortIndex = *value + 1;
-    if (members.empty() || !SortsBefore(member.sortIndex, members.back().sortIndex)) {
-        members.push_back(std::move(member));
+    if (members.empty() || !SortsBefore(*member.sortIndex, *members.back().sortIndex)) {
+        members.push_back(member);
         return;
     }
     const auto at = std::upper_bound(members.begin(), members.end(), member, [](const Member& a, const Member& b) {
-        return SortsBefore(a.sortIndex, b.sortIndex);
+        return SortsBefore(*a.sortIndex, *b.sortIndex);
     });
-    members.insert(at, std::move(member));
+    members.insert(at, member);
 }
 
 void AmoEnum::Erase(Members::iterator member)
 {
     if (const auto m = map.lock())
         m->Unlisted(*this, member->id);
-    sortIndexById.erase(member->id);
+    const std::uint32_t id = member->id;
     nextSortIndex.reset();
     members.erase(member);
+    sortIndexById.erase(id);
 }
 
 AmoEnum::Members::iterator AmoEnum::Find(std::uint32_t id)
@@ -451,8 +450,8 @@ AmoEnum::Members::iterator AmoEnum::Find(std::uint32_t id)
         return members.end();
     // The members are in the order of their sort indexes: the member is
     // among those with its index.
-    const auto bySortIndex = [](const Member& a, const Member& b) { return SortsBefore(a.sortIndex, b.sortIndex); };
-    const Member key{id, indexed->second, false};
+    const auto bySortIndex = [](const Member& a, const Member& b) { return SortsBefore(*a.sortIndex, *b.sortIndex); };
+    const Member key{id, false, &indexed->second};
     const auto [first, last] = std::equal_range(members.begin(), members.end(), key, bySortIndex);
     const auto isIt = [id](const Member& m) { return m.id == id; };
     if (const auto found = std::find_if(first, last, isIt); found != last)
@@ -474,7 +473,7 @@ std::shared_ptr<AmoObject> AmoIdArray::GetObjectAt_ptr(std::size_t index, std::u
 
 bool AmoIdArray::IndexCurrent() const
 {
-    return nameIndex && nameIndex->changes == changes && nameIndex->renames == AmoObject::IndexedRenames();
+    return nameIndex && !nameIndex->stale && nameIndex->renames == AmoObject::IndexedRenames();
 }
 
 void AmoIdArray::IndexNames() const
@@ -488,7 +487,7 @@ void AmoIdArray::IndexNames() const
             object->MarkNameIndexed();
             firsts.emplace(object->GetName(), ids[i]);
         }
-    nameIndex->changes = changes;
+    nameIndex->stale = false;
     nameIndex->renames = AmoObject::IndexedRenames();
 }
 
@@ -515,14 +514,14 @@ bool AmoIdArray::Add(std::uint32_t id)
 {
     const bool current = IndexCurrent();
     ids.push_back(id);
-    ++changes;
     if (current) {
         if (const auto m = map.lock())
             if (const auto object = m->GetObject_ptr(id)) {
                 object->MarkNameIndexed();
                 nameIndex->firsts.emplace(object->GetName(), id);
             }
-        nameIndex->changes = changes;
+    } else {
+        Changed();
     }
     return true;
 }
@@ -533,6 +532,6 @@ bool AmoIdArray::Remove(std::uint32_t id)
     if (it == ids.end())
         return false;
     ids.erase(it);
-    ++changes;
+    Changed();
     return true;
 }

@@ -21,14 +21,7 @@ void SrvcDataPoint::ApplyCommonValues(AmoDP& dataPoint) const
     dataPoint.eventAlways = eventAlways;
     dataPoint.permitReadFromBus = permitReadFromBus;
     dataPoint.SaveValue(saveValue);
-    dataPoint.cacheTimeout = cacheTimeout;
-    dataPoint.pollingTime = pollingInterval;
-    dataPoint.minProperty = min;
-    dataPoint.maxProperty = max;
-    dataPoint.unitProperty = unit;
-    dataPoint.resolutionProperty = resolution;
-    dataPoint.rangeProperty = range;
-    dataPoint.extendedTypeUrn = dataPointTypeUrn;
+    dataPoint.SetExtras({cacheTimeout, pollingInterval, min, max, unit, resolution, range, dataPointTypeUrn});
 }
 
 bool SrvcDataPoint::ApplyValuesToInternalDP(AmoVarDP& dataPoint) const

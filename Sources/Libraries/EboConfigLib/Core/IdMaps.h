@@ -4,7 +4,7 @@
 #include "Core/GuidKey.h"
 
 #include <boost/bimap.hpp>
-#include <boost/bimap/multiset_of.hpp>
+#include <boost/bimap/unordered_multiset_of.hpp>
 #include <boost/bimap/unordered_set_of.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
@@ -22,8 +22,10 @@ using GuidIdBimap =
 
 // A parent's DOM id (left, any number of children) and its children's ids
 // (right, one parent each). An insertion for a present child changes nothing.
+// Only a child's parent is looked up: the parents are hashed, not ordered,
+// which keeps each entry small.
 using ParentChildBimap =
-    boost::bimap<boost::bimaps::multiset_of<std::uint32_t>, boost::bimaps::unordered_set_of<std::uint32_t>>;
+    boost::bimap<boost::bimaps::unordered_multiset_of<std::uint32_t>, boost::bimaps::unordered_set_of<std::uint32_t>>;
 
 namespace Lurn {
 

@@ -161,24 +161,25 @@ bool EboFileCreator::CreateKnxDP(const AmoKnxDP& dataPoint) const
             {Processor::tagValueSubTypeUrn,
              "de.lurn.schema.subtypes." + AmoDP::GetNameFromValueSubType(dataPoint.GetValueSubType())}});
     // The load refuses an empty type, but takes a file without one.
-    if (!dataPoint.extendedTypeUrn.empty())
-        Append(root, {{Processor::tagDataPointTypeUrn, dataPoint.extendedTypeUrn}});
+    const AmoDP::Extras& extras = dataPoint.GetExtras();
+    if (!extras.extendedTypeUrn.empty())
+        Append(root, {{Processor::tagDataPointTypeUrn, extras.extendedTypeUrn}});
     Append(root,
            {{Processor::tagReadOperation, Flag(operations & 1)},
             {Processor::tagWriteOperation, Flag(operations & 2)},
             {Processor::tagEventOperation, Flag(operations & 4)},
             {Processor::tagEventAlways, Flag(dataPoint.eventAlways)},
-            {Processor::tagCacheTime, std::to_string(dataPoint.cacheTimeout)},
-            {Processor::tagPollingInterval, std::to_string(dataPoint.pollingTime)},
+            {Processor::tagCacheTime, std::to_string(extras.cacheTimeout)},
+            {Processor::tagPollingInterval, std::to_string(extras.pollingTime)},
             {Processor::tagValue, dataPoint.SaveValue() ? dataPoint.GetValue().ToString() : std::string()},
             {"conf:LastValue", ""},
             {Processor::tagDefaultValue,
              init == AmoDP::defaultvalue ? dataPoint.GetDefaultValue().ToString() : std::string()},
             {Processor::tagDefaultValueInit, boost::algorithm::to_lower_copy(AmoDP::GetNameFromDefaultValueInit(init))},
-            {Processor::tagMin, dataPoint.minProperty},
-            {Processor::tagMax, dataPoint.maxProperty},
-            {Processor::tagUnit, dataPoint.unitProperty},
-            {Processor::tagResolution, dataPoint.resolutionProperty},
+            {Processor::tagMin, extras.minProperty},
+            {Processor::tagMax, extras.maxProperty},
+            {Processor::tagUnit, extras.unitProperty},
+            {Processor::tagResolution, extras.resolutionProperty},
             {"conf:Format", ""},
             {"conf:MaxLen", "2147483647"},
             {Processor::tagSizeInBit, std::to_string(unsigned(address.dpt.size))},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -324,9 +325,17 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
                 return b.position.has_value();
             return b.position && *a.position < *b.position;
         };
-        // A file that an earlier save wrote is in order already.
-        if (!std::is_sorted(children.begin(), children.end(), before))
+        // A file that an earlier save wrote is in order already but for the
+        // created children at the end: a short list is sorted by insertion,
+        // which moves only those; a long one the general way.
+        constexpr std::size_t shortList = 32;
+        if (children.size() <= shortList) {
+            for (auto next = children.begin(); next != children.end(); ++next)
+                if (next != children.begin() && before(*next, *std::prev(next)))
+                    std::rotate(std::upper_bound(children.begin(), next, *next, before), next, std::next(next));
+        } else if (!std::is_sorted(children.begin(), children.end(), before)) {
             std::stable_sort(children.begin(), children.end(), before);
+        }
     }
     std::reverse(children.begin(), children.end());
 }

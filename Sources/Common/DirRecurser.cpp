@@ -52,24 +52,26 @@ struct Descriptor {
     int fd;
 };
 
-// The folder `relative` below the open folder `at`, opened for reading with
-// no symbolic link on the way: one lookup where the kernel offers that,
-// otherwise one per element.
-Descriptor OpenBelow(Descriptor at, const fs::path& relative)
+// The folder `relative` (not empty) below the open folder `at`, opened for
+// reading with no symbolic link on the way: one lookup where the kernel
+// offers that, otherwise one per element. `at` stays open.
+Descriptor OpenBelow(int at, const fs::path& relative)
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
     open_how how{};
     how.flags = flags;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-    const long fd = ::syscall(SYS_openat2, at.fd, relative.c_str(), &how, sizeof how);
+    const long fd = ::syscall(SYS_openat2, at, relative.c_str(), &how, sizeof how);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
         return Descriptor(static_cast<int>(fd));
+    Descriptor folder(-1);
     for (const fs::path& element : relative) {
-        at = Descriptor(::openat(at.fd, element.c_str(), flags));
-        if (at.fd < 0)
+        folder = Descriptor(::openat(at, element.c_str(), flags));
+        if (folder.fd < 0)
             break;
+        at = folder.fd;
     }
-    return at;
+    return folder;
 }
 
 } // namespace
@@ -163,7 +165,8 @@ public:
     struct PlainWay {
         std::uint32_t state;
         fs::path file;
-        Descriptor folder; // the file's folder, opened on the way down
+        Descriptor opened; // the file's folder when it was opened on the way down
+        int folder;        // the file's folder: opened's, or the root's given one
     };
 
     // The plain way down to the file, found by opening the file's folder
@@ -172,8 +175,9 @@ public:
     // unreadable one as the full descent does (the directories above it
     // need only be searchable). On such a way a full descent would run no
     // handler before the file's and meet no failure. Empty for any other
-    // way, which the full descent then takes.
-    std::optional<PlainWay> FindPlainWay(const fs::path& relative) const
+    // way, which the full descent then takes. `rootFd`, when not -1, is the
+    // root opened already.
+    std::optional<PlainWay> FindPlainWay(const fs::path& relative, int rootFd) const
     {
         const To* row = FindRow(0, 'S', root);
         if (!Enters(row))
@@ -189,16 +193,22 @@ public:
             state = row->next;
         }
         // The root itself may be a link, as in the full descent.
-        Descriptor directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.fd >= 0 && relative.has_parent_path())
-            directory = OpenBelow(std::move(directory), relative.parent_path());
+        Descriptor opened(-1);
+        int folder = rootFd;
+        if (folder < 0) {
+            opened = Descriptor(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder = opened.fd;
+        }
+        if (folder >= 0 && relative.has_parent_path()) {
+            opened = OpenBelow(folder, relative.parent_path());
+            folder = opened.fd;
+        }
         struct stat status {};
         current /= relative.filename();
-        if (directory.fd < 0 ||
-            ::fstatat(directory.fd, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (folder < 0 || ::fstatat(folder, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode))
             return std::nullopt;
-        return PlainWay{state, std::move(current), std::move(directory)};
+        return PlainWay{state, std::move(current), std::move(opened), folder};
     }
 
     DirRecurser& self;
@@ -231,13 +241,18 @@ private:
     {
         if (!table)
             return nullptr;
-        const std::string name = path.filename().string();
-        for (const std::string& pattern : {name, "*" + Extension(name), std::string("*")}) {
-            const auto row = table->find(From{state, kind, pattern});
-            if (row != table->end())
-                return &row->second;
+        // Each pattern is built only when the one before has no row.
+        From key{state, kind, path.filename().string()};
+        auto row = table->find(key);
+        if (row == table->end()) {
+            key.pattern = "*" + Extension(key.pattern);
+            row = table->find(key);
         }
-        return nullptr;
+        if (row == table->end()) {
+            key.pattern = "*";
+            row = table->find(key);
+        }
+        return row == table->end() ? nullptr : &row->second;
     }
 };
 
@@ -274,12 +289,12 @@ bool DirRecurser::Recurse(const fs::path& root)
     return !walk.failed;
 }
 
-bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
+bool DirRecurser::Descend(const fs::path& root, const fs::path& relative, int rootFd)
 {
     Walk walk(*this, root, "Descend");
     const bool success = [&] {
         for (const fs::path& element : relative) {
-            if (element == "." || element == "..") {
+            if (element.native() == "." || element.native() == "..") {
                 walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
                 return false;
             }
@@ -289,12 +304,12 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative)
             return false;
         }
 
-        if (const auto way = walk.FindPlainWay(relative)) {
+        if (const auto way = walk.FindPlainWay(relative, rootFd)) {
             walk.frames.push_back(Frame{way->state, nullptr, fs::directory_iterator()});
             struct Lend {
                 int& slot;
                 ~Lend() { slot = -1; }
-            } lend{handledFolder = way->folder.fd};
+            } lend{handledFolder = way->folder};
             walk.Match('F', way->file);
             return !walk.failed;
         }

@@ -69,8 +69,11 @@ public:
     // Follows the path of one file (relative to the root) down from the root,
     // matching only the entries along it. True when the path fits the tree
     // down to an existing regular file and handling it did not fail; false,
-    // with a log record, otherwise.
-    [[nodiscard]] bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative);
+    // with a log record, otherwise. `rootFd`, when not -1, is an open
+    // descriptor of the root that the caller keeps open: the way down starts
+    // from it instead of looking the root up by its path.
+    [[nodiscard]] bool Descend(const boost::filesystem::path& root, const boost::filesystem::path& relative,
+                               int rootFd = -1);
 
     // While a handler runs on the file of a Descend whose way down holds no
     // link: an open descriptor of the file's folder, reached without

@@ -1,6 +1,8 @@
 #include "FileUpdater.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <streambuf>
+#include <string_view>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +36,28 @@ bool ReadAll(int fd, std::size_t sizeHint, std::string& content)
 }
 
 } // namespace
+
+// Unbuffered: the rewriter hands its whole document over in one piece.
+class FileUpdater::Output final : public std::streambuf {
+public:
+    explicit Output(TempFile& file) : file(file) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return file.Write(std::string_view(&ch, 1)) ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override
+    {
+        return file.Write(std::string_view(text, static_cast<std::size_t>(n))) ? n : 0;
+    }
+
+private:
+    TempFile& file;
+};
 
 fs::path FileUpdater::MakeTempName(const fs::path& path)
 {
@@ -82,16 +106,14 @@ FileUpdater::FileUpdater(int folderFd, const fs::path& p) : path(p), output(null
     // give it (as root); otherwise the file takes the process's own.
     if (original.st_uid != ::geteuid() || original.st_gid != ::getegid())
         (void)::fchown(temporary->Fd(), original.st_uid, original.st_gid);
-    // The buffer owns the descriptor from here on and closes it in Finish.
-    outputBuffer =
-        std::make_unique<__gnu_cxx::stdio_filebuf<char>>(temporary->TakeFd(), std::ios::out | std::ios::binary);
+    outputBuffer = std::make_unique<Output>(*temporary);
     output.rdbuf(outputBuffer.get());
 }
 
 bool FileUpdater::Finish()
 {
     output.flush();
-    if (outputBuffer && !outputBuffer->close())
+    if (temporary && !temporary->Close())
         output.setstate(std::ios::failbit);
     if (input.fail() || input.bad() || !temporary)
         return false;
@@ -106,9 +128,7 @@ bool FileUpdater::Finish()
 
 FileUpdater::~FileUpdater()
 {
-    if (outputBuffer)
-        outputBuffer->close();
-    temporary.reset(); // removes an uncommitted file through the folder
+    temporary.reset(); // closes and removes an uncommitted file through the folder
     if (ownsFolder && folder >= 0)
         ::close(folder);
 }

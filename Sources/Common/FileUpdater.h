@@ -14,7 +14,6 @@
 #include "TempFile.h"
 
 #include <boost/filesystem/path.hpp>
-#include <ext/stdio_filebuf.h>
 #include <sstream>
 #include <memory>
 #include <optional>
@@ -50,7 +49,8 @@ private:
     int folder = -1; // the file's folder, open while the updater lives
     bool ownsFolder = false;
     std::optional<TempFile> temporary;
-    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> outputBuffer;
+    class Output; // writes the output stream straight into the temporary file
+    std::unique_ptr<Output> outputBuffer;
 };
 
 } // namespace Lurn

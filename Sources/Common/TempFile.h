@@ -102,10 +102,11 @@ public:
 
     [[nodiscard]] bool Created() const { return !path.empty(); }
     const boost::filesystem::path& Path() const { return path; }
-    // The descriptor while this object owns it, else -1.
+    // The descriptor while the file is open, else -1.
     int Fd() const { return fd; }
-    // Hands the descriptor to the caller, who closes it before Commit.
-    int TakeFd() { return std::exchange(fd, -1); }
+    // Closes the file, once written whole, before Commit; false when the
+    // close failed (what was written may be lost).
+    [[nodiscard]] bool Close() { return CloseFd(); }
 
     // Writes the whole text; false on an error.
     [[nodiscard]] bool Write(std::string_view text)

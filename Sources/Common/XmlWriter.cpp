@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -26,11 +27,13 @@ namespace {
 // nested document stays linear in its size; the document is the same.
 constexpr unsigned maxIndent = 32;
 
-void NewLine(std::ostream& out, unsigned depth)
+// Room for a typical project file, taken once per document.
+constexpr std::size_t initialBuffer = 4096;
+
+void NewLine(std::string& out, unsigned depth)
 {
-    static const std::string tabs(maxIndent, '\t');
-    out << '\n';
-    out.write(tabs.data(), std::min(depth, maxIndent));
+    out += '\n';
+    out.append(std::min(depth, maxIndent), '\t');
 }
 
 // The text without the XML whitespace at its ends.
@@ -44,6 +47,18 @@ std::string_view TrimmedText(std::string_view text)
 }
 
 } // namespace
+
+void XmlWriter::Flush()
+{
+    output->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    buffer.clear();
+}
+
+void XmlWriter::FlushOutsidePass()
+{
+    if (!inPass)
+        Flush();
+}
 
 XmlWriter::WritableTag::WritableTag(Tag content, WritableTag* parentTag, XmlWriter* owner, unsigned level)
     : Tag(std::move(content)), parent(parentTag ? parentTag : this), writer(owner), depth(level)
@@ -72,25 +87,39 @@ void XmlWriter::WritableTag::Remove()
 
 void XmlWriter::WritableTag::BeginWrite(bool selfClose)
 {
+    WriteStart(selfClose);
+    writer->FlushOutsidePass();
+}
+
+void XmlWriter::WritableTag::WriteStart(bool selfClose)
+{
     if (begun || complete)
         return;
     if (deleted)
         throw std::logic_error("BUG: trying to write tag <" + name + "> which is deleted");
     if (parent != this)
         parent->CloseStartTag();
-    std::ostream& out = *writer->output;
+    std::string& out = writer->buffer;
     begun = true;
     if (depth > 0)
         NewLine(out, depth);
-    out << '<' << name;
+    out += '<';
+    out += name;
     if (name == "!--") {
-        out << ' ' << text << "-->";
+        out += ' ';
+        out += text;
+        out += "-->";
         begun = false;
         complete = true;
         return;
     }
-    for (const auto& [attrName, attrValue] : attrs)
-        out << ' ' << attrName << "=\"" << EscapeStringXml(attrValue) << '"';
+    for (const auto& [attrName, attrValue] : attrs) {
+        out += ' ';
+        out += attrName;
+        out += "=\"";
+        AppendEscapedXml(out, attrValue);
+        out += '"';
+    }
     writtenName = name;
     if (!selfClose) {
         // Children follow: whitespace at the ends of the text is the layout
@@ -98,24 +127,28 @@ void XmlWriter::WritableTag::BeginWrite(bool selfClose)
         // start tag is closed when the first child is written, so that an
         // element whose children were all removed comes out as one without
         // children, as the next save writes it.
-        heldText = EscapeStringXml(TrimmedText(text));
+        heldText.clear();
+        AppendEscapedXml(heldText, TrimmedText(text));
         startOpen = true;
         return;
     }
     if (text.empty()) {
-        out << "/>";
+        out += "/>";
         begun = false;
         complete = true;
         return;
     }
-    out << '>' << EscapeStringXml(text);
+    out += '>';
+    AppendEscapedXml(out, text);
 }
 
 void XmlWriter::WritableTag::CloseStartTag()
 {
     if (!startOpen)
         return;
-    *writer->output << '>' << heldText;
+    std::string& out = writer->buffer;
+    out += '>';
+    out += heldText;
     heldText.clear();
     startOpen = false;
 }
@@ -124,20 +157,28 @@ void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
 {
     if (!begun)
         return;
-    std::ostream& out = *writer->output;
+    std::string& out = writer->buffer;
     if (startOpen) {
         startOpen = false;
-        if (heldText.empty())
-            out << "/>";
-        else
-            out << '>' << heldText << "</" << writtenName << '>';
+        if (heldText.empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            out += heldText;
+            out += "</";
+            out += writtenName;
+            out += '>';
+        }
     } else {
         if (onOwnLine)
             NewLine(out, depth);
-        out << "</" << writtenName << '>';
+        out += "</";
+        out += writtenName;
+        out += '>';
     }
     begun = false;
     complete = true;
+    writer->FlushOutsidePass();
 }
 
 // ---- The pass -------------------------------------------------------------
@@ -248,20 +289,26 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
         return;
     std::reverse(children.begin(), children.end()); // processing order
     if (counts) {
-        std::map<std::string, std::shared_ptr<XmlTree::Generator>> generators;
+        // One generator per counted name, in the table's order; a table
+        // counts few names, so a child finds its own by a linear scan.
+        std::vector<std::pair<const std::string*, std::shared_ptr<XmlTree::Generator>>> generators;
+        generators.reserve(counts->size());
         for (const auto& [name, source] : *counts) {
             auto generator = std::make_shared<XmlTree::Generator>();
             generator->source = source;
-            generators.emplace(name, std::move(generator));
+            generators.emplace_back(&name, std::move(generator));
         }
         for (auto& child : children) {
-            const auto generator = generators.find(child.tag.name);
-            if (generator != generators.end())
-                child.generator = generator->second;
+            for (const auto& [name, generator] : generators) {
+                if (*name == child.tag.name) {
+                    child.generator = generator;
+                    break;
+                }
+            }
         }
         for (const auto& [name, generator] : generators) {
             XmlTree created;
-            created.tag.name = name;
+            created.tag.name = *name;
             created.generated = true;
             created.generator = generator;
             children.push_back(std::move(created));
@@ -273,11 +320,22 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
             if (position != order->end())
                 child.position = position->second;
         }
-        std::stable_sort(children.begin(), children.end(), [](const XmlTree& a, const XmlTree& b) {
+        const auto before = [](const XmlTree& a, const XmlTree& b) {
             if (!a.position)
                 return b.position.has_value();
             return b.position && *a.position < *b.position;
-        });
+        };
+        // A file that an earlier save wrote is in order already but for the
+        // created children at the end: a short list is sorted by insertion,
+        // which moves only those; a long one the general way.
+        constexpr std::size_t shortList = 32;
+        if (children.size() <= shortList) {
+            for (auto next = children.begin(); next != children.end(); ++next)
+                if (next != children.begin() && before(*next, *std::prev(next)))
+                    std::rotate(std::upper_bound(children.begin(), next, *next, before), next, std::next(next));
+        } else if (!std::is_sorted(children.begin(), children.end(), before)) {
+            std::stable_sort(children.begin(), children.end(), before);
+        }
     }
     std::reverse(children.begin(), children.end());
 }
@@ -309,7 +367,10 @@ bool XmlWriter::Rewrite(std::istream& input)
         document = CopyTree(parsed.document_element());
     }
 
-    *output << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // The document is built in memory and goes to the stream in one write.
+    buffer.reserve(initialBuffer);
+    buffer += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    inPass = true;
 
     ArgumentStack stack;
     // Each tag points to its parent's tag in the frame below: the entries of
@@ -370,8 +431,13 @@ bool XmlWriter::Rewrite(std::istream& input)
         // the open elements write nothing more.
         for (auto& frame : frames)
             frame.tag.deleted = true;
+        frames.clear();
+        inPass = false;
+        Flush();
         throw;
     }
+    inPass = false;
+    Flush();
 
     if (!stack.empty())
         throw std::logic_error("BUG: Stack not empty, memory leak detected!");

@@ -77,6 +77,8 @@ public:
         bool deleted = false; // removed, not written
 
     private:
+        // BeginWrite without handing the text to the stream.
+        void WriteStart(bool selfClose);
         // Ends the start tag left open for children: ">" and the text.
         void CloseStartTag();
 
@@ -132,7 +134,15 @@ protected:
     explicit XmlWriter(std::ostream& output) : output(&output) {}
 
 private:
+    // Hands the buffer to the stream.
+    void Flush();
+    // Flushes at once unless a pass is running, which flushes at its end:
+    // a tag written outside a pass reaches the stream as it is written.
+    void FlushOutsidePass();
+
     std::ostream* output; // not owned
+    std::string buffer;   // written, not yet in the stream
+    bool inPass = false;  // Rewrite is running
 };
 
 // Source of a count that is fixed or read from a handler variable.

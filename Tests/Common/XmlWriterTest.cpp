@@ -1,5 +1,6 @@
 #include "TestWriter.h"
 
+#include "EscapeXml.h"
 #include "NumberScan.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,56 @@ TEST(XmlWriter, SecondPassGivesTheSameBytes)
         EXPECT_EQ(passes[0], declaration + c.output) << c.what;
         EXPECT_EQ(passes[1], passes[0]) << c.what;
         EXPECT_EQ(passes[2], passes[0]) << c.what;
+    }
+}
+
+// Children come in table order, unlisted ones first, those of one position
+// in document order, created ones after those read; alike for a short list
+// and a long one.
+TEST(XmlWriter, ChildrenFollowTheTableOrderStably)
+{
+    const Tables tables{{{{1, "root"}, {2, nullptr, nullptr}}},
+                        {{2, {{"a", 1}, {"b", 2}, {"c", 3}}}},
+                        {{2, {{"c", Count::Const(2)}}}}};
+    std::string longInput = "<root>";
+    std::string longOutput = "<root>";
+    for (int i = 0; i < 20; ++i)
+        longInput += "<b>" + std::to_string(i) + "</b><a>" + std::to_string(i) + "</a>";
+    for (const char* name : {"a", "b"})
+        for (int i = 0; i < 20; ++i)
+            longOutput += std::string("\n\t<") + name + ">" + std::to_string(i) + "</" + name + ">";
+    longInput += "</root>";
+    longOutput += "\n\t<c/>\n\t<c/>\n</root>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<root><c>1</c><b>1</b><x/><a>1</a><b>2</b></root>",
+         "<root>\n\t<x/>\n\t<a>1</a>\n\t<b>1</b>\n\t<b>2</b>\n\t<c>1</c>\n\t<c/>\n</root>"},
+        {"<root><a/><b/><c/><c/></root>", "<root>\n\t<a/>\n\t<b/>\n\t<c/>\n\t<c/>\n</root>"},
+        {longInput, longOutput},
+    };
+    for (const auto& [input, output] : cases) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        TestWriter writer(out, tables);
+        ASSERT_TRUE(writer.Rewrite(in)) << input;
+        EXPECT_EQ(out.str(), declaration + output) << input;
+    }
+}
+
+TEST(EscapeXml, EntitiesReferencesAndDroppedControlCharacters)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain text \xC3\xA4", "plain text \xC3\xA4"},
+        {"&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+        {"\t\n\r", "&#9;&#10;&#13;"},
+        {std::string("a\x01" "b\x1f") + '\0' + "c", "abc"},
+        {"<start and end>", "&lt;start and end&gt;"},
+    };
+    for (const auto& [text, escaped] : cases) {
+        EXPECT_EQ(Lurn::EscapeStringXml(text), escaped) << text;
+        std::string appended = "x";
+        Lurn::AppendEscapedXml(appended, text);
+        EXPECT_EQ(appended, "x" + escaped) << text;
     }
 }
 

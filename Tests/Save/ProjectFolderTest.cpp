@@ -107,6 +107,29 @@ TEST_F(ProjectFolder, SavesDeletionsAndCreationsGoWhereTheLoadFoundTheProject)
     EXPECT_EQ(sample.config.GetObjectPath(User("carol").get()), carol.string());
 }
 
+// Saves keep the project root open from one to the next; a reload opens
+// it again, so that a directory put in the old one's place is the one
+// written, not the old one behind a descriptor kept from before.
+TEST_F(ProjectFolder, SavesAfterAReloadGoIntoTheDirectoryNowAtTheRoot)
+{
+    ASSERT_TRUE(sample.Load());
+    const fs::path viewFile = Project() / "channelviews" / ("$" + lightView + ".xml");
+    const auto rename = [&](const std::string& name) {
+        return Change(R"([{"object": ")" + lightView + R"(", "entityName": ")" + name + R"("}])");
+    };
+    ASSERT_EQ(rename("Hall light"), 0) << err.str();
+    ASSERT_NE(ReadFile(viewFile).find("<conf:EntityName>Hall light</conf:EntityName>"), std::string::npos);
+
+    const fs::path old = sample.base / "old";
+    fs::rename(Active(), old);
+    fs::copy(old, Active(), fs::copy_options::recursive);
+    Reload();
+    ASSERT_EQ(rename("Stair light"), 0) << err.str();
+    EXPECT_NE(ReadFile(viewFile).find("<conf:EntityName>Stair light</conf:EntityName>"), std::string::npos);
+    const fs::path oldViewFile = old / fs::path(viewFile).lexically_relative(Active());
+    EXPECT_NE(ReadFile(oldViewFile).find("<conf:EntityName>Hall light</conf:EntityName>"), std::string::npos);
+}
+
 // New object files and association files carry the project's URI, and the
 // restart reads them.
 TEST_F(ProjectFolder, NewFilesTakeTheNamespaceOfTheProjectsFiles)

@@ -12,5 +12,7 @@ namespace Lurn {
 // read back). Other control characters cannot appear in an XML 1.0 document
 // and are dropped.
 std::string EscapeStringXml(std::string_view text);
+// The same, appended to `out`.
+void AppendEscapedXml(std::string& out, std::string_view text);
 
 } // namespace Lurn

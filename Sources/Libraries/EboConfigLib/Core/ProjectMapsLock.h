@@ -16,6 +16,7 @@
 // or a nested rebuild on that thread goes on without waiting for itself.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -29,10 +30,11 @@ public:
     public:
         explicit Rebuild(ProjectMapsLock& lock) : lock(lock)
         {
-            if (lock.writer.load() == std::this_thread::get_id())
-                return; // nested in a rebuild of this thread
-            guard = std::unique_lock(lock.mutex);
-            lock.writer = std::this_thread::get_id();
+            if (lock.writer.load() != std::this_thread::get_id()) { // else nested in a rebuild of this thread
+                guard = std::unique_lock(lock.mutex);
+                lock.writer = std::this_thread::get_id();
+            }
+            ++lock.generation;
         }
         ~Rebuild()
         {
@@ -55,9 +57,14 @@ public:
         return std::shared_lock(mutex);
     }
 
+    // Counts the rebuilds begun, nested ones too: what was derived from the
+    // guarded state (such as the project root opened) holds while it stays.
+    std::uint64_t Generation() const { return generation.load(); }
+
 private:
     mutable std::shared_mutex mutex;
     std::atomic<std::thread::id> writer{};
+    std::atomic<std::uint64_t> generation{0};
 };
 
 } // namespace Lurn

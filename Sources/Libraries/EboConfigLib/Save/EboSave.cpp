@@ -23,7 +23,7 @@ bool EboSave::SaveFile(const fs::path& path)
         const fs::path relative = worker.Relative(path);
         if (relative.empty())
             return false; // not a file of this project
-        ok = parser.Descend(dom.projectRoot, relative);
+        ok = parser.Descend(dom.projectRoot, relative, rootFolder.Get());
         if (ok)
             report.Log(LogLevel::Trace, [&] { return "Successfully saved file " + Quoted(relative); });
         else
@@ -39,7 +39,7 @@ void EboSave::SaveCurrentProjectFile()
     const Reporter report(__func__);
     const fs::path relative = worker.GetProjectPath() + ".xml";
     EboProjectParser parser(dom);
-    if (!parser.Descend(dom.projectRoot, relative))
+    if (!parser.Descend(dom.projectRoot, relative, rootFolder.Get()))
         report.Log(LogLevel::Error, "Failed to save file " + Quoted(relative));
     worker.RenewCommissioningGuid();
 }

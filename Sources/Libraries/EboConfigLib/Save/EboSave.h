@@ -6,13 +6,14 @@
 // changed project.
 
 #include "Save/DomWorker.h"
+#include "Save/ProjectRootFolder.h"
 #include "Core/IEboSave.h"
 
 namespace Lurn::Ebo {
 
 class EboSave : public IEboSave {
 public:
-    explicit EboSave(EboDom dom) : dom(dom), worker(this->dom) {}
+    explicit EboSave(EboDom dom) : dom(dom), worker(this->dom), rootFolder(this->dom) {}
     EboSave(const EboSave&) = delete;
     EboSave& operator=(const EboSave&) = delete;
 
@@ -29,6 +30,7 @@ public:
 private:
     EboDom dom;
     DomWorker worker;
+    ProjectRootFolder rootFolder;
 };
 
 } // namespace Lurn::Ebo

@@ -2,6 +2,7 @@
 
 #include "Loader/WalkSupport.h"
 #include "Loader/AssociationFiles.h"
+#include "PathText.h"
 
 #include <string_view>
 
@@ -9,17 +10,7 @@ namespace Lurn {
 
 boost::filesystem::path GetAppropriateDirectoryPath(const boost::filesystem::path& file)
 {
-    // The text up to the file name's last dot, as replace_extension cuts
-    // it ("." and ".." have no extension), found in the text: every object
-    // file of the walk comes here, and the path's own parsing of its
-    // elements costs several times more.
-    const std::string& text = file.native();
-    const std::size_t nameStart = text.rfind('/') + 1; // 0 when there is no separator
-    const std::string_view name = std::string_view(text).substr(nameStart);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || name == "." || name == "..")
-        return file;
-    return boost::filesystem::path(text.substr(0, nameStart + dot));
+    return boost::filesystem::path(WithoutExtension(file.native()));
 }
 
 bool EboConfigLib::ProcessAssociation(const FileIterator& file, std::array<AssociationEntry, 2>& ends)

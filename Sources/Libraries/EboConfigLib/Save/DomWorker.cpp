@@ -2,6 +2,7 @@
 
 #include "Core/EboProjectSettings.h"
 #include "Core/ConfigurationNamespace.h"
+#include "PathText.h"
 
 #include "AmoProjectObjects.h"
 
@@ -245,9 +246,7 @@ fs::path DomWorker::GetObjectFile(const AmoObject& object) const
     const std::string relative = GetPath(object);
     if (relative.empty())
         return {};
-    fs::path file(relative);
-    file.replace_extension(".xml");
-    return Inside(file);
+    return Inside(fs::path(WithoutExtension(relative) + ".xml"));
 }
 
 std::string DomWorker::Describe(const AmoObject& object)

@@ -124,7 +124,7 @@ std::optional<pugi::xml_document> LoadDocument(int folder, const char* name, con
 
 namespace Detail {
 
-// An open folder, read in blocks of entries.
+// An open folder.
 class OpenFolder {
 public:
     explicit OpenFolder(int fd) : fd(fd) {}
@@ -142,64 +142,75 @@ public:
 
     int Fd() const { return fd; }
 
-    // The next entry; none at the end. A failure gives none and its errno
-    // in `error`.
-    const dirent64* Next(int& error)
-    {
-        if (!entries) {
-            buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-            entries.emplace(fd, buffer.get(), bufferSize);
-        }
-        return entries->Next(error);
-    }
-
 private:
-    static constexpr std::size_t bufferSize = 32 * 1024;
     int fd;
-    std::unique_ptr<char[]> buffer;
-    std::optional<FolderEntries> entries;
 };
 
-// The names in a small folder with the types its listing gives them.
+// A folder's entries ("." and ".." left out) in the order its listing gives
+// them, each with the type the listing tells. Read to the end, they tell
+// which names the folder holds, so that a name it lacks needs no lookup.
 class FolderNames {
 public:
     // What TypeOf gives a name the folder does not hold.
     static constexpr unsigned char absent = 0xFF;
 
-    // Reads the folder from the start of the descriptor and sets it back
-    // there; false when that fails. A folder that cannot be read or does
-    // not fit one block tells no names.
-    bool Read(int fd)
+    // Reads from the descriptor's position on. Past `limit` entries it stops
+    // and tells no names; a failed read keeps the entries before it and the
+    // error, and tells no names either.
+    void Read(int fd, std::size_t limit = std::numeric_limits<std::size_t>::max())
     {
-        auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
-        const ssize_t n = ::getdents64(fd, buffer.get(), blockSize);
-        whole = n >= 0;
-        for (ssize_t at = 0; whole && at < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-            at += entry->d_reclen;
+        auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+        FolderEntries read(fd, buffer.get(), bufferSize);
+        while (const dirent64* entry = read.Next(error)) {
             const std::string_view name(entry->d_name);
-            if (name != "." && name != "..")
-                entries.emplace_back(name, entry->d_type);
+            if (name == "." || name == "..")
+                continue;
+            if (entries.size() == limit)
+                return;
+            entries.push_back({static_cast<std::uint32_t>(text.size()), entry->d_type});
+            text.append(name);
+            text.push_back('\0');
         }
-        whole = whole && (n == 0 || ::getdents64(fd, buffer.get(), blockSize) == 0);
-        std::sort(entries.begin(), entries.end());
-        // The folder's own listing reads the descriptor next.
-        return ::lseek(fd, 0, SEEK_SET) == 0;
+        whole = error == 0;
     }
 
-    // DT_UNKNOWN when the folder tells no names.
+    [[nodiscard]] bool Whole() const { return whole; }
+    // The errno of a failed read; 0 when none failed.
+    int Error() const { return error; }
+    std::size_t Size() const { return entries.size(); }
+    const char* Name(std::size_t at) const { return text.data() + entries[at].offset; }
+    unsigned char Type(std::size_t at) const { return entries[at].type; }
+
+    // DT_UNKNOWN when the folder tells no names. The names are sorted for
+    // this at the first call.
     unsigned char TypeOf(std::string_view name) const
     {
         if (!whole)
             return DT_UNKNOWN;
-        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
-                                            [](const auto& entry, std::string_view n) { return entry.first < n; });
-        return found != entries.end() && found->first == name ? found->second : absent;
+        if (sorted.size() != entries.size()) {
+            sorted.resize(entries.size());
+            for (std::uint32_t at = 0; at < sorted.size(); ++at)
+                sorted[at] = at;
+            std::sort(sorted.begin(), sorted.end(), [this](std::uint32_t a, std::uint32_t b) {
+                return std::strcmp(Name(a), Name(b)) < 0;
+            });
+        }
+        const auto found = std::lower_bound(sorted.begin(), sorted.end(), name,
+                                            [this](std::uint32_t at, std::string_view n) { return Name(at) < n; });
+        return found != sorted.end() && Name(*found) == name ? Type(*found) : absent;
     }
 
 private:
-    static constexpr std::size_t blockSize = 8 * 1024;
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    struct Entry {
+        std::uint32_t offset; // of the name in `text`
+        unsigned char type;
+    };
+    static constexpr std::size_t bufferSize = 32 * 1024;
+    // The names, each closed by a NUL.
+    std::string text;
+    std::vector<Entry> entries;
+    mutable std::vector<std::uint32_t> sorted;
+    int error = 0;
     bool whole = false;
 };
 
@@ -207,18 +218,28 @@ private:
 
 namespace {
 
+// Whether a name asked below a folder names an entry right in it (not the
+// folder itself or its parent), which the folder's listing can tell.
+bool NameInFolder(std::string_view name)
+{
+    return name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 // The entries of one directory in the file system's order, each with the
 // type that the listing gives; only a link, or an entry of a file system
-// that gives no type, is looked up. The same errors as boost's directory
-// iterator.
+// that gives no type, is looked up. The folder is read whole when the
+// listing starts; links are recorded and errors raised as each is reached,
+// with the same errors as boost's directory iterator.
 class Listing {
 public:
     using OpenFolder = Detail::OpenFolder;
+    using FolderNames = Detail::FolderNames;
 
     Listing() = default;
-    // Lists the folder that `opened` holds open already, or opens it.
-    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened)
-        : directory(directory), dir(std::move(opened))
+    // Lists the folder that `opened` holds open already, or opens it; `read`,
+    // when given, is that open folder's whole listing.
+    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read)
+        : directory(directory), dir(std::move(opened)), names(std::move(read))
     {
         if (!dir) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
@@ -232,6 +253,12 @@ public:
                 throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
                                            boost::system::error_code(error, boost::system::system_category()));
             }
+            names.reset();
+        }
+        if (!names) {
+            auto read = std::make_shared<FolderNames>();
+            read->Read(dir->Fd());
+            names = std::move(read);
         }
         Next();
     }
@@ -241,6 +268,8 @@ public:
     // The open directory and the entry's name in it.
     int folder() const { return dir ? dir->Fd() : AT_FDCWD; }
     const char* name() const { return current.c_str() + (dir ? nameOffset : 0); }
+    // The whole folder's entries; none at the end.
+    const FolderNames* folderNames() const { return names.get(); }
     fs::file_status status() const
     {
         switch (type) {
@@ -262,34 +291,32 @@ public:
 private:
     void Next()
     {
-        for (;;) {
-            int error = 0;
-            const dirent64* entry = dir->Next(error);
-            if (!entry) {
-                dir.reset();
-                current.clear();
-                if (error != 0)
-                    throw fs::filesystem_error("boost::filesystem::directory_iterator::operator++", directory,
-                                               boost::system::error_code(error, boost::system::system_category()));
-                return;
-            }
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            // The path's text is rebuilt in place: the folder, a
-            // separator, the name.
-            current = directory;
-            current /= entry->d_name;
-            nameOffset = current.native().size() - name.size();
-            type = entry->d_type;
-            if (type == DT_LNK)
-                NotFollowed(current);
+        if (next == names->Size()) {
+            const int error = names->Error();
+            dir.reset();
+            names.reset();
+            current.clear();
+            if (error != 0)
+                throw fs::filesystem_error("boost::filesystem::directory_iterator::operator++", directory,
+                                           boost::system::error_code(error, boost::system::system_category()));
             return;
         }
+        const std::string_view name(names->Name(next));
+        // The path's text is rebuilt in place: the folder, a separator, the
+        // name.
+        current = directory;
+        current /= name;
+        nameOffset = current.native().size() - name.size();
+        type = names->Type(next);
+        ++next;
+        if (type == DT_LNK)
+            NotFollowed(current);
     }
 
     fs::path directory;
     std::shared_ptr<OpenFolder> dir;
+    std::shared_ptr<const FolderNames> names;
+    std::size_t next = 0;
     fs::path current;
     std::size_t nameOffset = 0;
     unsigned char type = DT_UNKNOWN;
@@ -427,7 +454,12 @@ public:
                 if (const std::size_t below = BelowOffset(folder, asked)) {
                     if (asked == own && !this->IsDirectory())
                         return nullptr;
-                    return FlatLoader(it.folder(), asked.data() + below, path);
+                    // A name that the folder's listing lacks is not there:
+                    // no lookup. One it holds is opened as any other.
+                    const char* name = asked.data() + below;
+                    if (NameInFolder(name) && it.folderNames()->TypeOf(name) == Detail::FolderNames::absent)
+                        return nullptr;
+                    return FlatLoader(it.folder(), name, path);
                 }
             }
         }
@@ -478,7 +510,12 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (type == Recursive)
         return std::make_unique<iterator<fs::recursive_directory_iterator>>(this,
                                                                             fs::recursive_directory_iterator(directory));
-    return std::make_unique<iterator<Listing>>(this, Listing(directory, std::exchange(listed, true) ? nullptr : held));
+    // The first listing reads the held folder, or takes its names when the
+    // lookups read them whole.
+    if (std::exchange(listed, true))
+        return std::make_unique<iterator<Listing>>(this, Listing(directory, nullptr, nullptr));
+    return std::make_unique<iterator<Listing>>(this,
+                                               Listing(directory, held, names && names->Whole() ? names : nullptr));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
@@ -533,13 +570,16 @@ unsigned char XmlFileLoader::ListedType(const char* name) const
     // Only a name right in the folder (not the folder itself or its
     // parent), and only before the folder's own listing has started
     // reading the descriptor.
-    const std::string_view text(name);
-    if (listed || text == "." || text == ".." || text.find('/') != std::string_view::npos ||
-        (!names && ++lookups < 2))
+    if (listed || !NameInFolder(name) || (!names && ++lookups < 2))
         return DT_UNKNOWN;
     if (!names) {
+        // A folder with more entries than a few lookups are worth tells no
+        // names.
+        constexpr std::size_t limit = 256;
         auto read = std::make_shared<Detail::FolderNames>();
-        if (!read->Read(held->Fd())) {
+        read->Read(held->Fd(), limit);
+        // The folder's own listing may read the descriptor next.
+        if (::lseek(held->Fd(), 0, SEEK_SET) != 0) {
             // Left where it may not be at the start: the listing opens
             // the folder anew.
             held.reset();

@@ -10,6 +10,8 @@
 // nothing, and each one met is recorded in the log.
 // What lies below a folder that a loader or a listing holds open is opened
 // relative to that folder, so that the lookup does not start at the root.
+// A listing reads its folder whole when it starts: an entry's Directory on
+// a name in that folder which the listing lacks gives none with no lookup.
 
 #include <boost/filesystem/path.hpp>
 #include <memory>
@@ -100,7 +102,8 @@ private:
     mutable bool listed = false;
     // The held folder's names, read at the second lookup of a name in it
     // (one lookup costs less than a listing): a folder asked for several
-    // optional subfolders is read once instead of each being opened.
+    // optional subfolders is read once instead of each being opened; the
+    // first listing takes them when they are whole.
     mutable int lookups = 0;
     mutable std::shared_ptr<const Detail::FolderNames> names;
 };

@@ -335,4 +335,64 @@ TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
     EXPECT_EQ(listed, (std::set<std::string>{"sub", "plain.xml", "link"}));
 }
 
+// A listed entry asked for a folder beside it is answered from the listing,
+// read whole when it began: a name the listing lacks gives none (a folder
+// made since is not looked up), one it holds is opened as before, and a
+// link in its place is refused and recorded. Links among the entries are
+// recorded as the walk reaches them.
+TEST(XmlFileLoader, SiblingsLookedUpInTheListing)
+{
+    TempDir dir;
+    TempDir outside;
+    const fs::path x = dir.path / "x";
+    WriteFile(x / "a.xml", "<a/>");
+    WriteFile(x / "sub" / "s.xml", "<inside/>");
+    WriteFile(x / "plain.xml", "<plain/>");
+    fs::create_directory_symlink(outside.path, x / "link");
+    const struct {
+        const char* name;
+        const char* first; // the first file of the folder's loader; nullptr: none
+    } cases[] = {
+        {"missing", nullptr}, {"sub", "s.xml"}, {"plain.xml", nullptr}, {"link", nullptr}, {"late", nullptr},
+    };
+    const auto linkRecorded = [&] {
+        return TestSupport::Logged("Not following symbolic link \"" + (x / "link").string());
+    };
+    const XmlFileLoader root(dir.path);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "by path");
+        fs::remove_all(x / "late");
+        const auto loader = held ? root.Directory(x) : std::make_unique<XmlFileLoader>(x);
+        ASSERT_NE(loader, nullptr);
+        StandIn::LogSink::Instance().Clear();
+        StandIn::LogSink::Instance().SetMinLevel(0);
+        std::set<std::string> listed;
+        auto it = loader->begin();
+        for (const auto last = loader->end(); *it != *last; ++*it) {
+            const std::string name = it->Path().filename().string();
+            listed.insert(name);
+            EXPECT_EQ(linkRecorded(), name == "link");
+            StandIn::LogSink::Instance().Clear();
+            if (name != "a.xml")
+                continue;
+            WriteFile(x / "late" / "l.xml", "<late/>");
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                const auto folder = it->Directory(x / c.name);
+                if (!c.first) {
+                    EXPECT_EQ(folder, nullptr);
+                } else {
+                    ASSERT_NE(folder, nullptr);
+                    auto entry = folder->begin();
+                    ASSERT_TRUE(*entry != *folder->end());
+                    EXPECT_EQ(entry->Path().filename(), c.first);
+                }
+                EXPECT_EQ(linkRecorded(), std::string_view(c.name) == "link");
+                StandIn::LogSink::Instance().Clear();
+            }
+        }
+        EXPECT_EQ(listed, (std::set<std::string>{"a.xml", "sub", "plain.xml", "link"}));
+    }
+}
+
 } // namespace

@@ -293,6 +293,19 @@ TEST(XmlFileLoader, RecursiveOrderIsDepthFirst)
 // and answers from that listing: a folder is found and lists what it holds,
 // a file, a link and a missing name give no loader (the link is recorded and
 // not followed), and the folder's own listing still gives every entry.
+// A folder loader whose first entry is `first`, or none when `first` is null.
+void ExpectFirstEntry(const std::unique_ptr<Lurn::IXmlFileLoader>& folder, const char* first)
+{
+    if (!first) {
+        EXPECT_EQ(folder, nullptr);
+        return;
+    }
+    ASSERT_NE(folder, nullptr);
+    auto entry = folder->begin();
+    ASSERT_TRUE(*entry != *folder->end());
+    EXPECT_EQ(entry->Path().filename(), first);
+}
+
 TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
 {
     TempDir dir;
@@ -315,15 +328,7 @@ TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             StandIn::LogSink::Instance().Clear();
             StandIn::LogSink::Instance().SetMinLevel(0);
-            const auto folder = x->Directory(dir.path / "x" / c.name);
-            if (!c.first) {
-                EXPECT_EQ(folder, nullptr);
-            } else {
-                ASSERT_NE(folder, nullptr);
-                auto entry = folder->begin();
-                ASSERT_TRUE(*entry != *folder->end());
-                EXPECT_EQ(entry->Path().filename(), c.first);
-            }
+            ExpectFirstEntry(x->Directory(dir.path / "x" / c.name), c.first);
             EXPECT_EQ(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "x" / "link").string()),
                       std::string_view(c.name) == "link");
         }
@@ -378,15 +383,7 @@ TEST(XmlFileLoader, SiblingsLookedUpInTheListing)
             WriteFile(x / "late" / "l.xml", "<late/>");
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.name);
-                const auto folder = it->Directory(x / c.name);
-                if (!c.first) {
-                    EXPECT_EQ(folder, nullptr);
-                } else {
-                    ASSERT_NE(folder, nullptr);
-                    auto entry = folder->begin();
-                    ASSERT_TRUE(*entry != *folder->end());
-                    EXPECT_EQ(entry->Path().filename(), c.first);
-                }
+                ExpectFirstEntry(it->Directory(x / c.name), c.first);
                 EXPECT_EQ(linkRecorded(), std::string_view(c.name) == "link");
                 StandIn::LogSink::Instance().Clear();
             }

@@ -7,6 +7,7 @@
 #include "Journal.h"
 #include "PathText.h"
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <set>
@@ -525,6 +526,7 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
     TestSupport::WriteFile(root / "outside" / "$z.tmp.89abcdef", "kept");
     fs::create_directory_symlink(root / "outside", projects / "linked");
 
+    StandIn::LogSink::Instance().Clear(); // the start's records alone
     Start();
     ASSERT_TRUE(S().created);
     for (const auto& file : left)
@@ -534,9 +536,21 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
     EXPECT_TRUE(fs::is_symlink(projects / "$y.tmp.01234567"));
     EXPECT_EQ(TestSupport::ReadFile(root / "elsewhere"), "kept");
     EXPECT_TRUE(fs::exists(root / "outside" / "$z.tmp.89abcdef"));
-    // Each record names its file by the full path, also two folders down.
-    for (const auto& file : left)
-        EXPECT_TRUE(Logged("Removed " + Lurn::Quoted(file) + ", left by an interrupted write.")) << file;
+    // Each record names its file by the full path, also two folders down,
+    // and comes before the load's first record: the files are gone before
+    // the load reads a folder.
+    const auto records = StandIn::LogSink::Instance().Records();
+    const auto at = [&records](const std::string& text) {
+        return std::find_if(records.begin(), records.end(),
+                            [&text](const auto& record) { return record.message.find(text) != std::string::npos; });
+    };
+    const auto loading = at("Loading EBO project from ");
+    ASSERT_NE(loading, records.end());
+    for (const auto& file : left) {
+        const auto removed = at("Removed " + Lurn::Quoted(file) + ", left by an interrupted write.");
+        EXPECT_NE(removed, records.end()) << file;
+        EXPECT_LT(removed, loading) << file;
+    }
 }
 
 } // namespace

@@ -109,6 +109,12 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "2.5"); }},
         {FLOAT_TYPE + TextElement("conf:Value", "abc"), false, {"XML tag 'conf:Value' has invalid value: 'abc'."}, nullptr},
         {FLOAT_TYPE + TextElement("conf:DefaultValue", "x"), false, {"XML tag 'conf:DefaultValue' has invalid value: 'x'."}, nullptr},
+        // A text that is not UTF-8 is reported as repaired.
+        {FLOAT_TYPE + TextElement("conf:Value", "a\xC3"), false, {"XML tag 'conf:Value' has invalid value: 'a\xEF\xBF\xBD'."}, nullptr},
+        {FLOAT_TYPE + TextElement("conf:DefaultValue", "\xFF" "1"), false,
+         {"XML tag 'conf:DefaultValue' has invalid value: '\xEF\xBF\xBD" "1'."}, nullptr},
+        {TextElement("conf:ValueTypeUrn", "v.String") + TextElement("conf:Value", "b\xE4r"), true, {},
+         [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "b\xEF\xBF\xBDr"); }},
         {TextElement("conf:ValueTypeUrn", "v.Boolean") + TextElement("conf:Value", "True"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "true"); }},
         {FLOAT_TYPE + "<conf:DataPointTypeUrn/>", false, {"XML tag 'conf:DataPointTypeUrn' has invalid empty value."}, nullptr},

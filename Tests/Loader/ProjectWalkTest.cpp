@@ -199,6 +199,43 @@ TEST_F(ProjectWalk, ProjectFailures)
     }
 }
 
+// A broken project, part, device or channel file is reported with the
+// reader's text and the file's name.
+TEST_F(ProjectWalk, BrokenObjectFilesNameTheirFile)
+{
+    const auto channel = skeleton.SubDevice() / "channels" / "$c2.xml";
+    const auto subDevice = skeleton.SubDevice().string() + ".xml";
+    const auto peer = skeleton.Part() / "devices" / "$d2.xml";
+    const auto part = skeleton.Part().string() + ".xml";
+    const struct Case {
+        fs::path file;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {channel, Element("Other", ""), "$c2.xml: Channel without configuration!"},
+        {channel, Element("Channel", Child("ChannelTypeUrn", "t") + Child("LogicalName", "Clock")),
+         "$c2.xml: ID is empty! File: "},
+        {channel, Element("Channel", Child("EntityId", "c2") + Child("LogicalName", "Clock")),
+         "$c2.xml: ChannelTypeUrn is empty! File: "},
+        {subDevice, Element("Other", ""), "$s1.xml: Sub-device configuration is empty!"},
+        {subDevice, Element("Device", Child("LogicalName", "Sub")), "$s1.xml: ID is empty!"},
+        {subDevice, Element("Device", Child("EntityId", "s1")), "$s1.xml: LogicalName is empty!"},
+        {peer, Element("Other", ""), "$d2.xml has an empty configuration!"},
+        {peer, Element("Device", Child("LogicalName", "Peer")), "$d2.xml: EntityID is empty!"},
+        {part, Element("ProjectPart", ""), "Project part is empty! File: $pp1.xml"},
+        {part, Element("ProjectPart", Child("SystemType", "KNX")), "ID is empty! File: $pp1.xml"},
+        {part, Element("ProjectPart", Child("EntityId", "pp1")), "SystemType is empty! File: $pp1.xml"},
+        {skeleton.Project().string() + ".xml", Element("Other", ""), "Empty project XML file: $p1.xml"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(skeleton.Projects());
+        WriteComplete();
+        WriteFile(c.file, c.content);
+        (void)Load();
+        EXPECT_TRUE(HasMessage(messages, c.message)) << c.message << "\n" << messages.ToString();
+    }
+}
+
 TEST_F(ProjectWalk, OwnDeviceAndSubDeviceFailures)
 {
     WriteComplete();

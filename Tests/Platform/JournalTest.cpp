@@ -50,11 +50,14 @@ TEST(Journal, MasksTheValueOfEverySecretItem)
         {"source, Latitude=1, WexAuthorizationKey=k, x, user=u", "source, Latitude=1, WexAuthorizationKey=***, user=u"},
         {"Key=", "Key=***"},
         {"pin=a=b, Level=3", "pin=***, Level=3"},
+        {"x, , pin=1, y", "x, , pin=***"},
         // not secrets
         {"Visu/WexAuthorizationKeyName=n", "Visu/WexAuthorizationKeyName=n"},
         {"Level=3", "Level=3"},
         {"anna, 1, true", "anna, 1, true"},
         {"set/key -> 7:set/key", "set/key -> 7:set/key"},
+        {"x, ", "x, "},
+        {"a=1, , b", "a=1, , b"},
         {"", ""},
     };
     auto& journal = StandIn::Journal::Instance();

@@ -489,3 +489,22 @@ TEST(SharedTexts, SameTextOneCopy)
 }
 
 } // namespace
+
+namespace {
+
+// Group address texts: three levels (5/3/8 bits), two levels (5/11 bits) or
+// a plain decimal; anything else, a part out of range included, is 0.
+TEST(KnxAddresses, GroupAddressTexts)
+{
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"1/2/3", 2563},  {"31/7/255", 65535}, {"0/0/0", 0},    {"32/0/0", 0},   {"1/8/0", 0},
+        {"1/0/256", 0},   {"1/2", 2050},       {"31/2047", 65535}, {"1/2048", 0}, {"7", 7},
+        {"65535", 65535}, {"65536", 0},        {"", 0},         {"/", 0},        {"1//3", 0},
+        {"1/2/", 0},      {"/1/2", 0},         {"1/2/3/4", 0},  {"1/2/3/", 0},   {"-1", 0},
+        {"+1", 0},        {" 1", 0},           {"1 ", 0},       {"a/b/c", 0},    {"0x10", 0},
+    };
+    for (const auto& [text, address] : cases)
+        EXPECT_EQ(AmoKnxDP::AddressFromString(text), address) << text;
+}
+
+} // namespace

@@ -24,6 +24,6 @@ std::string PrintableList(const std::map<std::string, std::string>& values);
 // its first "=" ("Alarm/PinCode=1234" is masked by its key). A secret's value
 // runs to the next item that has a name of its own, so that a ", " inside
 // it does not end the masking.
-std::string PrintableArguments(std::string_view text);
+std::string PrintableArguments(std::string text);
 
 } // namespace StandIn

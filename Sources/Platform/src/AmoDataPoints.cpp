@@ -114,28 +114,29 @@ void AmoDP::RestoreUnconfigured()
 
 std::uint16_t AmoKnxDP::AddressFromString(std::string_view text)
 {
-    std::vector<std::string_view> parts;
+    // The parts between the slashes; a fourth part makes no address.
+    std::string_view parts[3];
+    std::size_t count = 0;
     for (std::size_t start = 0;;) {
+        if (count == std::size(parts))
+            return 0;
         const auto slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        parts[count++] = text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (slash == std::string_view::npos)
             break;
         start = slash + 1;
     }
-    if (parts.size() == 1)
+    if (count == 1)
         return static_cast<std::uint16_t>(Decimal(parts[0], 0xFFFF).value_or(0));
-    if (parts.size() == 2) {
+    if (count == 2) {
         const auto main = Decimal(parts[0], 31);
         const auto sub = Decimal(parts[1], 2047);
         return main && sub ? static_cast<std::uint16_t>(*main << 11 | *sub) : 0;
     }
-    if (parts.size() == 3) {
-        const auto main = Decimal(parts[0], 31);
-        const auto middle = Decimal(parts[1], 7);
-        const auto sub = Decimal(parts[2], 255);
-        return main && middle && sub ? static_cast<std::uint16_t>(*main << 11 | *middle << 8 | *sub) : 0;
-    }
-    return 0;
+    const auto main = Decimal(parts[0], 31);
+    const auto middle = Decimal(parts[1], 7);
+    const auto sub = Decimal(parts[2], 255);
+    return main && middle && sub ? static_cast<std::uint16_t>(*main << 11 | *middle << 8 | *sub) : 0;
 }
 
 std::string AmoKnxDP::StringFromAddress(std::uint16_t address, bool twoLevel)

@@ -15,7 +15,7 @@ Journal& Journal::Instance()
 void Journal::Record(CallName call, std::string text)
 {
     // Every entry passes the one rule for secrets, whatever its caller wrote.
-    std::string args = PrintableArguments(text);
+    std::string args = PrintableArguments(std::move(text));
     std::lock_guard lock(mutex);
     if (entries.size() < limit) {
         entries.push_back({next++, std::this_thread::get_id(), call, std::move(args)});

@@ -30,9 +30,10 @@ std::string PrintableList(const std::map<std::string, std::string>& values)
     return list;
 }
 
-std::string PrintableArguments(std::string_view text)
+std::string PrintableArguments(std::string arguments)
 {
     static constexpr std::string_view separator = ", ";
+    const std::string_view text = arguments;
     // The items as [begin, end) offsets; the name of an item ends at its "=".
     const auto itemEnd = [&](std::size_t begin) {
         const auto next = text.find(separator, begin);
@@ -42,12 +43,24 @@ std::string PrintableArguments(std::string_view text)
         const auto equals = text.find('=', begin);
         return equals < itemEnd(begin) ? equals : std::string_view::npos;
     };
-    std::string printable;
-    std::size_t begin = 0;
+    const auto isSecret = [&](std::size_t begin) {
+        const auto equals = nameEnd(begin);
+        return equals != std::string_view::npos && IsSecretName(text.substr(begin, equals - begin));
+    };
+    // Most texts have no secret: they are kept as they are.
+    std::size_t first = 0;
+    while (!isSecret(first)) {
+        const std::size_t end = itemEnd(first);
+        if (end >= text.size())
+            return arguments;
+        first = end + separator.size();
+    }
+    std::string printable(text.substr(0, first));
+    std::size_t begin = first;
     while (true) {
         const auto equals = nameEnd(begin);
         std::size_t end = itemEnd(begin);
-        if (equals != std::string_view::npos && IsSecretName(text.substr(begin, equals - begin))) {
+        if (isSecret(begin)) {
             while (end < text.size() && nameEnd(end + separator.size()) == std::string_view::npos)
                 end = itemEnd(end + separator.size());
             printable.append(text.substr(begin, equals + 1 - begin)).append("***");

@@ -198,12 +198,12 @@ const Row* FindRow(std::string_view name)
     return it == byName.end() ? nullptr : it->second;
 }
 
-// Converts the text into the value's type; false when it does not convert.
-bool AssignText(std::string text, AMOVALUE& value, std::string& repaired)
+// Makes the text valid UTF-8 and converts it into the value's type; false
+// when it does not convert, the text kept for the message.
+bool AssignText(std::string& text, AMOVALUE& value)
 {
     AMOVALUE::EnsureUTF8(text);
-    repaired = text;
-    return value.Assign(AMOVALUE(std::move(text)));
+    return value.Assign(AMOVALUE(text));
 }
 
 } // namespace
@@ -254,14 +254,13 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
     }
     record.value.SetValueType(record.valueType);
     record.defaultValue.SetValueType(record.valueType);
-    std::string repaired;
-    if (!state.valueText.empty() && !AssignText(state.valueText, record.value, repaired)) {
-        AddInvalidValueErrorMessage(tagValue, repaired);
+    if (!state.valueText.empty() && !AssignText(state.valueText, record.value)) {
+        AddInvalidValueErrorMessage(tagValue, state.valueText);
         return false;
     }
     if (!state.defaultText.empty()) {
-        if (!AssignText(state.defaultText, record.defaultValue, repaired)) {
-            AddInvalidValueErrorMessage(tagDefaultValue, repaired);
+        if (!AssignText(state.defaultText, record.defaultValue)) {
+            AddInvalidValueErrorMessage(tagDefaultValue, state.defaultText);
             return false;
         }
         if (!record.value.HasValidValue())

@@ -36,8 +36,8 @@ bool EboConfigLib::ProcessApplication(AmoApplications& applications, const FileI
     const Reporter report(__func__, errorContainer);
     const auto opened = Walk::Open(*this, file, report,
                                    {.root = Processor::tagApplication,
-                                    .noRoot = FileName(file) + ": Application configuration is empty!",
-                                    .noEntityId = FileName(file) + ": Application ID, name or type is empty!",
+                                    .noRoot = Walk::Problem("", file, ": Application configuration is empty!"),
+                                    .noEntityId = Walk::Problem("", file, ": Application ID, name or type is empty!"),
                                     .required = {Processor::tagEntityName, Processor::tagApplicationType}});
     if (!opened)
         return false;

@@ -34,8 +34,8 @@ bool EboConfigLib::ProcessChannelConnector(const FileIterator& file, AmoChannelC
     const std::string fileName = Walk::FileName(file);
     const auto opened = Walk::Open(
         *this, file, report,
-        Walk::OneTextOpening(Processor::tagChannelConnector, "Channel connector is empty! File: " + fileName,
-                             "Entity ID and logical name must not be empty. File: " + fileName, {}));
+        Walk::OneTextOpening(Processor::tagChannelConnector, "Channel connector is empty! File: ",
+                             "Entity ID and logical name must not be empty. File: ", file, {}));
     if (!opened)
         return false;
     const auto connector = connectors.AddChannelConnector_ptr(opened->logicalName, 0xFFFFFFFF);

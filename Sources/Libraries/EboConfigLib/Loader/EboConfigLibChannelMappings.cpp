@@ -29,8 +29,8 @@ bool EboConfigLib::ProcessChannelMapping(const FileIterator& file, IChannelDef* 
     const auto opened = Walk::Open(
         *this, file, report,
         Walk::OneTextOpening(
-            Processor::tagChannelMapping, fmt::format("Channel mapping is empty! File: {}", fileName),
-            fmt::format("Entity ID, entity name, logical name and type URNs must not be empty. File: {}", fileName),
+            Processor::tagChannelMapping, "Channel mapping is empty! File: ",
+            "Entity ID, entity name, logical name and type URNs must not be empty. File: ", file,
             {Processor::tagEntityName, Processor::tagUrn, Processor::tagChannelTypeUrn}));
     if (!opened)
         return false;

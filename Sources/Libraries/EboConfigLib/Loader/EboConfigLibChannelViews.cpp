@@ -55,8 +55,8 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     const std::string fileName = Walk::FileName(file);
     const auto opened = Walk::Open(
         *this, file, report,
-        Walk::OneTextOpening(Processor::tagChannelView, "Channel view is empty! File: " + fileName,
-                             "Entity ID, entity name, logical name and type URNs must not be empty. File: " + fileName,
+        Walk::OneTextOpening(Processor::tagChannelView, "Channel view is empty! File: ",
+                             "Entity ID, entity name, logical name and type URNs must not be empty. File: ", file,
                              {Processor::tagEntityName, Processor::tagUrn, Processor::tagChannelTypeUrn}));
     if (!opened)
         return false;

@@ -28,19 +28,19 @@ bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice
     const Reporter report(__func__, errorContainer);
     const auto opened = Walk::Open(*this, file, report,
                                    {.root = Processor::tagChannel,
-                                    .noRoot = FileName(file) + ": Channel without configuration!",
-                                    .noEntityId = FileName(file) + ": ID is empty! File: "});
+                                    .noRoot = Walk::Problem("", file, ": Channel without configuration!"),
+                                    .noEntityId = Walk::Problem("", file, ": ID is empty! File: ")});
     if (!opened)
         return false;
     const auto root = opened->root;
     const auto channelType =
-        Walk::Require(root, Processor::tagChannelTypeUrn, FileName(file) + ": ChannelTypeUrn is empty! File: ", report);
+        Walk::Require(root, Processor::tagChannelTypeUrn, {"", file, ": ChannelTypeUrn is empty! File: "}, report);
     if (!channelType)
         return false;
     if (auto list = FunctionChannelLists::ListOf(*channelType))
         (functionChannels.*list).push_back(ChannelInfo{file.Path().string(), subDevice});
 
-    const auto logicalName = Walk::Require(root, Processor::tagLogicalName, FileName(file) + ": LogicalName is empty!",
+    const auto logicalName = Walk::Require(root, Processor::tagLogicalName, {"", file, ": LogicalName is empty!"},
                                            report, Walk::Read::Logged);
     if (!logicalName)
         return false;

@@ -51,7 +51,7 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
     const char* rootName = !generic        ? Processor::tagComponent
                            : !subComponent ? Processor::tagGenericComponent
                                            : Processor::tagGenericSubComponent;
-    auto opening = Walk::ConfigurationOpening(rootName, FileName(file));
+    auto opening = Walk::ConfigurationOpening(rootName, file);
     opening.noLogicalName->severity = SyslogSeverity::Warning;
     const auto opened = Walk::Open(*this, file, report, opening);
     if (!opened)
@@ -59,7 +59,7 @@ bool EboConfigLib::ProcessComponent(const FileIterator& file, AmoObject* parent,
     const auto root = opened->root;
     const std::string& logicalName = opened->logicalName;
     const auto typeUrn =
-        Walk::Require(root, Processor::tagTypeUrn, FileName(file) + ": TypeUrn is empty!", report, Walk::Read::Logged);
+        Walk::Require(root, Processor::tagTypeUrn, {"", file, ": TypeUrn is empty!"}, report, Walk::Read::Logged);
     if (!typeUrn)
         return false;
 

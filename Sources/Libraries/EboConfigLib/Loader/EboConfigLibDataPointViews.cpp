@@ -27,8 +27,8 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
     const std::string fileName = Walk::FileName(file);
     const auto opened = Walk::Open(
         *this, file, report,
-        Walk::OneTextOpening(Processor::tagDataPointView, "Data point view is empty! File: " + fileName,
-                             "Entity ID, entity name, logical name and type must not be empty. File: " + fileName,
+        Walk::OneTextOpening(Processor::tagDataPointView, "Data point view is empty! File: ",
+                             "Entity ID, entity name, logical name and type must not be empty. File: ", file,
                              {Processor::tagEntityName, Processor::tagDataPointTypeUrn}));
     if (!opened)
         return false;

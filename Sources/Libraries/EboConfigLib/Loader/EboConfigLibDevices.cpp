@@ -31,7 +31,7 @@ bool EboConfigLib::ProcessDevice(const FileIterator& file, bool ownDeviceHandled
 {
     const Reporter report(__func__, errorContainer);
     const auto opened =
-        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagDevice, FileName(file)));
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagDevice, file));
     if (!opened)
         return false;
     const auto root = opened->root;
@@ -76,9 +76,9 @@ bool EboConfigLib::ProcessSubDevice(const FileIterator& file)
     const Reporter report(__func__, errorContainer);
     const auto opened = Walk::Open(*this, file, report,
                                    {.root = Processor::tagDevice,
-                                    .noRoot = FileName(file) + ": Sub-device configuration is empty!",
-                                    .noEntityId = FileName(file) + ": ID is empty!",
-                                    .noLogicalName = FileName(file) + ": LogicalName is empty!"});
+                                    .noRoot = Walk::Problem("", file, ": Sub-device configuration is empty!"),
+                                    .noEntityId = Walk::Problem("", file, ": ID is empty!"),
+                                    .noLogicalName = Walk::Problem("", file, ": LogicalName is empty!")});
     if (!opened)
         return false;
     const auto root = opened->root;

@@ -71,14 +71,14 @@ bool EboConfigLib::ProcessProjectPart(const FileIterator& file)
     const Reporter report(__func__, errorContainer);
     const auto opened = Walk::Open(*this, file, report,
                                    {.root = Processor::tagProjectPart,
-                                    .noRoot = "Project part is empty! File: " + FileName(file),
-                                    .noEntityId = "ID is empty! File: " + FileName(file),
+                                    .noRoot = Walk::Problem("Project part is empty! File: ", file),
+                                    .noEntityId = Walk::Problem("ID is empty! File: ", file),
                                     .rootNeedsChildren = true});
     if (!opened)
         return false;
     const auto root = opened->root;
     const auto found =
-        Walk::Require(root, Processor::tagSystemType, "SystemType is empty! File: " + FileName(file), report);
+        Walk::Require(root, Processor::tagSystemType, {"SystemType is empty! File: ", file}, report);
     if (!found)
         return false;
     const std::string& systemType = *found;

@@ -77,7 +77,7 @@ bool EboConfigLib::ProcessProject(const FileIterator& file)
 {
     const Reporter report(__func__, errorContainer);
     const auto opened = Walk::Open(
-        *this, file, report, {.root = Processor::tagProject, .noRoot = "Empty project XML file: " + FileName(file)});
+        *this, file, report, {.root = Processor::tagProject, .noRoot = Walk::Problem("Empty project XML file: ", file)});
     if (!opened)
         return false;
     const auto root = opened->root;

@@ -58,7 +58,7 @@ bool EboConfigLib::ProcessRights(const IXmlFileLoader& folder)
 bool EboConfigLib::ProcessRight(const FileIterator& file)
 {
     const Reporter report(__func__, errorContainer);
-    if (!Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagRight, Walk::FileName(file))))
+    if (!Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagRight, file)))
         return false;
     return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());

@@ -37,8 +37,8 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
     const auto opened = Walk::Open(
         *this, file, report,
         Walk::OneTextOpening(
-            Processor::tagTypedElement, "Typed element is empty! File: " + fileName,
-            "Entity ID, entity name, logical name, type and sub-type must not be empty. File: " + fileName,
+            Processor::tagTypedElement, "Typed element is empty! File: ",
+            "Entity ID, entity name, logical name, type and sub-type must not be empty. File: ", file,
             {Processor::tagEntityName, Processor::tagType, Processor::tagSubtype}));
     if (!opened)
         return false;

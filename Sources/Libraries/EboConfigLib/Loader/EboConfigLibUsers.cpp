@@ -64,7 +64,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
 {
     const Reporter report(__func__, errorContainer);
     const auto opened =
-        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUser, Walk::FileName(file)));
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUser, file));
     if (!opened)
         return false;
     const auto root = opened->root;
@@ -176,7 +176,7 @@ bool EboConfigLib::ProcessUserGroup(const FileIterator& file)
 {
     const Reporter report(__func__, errorContainer);
     const auto opened =
-        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUserGroup, Walk::FileName(file)));
+        Walk::Open(*this, file, report, Walk::ConfigurationOpening(Processor::tagUserGroup, file));
     if (!opened)
         return false;
     const std::string& entityId = opened->entityId;

@@ -19,16 +19,31 @@
 namespace Lurn::Walk {
 
 // A problem of the opening: the reader's text and the severity it enters
-// the messages with (the record is at level 3 either way).
-struct Problem {
+// the messages with (the record is at level 3 either way). A text that names
+// the file is put together only when the problem is reported, so that a
+// file without problems costs no texts.
+class Problem {
+public:
     Problem(std::string text, SyslogSeverity severity = SyslogSeverity::Error)
-        : text(std::move(text)), severity(severity)
+        : severity(severity), text(std::move(text))
     {
     }
     Problem(const char* text) : Problem(std::string(text)) {}
+    // "<before><file name><after>"; the file must outlive the problem.
+    Problem(const char* before, const EboConfigLib::FileIterator& file, const char* after = "")
+        : text(before), file(&file), after(after)
+    {
+    }
 
+    std::string Text() const { return file ? text + FileName(*file) + after : text; }
+
+    SyslogSeverity severity = SyslogSeverity::Error;
+
+private:
+    // The text, or the part before the file's name.
     std::string text;
-    SyslogSeverity severity;
+    const EboConfigLib::FileIterator* file = nullptr;
+    const char* after = "";
 };
 
 // How a required element is read: plainly, or through GetValueFromXml,
@@ -54,24 +69,24 @@ struct Opening {
 
 // The texts of the readers of devices, components, users, user groups and
 // rights: "<file> has an empty configuration!" and the like.
-inline Opening ConfigurationOpening(const char* root, const std::string& fileName)
+inline Opening ConfigurationOpening(const char* root, const EboConfigLib::FileIterator& file)
 {
     return {.root = root,
-            .noRoot = fileName + " has an empty configuration!",
-            .noEntityId = fileName + ": EntityID is empty!",
-            .noLogicalName = fileName + ": LogicalName is empty!"};
+            .noRoot = Problem("", file, " has an empty configuration!"),
+            .noEntityId = Problem("", file, ": EntityID is empty!"),
+            .noLogicalName = Problem("", file, ": LogicalName is empty!")};
 }
 
 // The texts of the readers that give one text for any required element
 // that is empty: the entity id, the logical name (read plainly) and the
-// listed ones.
-inline Opening OneTextOpening(const char* root, std::string noRoot, const std::string& incomplete,
-                              std::vector<const char*> required)
+// listed ones. Each text is followed by the file's name.
+inline Opening OneTextOpening(const char* root, const char* noRoot, const char* incomplete,
+                              const EboConfigLib::FileIterator& file, std::vector<const char*> required)
 {
     return {.root = root,
-            .noRoot = std::move(noRoot),
-            .noEntityId = incomplete,
-            .noLogicalName = incomplete,
+            .noRoot = Problem(noRoot, file),
+            .noEntityId = Problem(incomplete, file),
+            .noLogicalName = Problem(incomplete, file),
             .logicalName = Read::Plain,
             .required = std::move(required)};
 }
@@ -91,7 +106,7 @@ inline std::optional<std::string> Require(pugi::xml_node root, const char* tag, 
     std::string value =
         how == Read::Logged ? GetValueFromXml(root, tag, false) : std::string(root.child_value(tag));
     if (value.empty()) {
-        report.Report(LogLevel::Error, empty.text, empty.severity);
+        report.Report(LogLevel::Error, empty.Text(), empty.severity);
         return std::nullopt;
     }
     return value;
@@ -123,7 +138,7 @@ inline std::optional<ObjectFile> OpenDocument(pugi::xml_document document, const
     std::optional<ObjectFile> opened{ObjectFile{std::move(document), {}, {}, {}}};
     opened->root = opened->document.child(opening.root);
     if (opening.rootNeedsChildren ? !opened->root.first_child() : !opened->root) {
-        report.Report(LogLevel::Error, opening.noRoot.text, opening.noRoot.severity);
+        report.Report(LogLevel::Error, opening.noRoot.Text(), opening.noRoot.severity);
         return std::nullopt;
     }
     if (!opening.noEntityId)

@@ -638,6 +638,21 @@ void SaveWhole(Session& session)
     hooks.SaveProjectData();
 }
 
+// Runs a figure's run and that of the figure it is compared with, the two
+// taking turns at going first: the first run after other work runs slower,
+// whichever it is.
+template <class First, class Second>
+void InTurn(int run, First&& first, Second&& second)
+{
+    if (run % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 struct TransferFigures {
     Timing import, extractParse, exportTime, zip, save, parseWrite;
     std::size_t touched = 0;
@@ -668,38 +683,50 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
     PlainParser parser;
     Timings imports, extractParses, exports, zips, saves, parseWrites;
     for (int r = 0; r < runs; ++r) {
-        imports.Add(Time([&] {
-            Lurn::ErrorMessageContainer messages;
-            std::ifstream in(archive.string(), std::ios::binary);
-            figures.ok = service.Import(caller, in, Lurn::HttpRequest(), messages, 64 * 1024) && figures.ok;
-        }));
-        extractParses.Add(Time([&] {
-            fs::remove_all(extracted);
-            fs::create_directories(extracted);
-            figures.ok = Lurn::ArchivePipe::UnzipArchive(archive, extracted) && figures.ok;
-            parser.Parse(extracted);
-        }));
+        InTurn(
+            r,
+            [&] {
+                imports.Add(Time([&] {
+                    Lurn::ErrorMessageContainer messages;
+                    std::ifstream in(archive.string(), std::ios::binary);
+                    figures.ok = service.Import(caller, in, Lurn::HttpRequest(), messages, 64 * 1024) && figures.ok;
+                }));
+            },
+            [&] {
+                extractParses.Add(Time([&] {
+                    fs::remove_all(extracted);
+                    fs::create_directories(extracted);
+                    figures.ok = Lurn::ArchivePipe::UnzipArchive(archive, extracted) && figures.ok;
+                    parser.Parse(extracted);
+                }));
+            });
 
-        const fs::path exported = work / "export.zip";
-        exports.Add(Time([&] {
-            Lurn::ErrorMessageContainer messages;
-            auto result = service.Export(caller, Lurn::HttpRequest(),
-                                         Lurn::Configuration::IOperationCallback::RequestedContentTypes(
-                                             {Lurn::Configuration::IOperationCallback::StreamContentType::Zip}),
-                                         messages);
-            auto* stream = std::get_if<Lurn::Configuration::IOperationCallback::Stream>(&result);
-            if (!stream) {
-                figures.ok = false;
-                return;
-            }
-            std::ofstream out(exported.string(), std::ios::binary | std::ios::trunc);
-            out << stream->stream->rdbuf();
-            stream->stream.reset();
-        }));
         std::string active;
         std::ifstream(base / "activedir") >> active;
+        // Both archives start from no file.
+        const fs::path exported = work / "export.zip";
+        fs::remove(exported);
         fs::remove(work / "zip.zip");
-        zips.Add(Time([&] { ZipThroughPipe(base / active, work / "zip.zip"); }));
+        InTurn(
+            r,
+            [&] {
+                exports.Add(Time([&] {
+                    Lurn::ErrorMessageContainer messages;
+                    auto result = service.Export(caller, Lurn::HttpRequest(),
+                                                 Lurn::Configuration::IOperationCallback::RequestedContentTypes(
+                                                     {Lurn::Configuration::IOperationCallback::StreamContentType::Zip}),
+                                                 messages);
+                    auto* stream = std::get_if<Lurn::Configuration::IOperationCallback::Stream>(&result);
+                    if (!stream) {
+                        figures.ok = false;
+                        return;
+                    }
+                    std::ofstream out(exported.string(), std::ios::binary | std::ios::trunc);
+                    out << stream->stream->rdbuf();
+                    stream->stream.reset();
+                }));
+            },
+            [&] { zips.Add(Time([&] { ZipThroughPipe(base / active, work / "zip.zip"); })); });
 
         saves.Add(Time([&] { SaveWhole(device); }));
         parseWrites.Add(Time([&] { parser.ParseAndWrite(base / active); }));

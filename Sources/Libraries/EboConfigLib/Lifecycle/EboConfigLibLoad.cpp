@@ -163,9 +163,8 @@ void EboConfigLib::ReserveIdMaps()
     if (!dom)
         return;
     const std::size_t objects = dom->GetObjectMap().Count();
-    guidIdMap.left.rehash(objects);
-    guidIdMap.right.rehash(objects);
-    parentChildMap.right.rehash(objects);
+    guidIdMap.Reserve(objects);
+    parentChildMap.Reserve(objects);
     guidFiles.Reserve(objects);
 }
 

@@ -109,7 +109,8 @@ TEST(GuidIdBimap, PairsEachGuidWithOneId)
 }
 
 // Many pairs make the indexes grow; erasing every third lets the others
-// move up in their probe runs and gives the freed GUIDs and ids back.
+// move up in their probe runs and gives the freed GUIDs and ids back; a
+// shrink indexes what is left anew.
 TEST(GuidIdBimap, KeepsManyPairsThroughGrowthAndErasure)
 {
     constexpr unsigned count = 20000;
@@ -128,6 +129,8 @@ TEST(GuidIdBimap, KeepsManyPairsThroughGrowthAndErasure)
             ASSERT_EQ(ids.EraseGuid(TestSupport::Guid(n)), n * 7);
             model.erase(TestSupport::Guid(n));
         }
+        ExpectHolds(ids, model);
+        ids.ShrinkToFit();
         ExpectHolds(ids, model);
         for (unsigned n = 0; n < count; n += 3) {
             ASSERT_FALSE(ids.Insert(TestSupport::Guid(n + 1), n * 7)) << n;
@@ -152,6 +155,7 @@ TEST(ParentChildBimap, GivesEachChildOneParent)
     for (std::uint32_t child = 0; child < count; child += 3)
         parents.EraseChild(child);
     parents.EraseChild(count); // no such child
+    parents.ShrinkToFit();
     EXPECT_EQ(parents.size(), count - (count + 2) / 3);
     for (std::uint32_t child = 0; child < count; ++child)
         ASSERT_EQ(parents.FindParent(child), child % 3 == 0 ? std::nullopt : std::optional(child / 4)) << child;

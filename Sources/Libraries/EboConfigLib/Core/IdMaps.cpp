@@ -88,6 +88,13 @@ void GuidIdBimap::Reserve(std::size_t count)
     entries.reserve(count);
 }
 
+void GuidIdBimap::ShrinkToFit()
+{
+    entries.shrink_to_fit();
+    byGuid.ShrinkToFit(GuidHashOf());
+    byId.ShrinkToFit(IdHashOf());
+}
+
 void GuidIdBimap::swap(GuidIdBimap& other) noexcept
 {
     entries.swap(other.entries);
@@ -138,6 +145,12 @@ void ParentChildBimap::Reserve(std::size_t count)
 {
     byChild.Reserve(count, HashOf());
     links.reserve(count);
+}
+
+void ParentChildBimap::ShrinkToFit()
+{
+    links.shrink_to_fit();
+    byChild.ShrinkToFit(HashOf());
 }
 
 void ParentChildBimap::swap(ParentChildBimap& other) noexcept

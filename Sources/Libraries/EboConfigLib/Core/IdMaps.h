@@ -36,6 +36,8 @@ public:
     [[nodiscard]] bool empty() const { return entries.empty(); }
     void clear() noexcept;
     void Reserve(std::size_t count);
+    // Lets go of the room that no pair takes.
+    void ShrinkToFit();
     void swap(GuidIdBimap& other) noexcept;
     // The pairs in no particular order.
     [[nodiscard]] std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
@@ -74,6 +76,8 @@ public:
     [[nodiscard]] bool empty() const { return links.empty(); }
     void clear() noexcept;
     void Reserve(std::size_t count);
+    // Lets go of the room that no child takes.
+    void ShrinkToFit();
     void swap(ParentChildBimap& other) noexcept;
 
 private:

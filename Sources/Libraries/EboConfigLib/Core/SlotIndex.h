@@ -82,6 +82,14 @@ public:
             slots[SlotOf(hashOf(last), last)] = position;
     }
 
+    // The smallest table with room for the records held.
+    template <class HashOf>
+    void ShrinkToFit(HashOf hashOf)
+    {
+        if (SizeFor(count) < slots.size())
+            Rebuild(count, hashOf);
+    }
+
     void Clear() noexcept
     {
         slots = {};
@@ -132,12 +140,17 @@ private:
     template <class HashOf>
     void Rebuild(std::size_t records, HashOf hashOf)
     {
+        std::vector<std::uint32_t> table(SizeFor(records), None);
+        slots.swap(table);
+        for (std::uint32_t position = 0; position < count; ++position)
+            Place(hashOf(position), position);
+    }
+    static std::size_t SizeFor(std::size_t records)
+    {
         std::size_t size = 8;
         while (size / 4 * 3 < records)
             size *= 2;
-        slots.assign(size, None);
-        for (std::uint32_t position = 0; position < count; ++position)
-            Place(hashOf(position), position);
+        return size;
     }
 
     std::vector<std::uint32_t> slots;

@@ -197,6 +197,9 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     }
     Release(functionChannels.sceneSetChannels);
     guidFiles.Clear();
+    // The maps were reserved for the whole model: they keep what they hold.
+    guidIdMap.ShrinkToFit();
+    parentChildMap.ShrinkToFit();
     Release(componentWalk.walkedComponentFolders);
     Release(functionChannels.timerChannels);
     Release(functionChannels.switchTimeChannels);

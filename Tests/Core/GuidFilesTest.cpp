@@ -49,7 +49,7 @@ TEST(GuidFiles, ConflictsNameTheFirstFile)
         GuidIdBimap ids;
         std::uint32_t reference = 900;
         for (const auto& guid : c.references)
-            ids.insert(GuidIdBimap::value_type(guid, reference++));
+            ASSERT_TRUE(ids.Insert(guid, reference++));
         Lurn::GuidFiles files;
         bool conflict = false;
         for (const auto& e : c.entries) {

@@ -57,15 +57,15 @@ TEST(GuidKey, IdMapKeepsEachCaseOfAGuid)
     GuidIdBimap ids;
     const std::string lower = "9a9a9a9a-0000-4000-8000-00000000000f";
     const std::string upper = "9A9A9A9A-0000-4000-8000-00000000000F";
-    EXPECT_TRUE(ids.insert(GuidIdBimap::value_type(lower, 1)).second);
-    EXPECT_TRUE(ids.insert(GuidIdBimap::value_type(upper, 2)).second);
-    EXPECT_TRUE(ids.insert(GuidIdBimap::value_type("c1", 3)).second);
-    EXPECT_FALSE(ids.insert(GuidIdBimap::value_type(lower, 4)).second);
-    EXPECT_EQ(ids.left.at(lower), 1u);
-    EXPECT_EQ(ids.left.at(upper), 2u);
-    EXPECT_EQ(ids.left.at("c1"), 3u);
-    EXPECT_EQ(ids.right.at(2).Text(), upper);
-    EXPECT_EQ(ids.left.count("9a9a9a9a-0000-4000-8000-00000000000F"), 0u);
+    EXPECT_TRUE(ids.Insert(lower, 1));
+    EXPECT_TRUE(ids.Insert(upper, 2));
+    EXPECT_TRUE(ids.Insert("c1", 3));
+    EXPECT_FALSE(ids.Insert(lower, 4));
+    EXPECT_EQ(ids.FindId(lower), 1u);
+    EXPECT_EQ(ids.FindId(upper), 2u);
+    EXPECT_EQ(ids.FindId("c1"), 3u);
+    EXPECT_EQ(ids.FindGuid(2)->Text(), upper);
+    EXPECT_FALSE(ids.FindId("9a9a9a9a-0000-4000-8000-00000000000F"));
 }
 
 } // namespace

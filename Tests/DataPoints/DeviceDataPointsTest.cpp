@@ -67,8 +67,8 @@ TEST_F(DeviceDataPoints, FilesInWalkOrder)
     }
     EXPECT_TRUE(Logged("Light: Device data point without configuration! (a.xml)"));
     // Case 0: a was registered, c never looked at.
-    EXPECT_EQ(config.GetParentChildMap().right.count(level->GetObjectID()), 1u);
-    EXPECT_EQ(config.GetParentChildMap().right.count(state->GetObjectID()), 0u);
+    EXPECT_TRUE(config.GetParentChildMap().FindParent(level->GetObjectID()));
+    EXPECT_FALSE(config.GetParentChildMap().FindParent(state->GetObjectID()));
 }
 
 TEST_F(DeviceDataPoints, SaveFlagAndStartValue)
@@ -174,8 +174,8 @@ TEST_F(DeviceDataPoints, SameNameTwiceAndFileSystemError)
     EXPECT_TRUE(Process({{"1.xml", DeviceFile("Level", "g1", TextElement("conf:SaveValue", "true"))},
                          {"2.xml", DeviceFile("Level", "g2", TextElement("conf:SaveValue", "false"))}}));
     EXPECT_FALSE(level->SaveValue());
-    EXPECT_EQ(config.GetGuidIdMap().right.at(level->GetObjectID()), "g1");
-    EXPECT_EQ(config.GetGuidIdMap().left.count("g2"), 0u);
+    EXPECT_EQ(config.GetGuidIdMap().FindGuid(level->GetObjectID()), "g1");
+    EXPECT_FALSE(config.GetGuidIdMap().FindId("g2"));
 
     EXPECT_FALSE(Process({{"THROW", std::nullopt}}));
     ASSERT_EQ(messages.Entries().size(), 1u);

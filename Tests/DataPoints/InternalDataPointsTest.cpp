@@ -56,8 +56,8 @@ TEST_F(InternalDataPoints, BrokenFileUsesNoPositionInAnyOrder)
         EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(first, "gb"), AppliedTo(second, "gc")}));
         EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to load XML file: a.xml"});
     }
-    EXPECT_EQ(guids.left.at("gc"), second->GetObjectID());
-    EXPECT_EQ(parents.right.at(first->GetObjectID()), channel->GetObjectID());
+    EXPECT_EQ(guids.FindId("gc"), second->GetObjectID());
+    EXPECT_EQ(parents.FindParent(first->GetObjectID()), channel->GetObjectID());
 }
 
 TEST_F(InternalDataPoints, EndOfTheWalk)

@@ -45,8 +45,8 @@ TEST_F(KnxDataPoints, ByPositionInWalkOrder)
                         false));
     EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(a, "g2"), AppliedTo(b, "g1")}));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Failed to load XML file: bad.xml"});
-    EXPECT_EQ(guids.left.at("g2"), a->GetObjectID());
-    EXPECT_EQ(parents.right.at(b->GetObjectID()), channel->GetObjectID());
+    EXPECT_EQ(guids.FindId("g2"), a->GetObjectID());
+    EXPECT_EQ(parents.FindParent(b->GetObjectID()), channel->GetObjectID());
     EXPECT_EQ(a->address.write, AmoKnxDP::AddressFromString("1/2/3"));
     EXPECT_EQ(a->address.dpt, (KNXDPT{0, 9, 1}));
 }
@@ -67,7 +67,7 @@ TEST_F(KnxDataPoints, ByNameWithPositionFallback)
     EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(b, "g1"), AppliedTo(b, "g2")}));
     EXPECT_TRUE(Logged("Data point Z not found in channel Light, accessing by index instead."));
     EXPECT_EQ(StandIn::LogSink::Instance().Find("Data point Z not found").at(0).function, "ProcessKnxDataPoints");
-    EXPECT_EQ(guids.right.at(b->GetObjectID()), "g1"); // the first pairing stays
+    EXPECT_EQ(guids.FindGuid(b->GetObjectID()), "g1"); // the first pairing stays
 
     messages.Clear();
     EXPECT_FALSE(Process({{"1.xml", KnxFile("B", "g1")}, {"2.xml", KnxFile("B", "g3")}, {"3.xml", KnxFile("A", "g4")}},
@@ -113,7 +113,7 @@ TEST_F(KnxDataPoints, ADeviceChannelsFileFindsItsOwnDataPoint)
         EXPECT_EQ(Applied(), c.applied);
         EXPECT_TRUE(Texts().empty());
         for (const auto& [name, guid] : c.files)
-            EXPECT_EQ(parents.right.at(guids.left.at(guid)), channel->GetObjectID());
+            EXPECT_EQ(parents.FindParent(guids.FindId(guid).value()), channel->GetObjectID());
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(SceneSetTest, CurrentLayoutSetsScenesValuesDelaysAndExitValues)
 
     // The object reference gets a text value and its GUID in the id map.
     EXPECT_EQ(evening->FindDestination(blind->GetObjectID())->value.GetValueType(), AmoValueType_String);
-    EXPECT_EQ(config.GetGuidIdMap().right.at(blind->GetObjectID()), "9a9a9a9a-0000-4000-8000-000000000002");
+    EXPECT_EQ(config.GetGuidIdMap().FindGuid(blind->GetObjectID()), "9a9a9a9a-0000-4000-8000-000000000002");
     // The view without data point is skipped with a warning.
     EXPECT_FALSE(evening->FindDestination(gone->GetObjectID()));
     EXPECT_TRUE(Logged("Failed to configure data point gone view"));

@@ -136,7 +136,7 @@ TEST_F(ChannelViews, BindsViewsAndTheirDataPointViews)
     const auto dv1 = DataPointView(*v1, 0);
     EXPECT_EQ(dv1->dataPointId, light->DataPoints().GetObjectIDAt(0));
     EXPECT_EQ(dv1->index, 0);
-    EXPECT_EQ(config.GetGuidIdMap().left.at("dv1"), dv1->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().FindId("dv1"), dv1->GetObjectID());
 
     // Restricted users: the associated one allowed, the other denied, an
     // unrestricted one without an entry.
@@ -308,8 +308,8 @@ TEST_F(ChannelViews, ConnectorsGatherChannelsAndMappings)
     const fs::path folder = Active() / "projects" / "$p1" / "channelconnectors";
     auto mapping = platform.GetDomRoot()->GetChannelMappings_ptr()->AddChannelMapping_ptr("m", 0xFFFFFFFF, "Lamp", "u",
                                                                                            "e", "", 0xFFFFFFFF);
-    config.GetGuidIdMap().insert({"cLight", light->GetObjectID()});
-    config.GetGuidIdMap().insert({"mM", mapping->GetObjectID()});
+    ASSERT_TRUE(config.GetGuidIdMap().Insert("cLight", light->GetObjectID()));
+    ASSERT_TRUE(config.GetGuidIdMap().Insert("mM", mapping->GetObjectID()));
     WriteFile(folder / "$k1.xml", Element("ChannelConnector", Child("EntityId", "k1") + Child("LogicalName", "Hall")));
     WriteFile(folder / "$k1" / "channels" / "$a.assoc", Association({"channelconnector", "k1", "k/$k1"}, {"channel", "cLight"}));
     WriteFile(folder / "$k1" / "channels" / "$b.assoc", Association({"channel", "cGone", "c/$cGone"}, {"x", "k1"}));
@@ -371,7 +371,7 @@ TEST_F(ChannelViews, TypedElementsWithViewsProfilesAndLocations)
     ASSERT_EQ(config.GetLocationAssociations().size(), 1u);
     EXPECT_EQ(config.GetLocationAssociations()[0].second, std::vector<std::string>{"d1"});
     // Bound at the end of the walk, by GUID.
-    config.GetGuidIdMap().insert({"d1", light->GetObjectID()});
+    ASSERT_TRUE(config.GetGuidIdMap().Insert("d1", light->GetObjectID()));
     ASSERT_TRUE(config.BindLocationAssociations());
     EXPECT_TRUE(loc->Contains(light->GetObjectID()));
     auto anna = platform.GetDomRoot()->GetUsers_ptr()->GetObjectByName_ptr<AmoUser>("anna");
@@ -540,8 +540,8 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
         config.GetProjectSettings(), projectId, projectRoot, none, none, noSubDevices, none, none, noUsers,
         config.GetProjectMapsLock()}));
     const auto file = [&](const AmoObject& object, const AmoObject& parent, unsigned n) {
-        config.GetGuidIdMap().insert({TestSupport::Guid(n), object.GetObjectID()});
-        config.GetParentChildMap().insert({parent.GetObjectID(), object.GetObjectID()});
+        EXPECT_TRUE(config.GetGuidIdMap().Insert(TestSupport::Guid(n), object.GetObjectID()));
+        EXPECT_TRUE(config.GetParentChildMap().Insert(parent.GetObjectID(), object.GetObjectID()));
     };
     for (unsigned i = 0; i < v.size(); ++i)
         file(*v[i], *views, i);

@@ -122,8 +122,7 @@ protected:
     }
     std::uint32_t Id(const std::string& guid) const
     {
-        const auto it = config.GetGuidIdMap().left.find(guid);
-        return it == config.GetGuidIdMap().left.end() ? AMO_INVALID_ID : it->second;
+        return config.GetGuidIdMap().FindId(guid).value_or(AMO_INVALID_ID);
     }
     // Nothing of a project is left in the object model.
     void ExpectClean() const
@@ -209,7 +208,7 @@ TEST_F(Components, ClaimsPredefinedComponentsInLogicalNameOrderAndCreatesGeneric
     EXPECT_EQ(s->owningComponent.lock(), g);
     EXPECT_EQ(t->owningComponent.lock(), s);
     EXPECT_EQ(t->GetMetaData("DeleteOnEboCommisioning"), "true");
-    EXPECT_EQ(config.GetParentChildMap().right.at(t->GetObjectID()), s->GetObjectID());
+    EXPECT_EQ(config.GetParentChildMap().FindParent(t->GetObjectID()), s->GetObjectID());
     EXPECT_EQ(platform.GetObjectIdByUrn("urn:vak:cmp:Sub:G.S"), s->GetObjectID());
 
     // The channel reference, bound to "Light" at the end of the walk.
@@ -266,7 +265,7 @@ TEST_F(Components, ObjectReferencesEnterTheKnxAddressMap)
     EXPECT_FALSE(handler.GetKnxAddressInformation(Id("o2"))); // "yes" is no KNX integration
     EXPECT_NE(Id("o2"), AMO_INVALID_ID);
     const auto refs = platform.GetDom()->GetRoot_ptr()->GetObjectRefs_ptr();
-    EXPECT_EQ(config.GetParentChildMap().right.at(Id("o1")), refs->GetObjectID());
+    EXPECT_EQ(config.GetParentChildMap().FindParent(Id("o1")), refs->GetObjectID());
 }
 
 TEST_F(Components, ApplicationsTheDeviceEnablesAreCreatedAndMarked)

@@ -131,8 +131,8 @@ TEST_F(ProjectWalk, LoadsTheProjectPartsDevicesAndChannels)
     EXPECT_TRUE(light->IsVisible());
     EXPECT_EQ(light->GetFieldHandler(), "knx");
     EXPECT_EQ(StandIn::Journal::Instance().Calls("IBasePlatform::SetFieldHandlerParameters").at(0).args, "Light, a;b");
-    EXPECT_EQ(config.GetGuidIdMap().left.at("c1"), light->GetObjectID());
-    EXPECT_EQ(config.GetGuidIdMap().left.at("s1"), Sub()->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().FindId("c1"), light->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().FindId("s1"), Sub()->GetObjectID());
     EXPECT_EQ(config.GetGuidIdMap().size(), 4u); // part, sub-device, two channels
     // The function channel lists are handed on and emptied by the load.
     EXPECT_FALSE(config.HasPendingFunctionChannels());
@@ -510,7 +510,7 @@ TEST_F(ProjectWalk, TheShippedSampleLoads)
     EXPECT_EQ(samplePlatform.GetDomRoot()->GetProjectParts_ptr()->GetSize(), 2u);
     // What the files hold, by the kind of object their GUIDs name.
     std::map<std::uint32_t, std::size_t> kinds;
-    for (const auto& [guid, id] : sampleConfig.GetGuidIdMap().left)
+    for (const auto& [guid, id] : sampleConfig.GetGuidIdMap())
         ++kinds[samplePlatform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType()];
     EXPECT_EQ(kinds[AmoType::ProjectPart], 2u);
     EXPECT_EQ(kinds[AmoType::Device], 2u); // the two sub-devices
@@ -660,7 +660,7 @@ TEST_F(ProjectWalk, ASymbolicLinkedObjectFileIsSkipped)
         TestSupport::SampleDevice device(base);
         ASSERT_TRUE(device.Load());
         std::size_t views = 0;
-        for (const auto& [guid, id] : device.config.GetGuidIdMap().left)
+        for (const auto& [guid, id] : device.config.GetGuidIdMap())
             views += device.platform.GetDom()->GetObjectMap().GetObject_ptr(id)->GetType() == AmoType::ChannelView;
         EXPECT_EQ(views, 1u);
         EXPECT_TRUE(Logged("Not following symbolic link \"" + (base / "0" / view).string()));

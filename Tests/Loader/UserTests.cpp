@@ -165,7 +165,7 @@ TEST_F(Users, ReconcilesTheStoreWithTheProject)
     auto staff = std::dynamic_pointer_cast<AmoGroup>(root->GetGroups_ptr()->GetObjectByName_ptr("Staff", AmoType::Group));
     ASSERT_TRUE(staff);
     EXPECT_EQ(changed->Groups(), std::vector<std::uint32_t>{staff->GetObjectID()});
-    EXPECT_EQ(config.GetGuidIdMap().left.at("uChanged"), changed->GetObjectID());
+    EXPECT_EQ(config.GetGuidIdMap().FindId("uChanged"), changed->GetObjectID());
 
     // No hash ever reaches the log or the journal.
     for (const auto& record : StandIn::LogSink::Instance().Records())

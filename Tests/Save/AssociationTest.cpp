@@ -318,7 +318,7 @@ TEST_F(Associations, ADeleteThatCannotFinishDoesNotBegin)
     const auto before = TestSupport::TakeSnapshot(configRoot / "projects");
     EXPECT_FALSE(Lurn::Ebo::EboSave(record).DeleteObjectData(view.get()));
     EXPECT_EQ(TestSupport::TakeSnapshot(configRoot / "projects").contents, before.contents);
-    EXPECT_EQ(guids.left.count(Guid(2)), 1u);
+    EXPECT_TRUE(guids.FindId(Guid(2)));
 }
 
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(ChannelLogic, SequenceRulesAsWrittenBack)
 
 TEST_F(ChannelLogic, ActionTargetWithoutGuidKeepsTheFilesEntityId)
 {
-    guids.right.erase(light->GetObjectID());
+    guids.EraseId(light->GetObjectID());
     Rule(Seq::IfStatement{AmoSingleCondition::AND, {}, {{light, std::nullopt, std::string("1")}}}, true);
     EXPECT_EQ(Rewrite(2, R"(<conf:Rule><conf:Actions><conf:Action EntityId="kept" Urn="urn:old"/></conf:Actions></conf:Rule>)"),
               R"(<conf:Rule RestartEnabled="true"><conf:Actions><conf:Action EntityId="kept" Urn="urn:light" Value="1"/>)"

@@ -186,7 +186,7 @@ TEST_F(ChannelScenes, UnknownChannelLosesItsScenesAndAMissingGuidKeepsTheFile)
                       Guid(99)),
               "<conf:SceneDataPoints/><conf:SceneSet/><conf:Timers/>");
     // A data point that lost its GUID keeps the project's EntityId and says so.
-    guids.right.erase(dim->GetObjectID());
+    guids.EraseId(dim->GetObjectID());
     const std::string out = Rewrite(R"(<conf:SceneDataPoints><conf:SceneDataPoint/><conf:SceneDataPoint/>)"
                                     R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim"/></conf:SceneDataPoints>)");
     EXPECT_NE(out.find(R"(<conf:SceneDataPoint EntityId="kept" Urn="urn:dim">)"), std::string::npos) << out;

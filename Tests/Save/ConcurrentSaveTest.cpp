@@ -42,9 +42,8 @@ protected:
 
     std::shared_ptr<AmoObject> ByGuid(const std::string& guid)
     {
-        const auto& guids = sample.config.GetGuidIdMap().left;
-        const auto found = guids.find(guid);
-        return found == guids.end() ? nullptr : sample.platform.GetDom()->GetObjectMap().GetObject_ptr(found->second);
+        const auto found = sample.config.GetGuidIdMap().FindId(guid);
+        return found ? sample.platform.GetDom()->GetObjectMap().GetObject_ptr(*found) : nullptr;
     }
 
     std::size_t ProjectFiles() const

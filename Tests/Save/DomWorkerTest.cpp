@@ -63,7 +63,7 @@ TEST_F(DomWorkerTest, ObjectsWithoutGuidOrParentHaveNoPath)
     EXPECT_EQ(PathOf(*orphan), "");
     // A data point below a channel that has no GUID.
     auto unfiled = Make<AmoChannel>("Unfiled");
-    parents.insert({device->GetObjectID(), unfiled->GetObjectID()});
+    EXPECT_TRUE(parents.Insert(device->GetObjectID(), unfiled->GetObjectID()));
     auto dp = Make<AmoKnxDP>("Dp");
     Register(*dp, Guid(4), unfiled.get());
     EXPECT_EQ(PathOf(*unfiled), "");

@@ -60,14 +60,14 @@ protected:
     // The object's GUID and its file, which must exist.
     std::pair<std::string, std::string> FileOf(const AmoObject& object) const
     {
-        const auto guid = guids.right.find(object.GetObjectID());
-        if (guid == guids.right.end()) {
+        const auto guid = guids.FindGuid(object.GetObjectID());
+        if (!guid) {
             ADD_FAILURE() << object.GetName() << " has no GUID";
             return {};
         }
         const fs::path path = EboFileCreator(record).GetObjectPath(object);
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
-        return {guid->second, ReadFile(path)};
+        return {guid->Text(), ReadFile(path)};
     }
     std::shared_ptr<AmoChannelView> View(const std::string& urn = "urn:fn:Light")
     {
@@ -96,7 +96,7 @@ TEST_F(FileCreator, EveryKindGetsItsSkeletonFileAndMapEntries)
     devicePath = project + "/devices/$" + Guid(2);
     auto device = Make<AmoDevice>("Own");
     Register(*device, Guid(2));
-    parents.insert({device->GetObjectID(), channel->GetObjectID()});
+    ASSERT_TRUE(parents.Insert(device->GetObjectID(), channel->GetObjectID()));
     auto users = DomRoot()->GetUsers_ptr();
     auto typedRoot = DomRoot()->GetTypedElementRoot_ptr();
     struct Row {
@@ -152,9 +152,7 @@ TEST_F(FileCreator, EveryKindGetsItsSkeletonFileAndMapEntries)
                              "<conf:LogicalName>" + object->GetName() + "</conf:LogicalName>",
                              "<conf:LastModified>" + created[1].str() + "</conf:LastModified>",
                              "<conf:Author>device</conf:Author>", row.last, "</" + row.root + ">"});
-        const auto parent = parents.right.find(object->GetObjectID());
-        ASSERT_NE(parent, parents.right.end());
-        EXPECT_EQ(parent->second, row.parent());
+        EXPECT_EQ(parents.FindParent(object->GetObjectID()), row.parent());
     }
     // A user keeps an empty folder of its own beside its file.
     const auto user = users->GetObjectByName_ptr("carol", AmoType::User);
@@ -355,7 +353,7 @@ TEST_F(FileCreator, ElementTextsOfTheKinds)
     devicePath = "projects/$" + projectId + "/devices/$" + Guid(2);
     auto device = Make<AmoDevice>("Own");
     Register(*device, Guid(2));
-    parents.insert({device->GetObjectID(), channel->GetObjectID()});
+    ASSERT_TRUE(parents.Insert(device->GetObjectID(), channel->GetObjectID()));
     Register(*DomRoot()->GetTypedElementRoot_ptr(), Guid(3));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -394,8 +392,8 @@ TEST_F(FileCreator, ChannelViewWritesItsDataPointViewsIntoItsFolder)
                          "<conf:Index>3</conf:Index>"});
     const std::string dpGuid = file.stem().string().substr(1);
     const auto dpView = view->DPViews().GetObjectAt_ptr(0, AmoType::DPView);
-    EXPECT_EQ(guids.left.at(dpGuid), dpView->GetObjectID());
-    EXPECT_EQ(parents.right.at(dpView->GetObjectID()), view->GetObjectID());
+    EXPECT_EQ(guids.FindId(dpGuid), dpView->GetObjectID());
+    EXPECT_EQ(parents.FindParent(dpView->GetObjectID()), view->GetObjectID());
 
     // A view without data point views keeps an empty folder; creating a
     // view that has its file already is refused and changes nothing.

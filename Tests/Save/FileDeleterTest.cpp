@@ -28,8 +28,8 @@ protected:
         WriteFile(ProjectFolder() / "channelviews" / ("$" + Guid(3) + ".xml"), "<conf:ChannelView/>");
     }
     bool Delete(const AmoObject& object) const { return EboFileDeleter(record).DeleteAllFilesOf(object); }
-    bool Known(const std::string& guid) const { return guids.left.count(guid) != 0; }
-    std::string FindGuid(const AmoObject& object) const { return guids.right.at(object.GetObjectID()); }
+    bool Known(const std::string& guid) const { return guids.FindId(guid).has_value(); }
+    std::string FindGuid(const AmoObject& object) const { return guids.FindGuid(object.GetObjectID()).value(); }
 
     std::shared_ptr<AmoChannelView> view, other;
     std::shared_ptr<AmoDPView> dpView;
@@ -48,8 +48,8 @@ TEST_F(FileDeleter, FileAndFolderGoWithTheirGuids)
     EXPECT_FALSE(fs::exists(viewFolder));
     EXPECT_FALSE(Known(Guid(1)));
     EXPECT_FALSE(Known(Guid(2)));
-    EXPECT_EQ(parents.right.count(dpView->GetObjectID()), 0u);
-    EXPECT_EQ(parents.right.count(view->GetObjectID()), 0u);
+    EXPECT_FALSE(parents.FindParent(dpView->GetObjectID()));
+    EXPECT_FALSE(parents.FindParent(view->GetObjectID()));
     EXPECT_TRUE(Known(Guid(3)));
     EXPECT_TRUE(fs::exists(ProjectFolder() / "channelviews" / ("$" + Guid(3) + ".xml")));
 }

@@ -572,9 +572,9 @@ TEST_F(SampleRoundTrip, RefusedDeletionsKeepTheProjectLoadable)
         EXPECT_EQ(Change(json::parse(R"([{"object": ")" + guid + R"(", "delete": true}])")), 1) << guid;
         EXPECT_NE(err.str().find("Change 1: the removal of the files of"), std::string::npos) << err.str();
         // The model keeps what the files keep.
-        const auto& guids = config.GetGuidIdMap().left;
-        ASSERT_NE(guids.find(guid), guids.end()) << guid;
-        EXPECT_TRUE(platform.GetDom()->GetObjectMap().GetObject_ptr(guids.find(guid)->second)) << guid;
+        const auto found = config.GetGuidIdMap().FindId(guid);
+        ASSERT_TRUE(found) << guid;
+        EXPECT_TRUE(platform.GetDom()->GetObjectMap().GetObject_ptr(*found)) << guid;
         EXPECT_TRUE(Changed(files, Files()).empty()) << guid;
         EXPECT_TRUE(TestSupport::LoggedError(reason)) << guid << "\n" << err.str();
         EXPECT_EQ(start(), model) << guid;

@@ -44,9 +44,10 @@ protected:
     // Files an object under a GUID and a parent, as the loader does.
     void Register(const AmoObject& object, const std::string& guid, const AmoObject* parent = nullptr)
     {
-        guids.insert({guid, object.GetObjectID()});
-        if (parent)
-            parents.insert({parent->GetObjectID(), object.GetObjectID()});
+        EXPECT_TRUE(guids.Insert(guid, object.GetObjectID())) << guid;
+        if (parent) {
+            EXPECT_TRUE(parents.Insert(parent->GetObjectID(), object.GetObjectID()));
+        }
     }
 
     template <class T, class... Args>

@@ -2,10 +2,8 @@
 // The id maps of a loaded project.
 
 #include "Core/GuidKey.h"
+#include "Core/SlotIndex.h"
 
-#include <boost/bimap.hpp>
-#include <boost/bimap/unordered_multiset_of.hpp>
-#include <boost/bimap/unordered_set_of.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
 #include <memory_resource>
@@ -16,16 +14,86 @@
 #include <vector>
 
 // One-to-one: an object's GUID text and its DOM id. An insertion whose GUID
-// or id is present already leaves the map unchanged.
-using GuidIdBimap =
-    boost::bimap<boost::bimaps::unordered_set_of<Lurn::GuidKey>, boost::bimaps::unordered_set_of<std::uint32_t>>;
+// or id is present already leaves the map unchanged. The pairs lie in one
+// vector, found by GUID and by id through two indexes of 4-byte slots.
+class GuidIdBimap {
+public:
+    struct Entry {
+        Lurn::GuidKey guid;
+        std::uint32_t id;
+    };
 
-// A parent's DOM id (left, any number of children) and its children's ids
-// (right, one parent each). An insertion for a present child changes nothing.
-// Only a child's parent is looked up: the parents are hashed, not ordered,
-// which keeps each entry small.
-using ParentChildBimap =
-    boost::bimap<boost::bimaps::unordered_multiset_of<std::uint32_t>, boost::bimaps::unordered_set_of<std::uint32_t>>;
+    // Pairs the GUID with the id; false, changing nothing, when either is
+    // present already.
+    [[nodiscard]] bool Insert(Lurn::GuidKey guid, std::uint32_t id);
+    [[nodiscard]] std::optional<std::uint32_t> FindId(const Lurn::GuidKey& guid) const;
+    [[nodiscard]] std::optional<Lurn::GuidKey> FindGuid(std::uint32_t id) const;
+    // Drops the GUID's pair; the id it had, none when it had none.
+    std::optional<std::uint32_t> EraseGuid(const Lurn::GuidKey& guid);
+    void EraseId(std::uint32_t id);
+
+    [[nodiscard]] std::size_t size() const { return entries.size(); }
+    [[nodiscard]] bool empty() const { return entries.empty(); }
+    void clear() noexcept;
+    void Reserve(std::size_t count);
+    // Lets go of the room that no pair takes.
+    void ShrinkToFit();
+    void swap(GuidIdBimap& other) noexcept;
+    // The pairs in no particular order.
+    [[nodiscard]] std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
+    [[nodiscard]] std::vector<Entry>::const_iterator end() const { return entries.end(); }
+
+private:
+    std::uint32_t FindGuidPosition(const Lurn::GuidKey& guid) const;
+    std::uint32_t FindIdPosition(std::uint32_t id) const;
+    void Erase(std::uint32_t position);
+    auto GuidHashOf() const
+    {
+        return [this](std::uint32_t position) { return hash_value(entries[position].guid); };
+    }
+    auto IdHashOf() const
+    {
+        return [this](std::uint32_t position) { return std::size_t(entries[position].id); };
+    }
+
+    std::vector<Entry> entries;
+    Lurn::SlotIndex byGuid;
+    Lurn::SlotIndex byId;
+};
+
+// A child's DOM id and its parent's: a child has one parent, a parent any
+// number of children. An insertion for a present child changes nothing.
+// Only a child's parent is looked up.
+class ParentChildBimap {
+public:
+    // Gives the child the parent; false, changing nothing, when the child
+    // has one already.
+    [[nodiscard]] bool Insert(std::uint32_t parent, std::uint32_t child);
+    [[nodiscard]] std::optional<std::uint32_t> FindParent(std::uint32_t child) const;
+    void EraseChild(std::uint32_t child);
+
+    [[nodiscard]] std::size_t size() const { return links.size(); }
+    [[nodiscard]] bool empty() const { return links.empty(); }
+    void clear() noexcept;
+    void Reserve(std::size_t count);
+    // Lets go of the room that no child takes.
+    void ShrinkToFit();
+    void swap(ParentChildBimap& other) noexcept;
+
+private:
+    std::uint32_t FindPosition(std::uint32_t child) const;
+    auto HashOf() const
+    {
+        return [this](std::uint32_t position) { return std::size_t(links[position].child); };
+    }
+
+    struct Link {
+        std::uint32_t child;
+        std::uint32_t parent;
+    };
+    std::vector<Link> links;
+    Lurn::SlotIndex byChild;
+};
 
 namespace Lurn {
 

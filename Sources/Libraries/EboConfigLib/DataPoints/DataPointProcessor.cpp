@@ -317,14 +317,14 @@ bool DataPointProcessor::RecordDataPoint(const boost::filesystem::path& file, co
                                          ParentChildBimap* parents, GuidFiles* files, const Reporter& report)
 {
     if (ids && !files)
-        ids->insert(GuidIdBimap::value_type(guid, dataPoint));
+        static_cast<void>(ids->Insert(guid, dataPoint)); // a present GUID or id keeps its pairing
     if (ids && files)
         if (const auto text = files->Enter(*ids, guid, dataPoint, file)) {
             report.Error(*text);
             return false;
         }
     if (parents)
-        parents->insert(ParentChildBimap::value_type(channel, dataPoint));
+        static_cast<void>(parents->Insert(channel, dataPoint)); // a present child keeps its parent
     return true;
 }
 

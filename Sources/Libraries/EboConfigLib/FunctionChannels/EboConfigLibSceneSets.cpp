@@ -145,8 +145,8 @@ bool EboConfigLib::AddSceneDatapoints2(AmoMapDP& controller, const pugi::xml_nod
         }
         const std::string entityId = element.attribute("EntityId").value();
         if (object->IsTypeOf(AmoType::ObjectRef) && !entityId.empty() &&
-            guidIdMap.right.find(object->GetObjectID()) == guidIdMap.right.end())
-            guidIdMap.insert(GuidIdBimap::value_type(entityId, object->GetObjectID()));
+            !guidIdMap.FindGuid(object->GetObjectID()))
+            static_cast<void>(guidIdMap.Insert(entityId, object->GetObjectID()));
         if (!AddSceneDatapoint2(controller, *object, element.child(P::tagScenes)))
             return false;
     }

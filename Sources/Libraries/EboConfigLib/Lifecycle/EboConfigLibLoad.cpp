@@ -163,9 +163,8 @@ void EboConfigLib::ReserveIdMaps()
     if (!dom)
         return;
     const std::size_t objects = dom->GetObjectMap().Count();
-    guidIdMap.left.rehash(objects);
-    guidIdMap.right.rehash(objects);
-    parentChildMap.right.rehash(objects);
+    guidIdMap.Reserve(objects);
+    parentChildMap.Reserve(objects);
     guidFiles.Reserve(objects);
 }
 
@@ -198,6 +197,9 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     }
     Release(functionChannels.sceneSetChannels);
     guidFiles.Clear();
+    // The maps were reserved for the whole model: they keep what they hold.
+    guidIdMap.ShrinkToFit();
+    parentChildMap.ShrinkToFit();
     Release(componentWalk.walkedComponentFolders);
     Release(functionChannels.timerChannels);
     Release(functionChannels.switchTimeChannels);

@@ -55,12 +55,12 @@ bool EboConfigLib::ProcessChannelConnector(const FileIterator& file, AmoChannelC
     const auto memberId = [&](const std::array<AssociationEntry, 2>& ends, const char* cat,
                               const std::string& missingText) -> std::optional<std::uint32_t> {
         const std::string& uid = ends[0].cat == cat ? ends[0].uid : ends[1].uid;
-        const auto found = guidIdMap.left.find(uid);
-        if (uid.empty() || found == guidIdMap.left.end()) {
+        const auto found = guidIdMap.FindId(uid);
+        if (uid.empty() || !found) {
             report.Log(LogLevel::Warning, missingText + uid + " not found for channel " + connectorId);
             return std::nullopt;
         }
-        return found->second;
+        return found;
     };
     if (auto channels = file.Directory(folder / "channels"))
         Walk::ForEachAssociation(*this, *channels, report, [&](const FileIterator&, const auto& ends) {

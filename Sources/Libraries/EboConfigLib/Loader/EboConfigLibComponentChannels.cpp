@@ -188,10 +188,10 @@ bool EboConfigLib::BindChannelRefAssociations()
         if (!reference)
             return false;
         for (const auto& uid : uids) {
-            const auto found = guidIdMap.left.find(uid);
-            if (found == guidIdMap.left.end())
+            const auto found = guidIdMap.FindId(uid);
+            if (!found)
                 continue;
-            if (const auto channel = objects.GetObjectFromID_ptr<AmoChannel>(found->second)) {
+            if (const auto channel = objects.GetObjectFromID_ptr<AmoChannel>(*found)) {
                 reference->channelId = channel->GetObjectID();
                 reference->channelType = channel->channelTypeUrn;
             }

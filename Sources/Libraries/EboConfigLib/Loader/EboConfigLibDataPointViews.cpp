@@ -67,7 +67,7 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
         }
         reference->SetOperations(operations);
         const auto folder = GetAppropriateDirectoryPath(file.Path());
-        if (guidIdMap.right.find(reference->GetObjectID()) == guidIdMap.right.end()) {
+        if (!guidIdMap.FindGuid(reference->GetObjectID())) {
             if (auto below = file.Directory(folder, IXmlFileLoader::Recursive)) {
                 bool found = false;
                 for (auto it = below->begin(), last = below->end(); *it != *last; ++*it) {
@@ -78,7 +78,7 @@ bool EboConfigLib::ProcessDataPointView(const FileIterator& file, IChannelDef* l
                         const std::string& guid = ends[0].cat == "datapointview" ? ends[1].uid : ends[0].uid;
                         // An End without a uid names nothing.
                         if (!guid.empty()) {
-                            guidIdMap.insert({guid, reference->GetObjectID()});
+                            static_cast<void>(guidIdMap.Insert(guid, reference->GetObjectID()));
                             found = true;
                         }
                     }

@@ -189,10 +189,10 @@ bool EboConfigLib::BindLocationAssociations()
         if (!location)
             return false;
         for (const auto& uid : uids) {
-            const auto found = guidIdMap.left.find(uid);
-            if (found == guidIdMap.left.end())
+            const auto found = guidIdMap.FindId(uid);
+            if (!found)
                 continue;
-            if (const auto object = objects.GetObject_ptr(found->second))
+            if (const auto object = objects.GetObject_ptr(*found))
                 location->AddSorted(object.get(), location->GetNextSortIndex());
         }
     }

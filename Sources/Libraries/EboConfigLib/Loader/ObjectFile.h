@@ -182,7 +182,7 @@ inline std::optional<ObjectFile> Open(EboConfigLib& config, const EboConfigLib::
         return false;
     }
     if (parent)
-        config.GetParentChildMap().insert({*parent, object});
+        static_cast<void>(config.GetParentChildMap().Insert(*parent, object)); // a present child keeps its parent
     return true;
 }
 

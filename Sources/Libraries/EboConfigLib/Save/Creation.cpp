@@ -25,22 +25,20 @@ Creation::~Creation()
         fs::remove(*folder, ec); // only when empty
     const ProjectMapsLock::Rebuild change(dom.mapsLock);
     for (const std::string& guid : guids)
-        dom.guidIdMap.left.erase(guid);
+        dom.guidIdMap.EraseGuid(guid);
     for (const std::uint32_t child : children)
-        dom.parentChildMap.right.erase(child);
+        dom.parentChildMap.EraseChild(child);
 }
 
 bool Creation::Register(const std::string& guid, std::uint32_t id, std::uint32_t parentId)
 {
     const ProjectMapsLock::Rebuild change(dom.mapsLock);
     // The map refuses a GUID or an id that it holds already.
-    if (!dom.guidIdMap.insert(GuidIdBimap::value_type(guid, id)).second)
+    if (!dom.guidIdMap.Insert(guid, id))
         return false;
     guids.push_back(guid);
-    if (dom.parentChildMap.right.count(id) == 0) {
-        dom.parentChildMap.insert(ParentChildBimap::value_type(parentId, id));
+    if (dom.parentChildMap.Insert(parentId, id))
         children.push_back(id);
-    }
     return true;
 }
 

@@ -28,20 +28,18 @@ std::string DomWorker::GetEboCurrentDateTime(bool local)
 
 std::uint32_t DomWorker::FindParentId(std::uint32_t childId) const
 {
-    const auto found = dom->parentChildMap.right.find(childId);
-    return found == dom->parentChildMap.right.end() ? 0 : found->second;
+    return dom->parentChildMap.FindParent(childId).value_or(0);
 }
 
 std::string DomWorker::FindGuidById(std::uint32_t id) const
 {
-    const auto found = dom->guidIdMap.right.find(id);
-    return found == dom->guidIdMap.right.end() ? std::string() : found->second.Text();
+    const auto guid = dom->guidIdMap.FindGuid(id);
+    return guid ? guid->Text() : std::string();
 }
 
 std::uint32_t DomWorker::FindIdByGuid(const std::string& guid) const
 {
-    const auto found = dom->guidIdMap.left.find(guid);
-    return found == dom->guidIdMap.left.end() ? 0 : found->second;
+    return dom->guidIdMap.FindId(guid).value_or(0);
 }
 
 std::string DomWorker::UrnById(std::uint32_t id) const

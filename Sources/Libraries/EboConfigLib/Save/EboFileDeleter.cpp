@@ -165,14 +165,9 @@ void EboFileDeleter::ForgetRemoved(const std::vector<ObjectFile>& files) const
 void EboFileDeleter::RemoveFromBiMaps(const std::string& guid) const
 {
     const ProjectMapsLock::Rebuild change(dom->mapsLock);
-    auto& guids = dom->guidIdMap.left;
-    const auto found = guids.find(guid);
-    if (found == guids.end())
-        return;
-    const std::uint32_t id = found->second;
-    guids.erase(found);
-    if (id != 0)
-        dom->parentChildMap.right.erase(id);
+    const auto id = dom->guidIdMap.EraseGuid(guid);
+    if (id && *id != 0)
+        dom->parentChildMap.EraseChild(*id);
 }
 
 } // namespace Lurn::Ebo

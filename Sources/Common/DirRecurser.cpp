@@ -4,6 +4,7 @@
 #include "PathText.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -167,6 +168,7 @@ public:
         fs::path file;
         Descriptor opened; // the file's folder when it was opened on the way down
         int folder;        // the file's folder: opened's, or the root's given one
+        Descriptor fileFd; // the file opened for reading, or -1
     };
 
     // The plain way down to the file, found by opening the file's folder
@@ -203,12 +205,22 @@ public:
             opened = OpenBelow(folder, relative.parent_path());
             folder = opened.fd;
         }
-        struct stat status {};
-        current /= relative.filename();
-        if (folder < 0 || ::fstatat(folder, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode))
+        if (folder < 0)
             return std::nullopt;
-        return PlainWay{state, std::move(current), std::move(opened), folder};
+        // The file is opened for the handler in the same lookup that checks
+        // it: a link there fails to open. Without blocking, so that a FIFO
+        // met there is only looked at.
+        const fs::path name = relative.filename();
+        struct stat status {};
+        Descriptor fileFd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fileFd.fd >= 0 ? ::fstat(fileFd.fd, &status) != 0 || !S_ISREG(status.st_mode)
+                         : errno == ELOOP || ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                               !S_ISREG(status.st_mode))
+            return std::nullopt;
+        // A file that does not open (unreadable) still takes this way: its
+        // handler meets the failure as before.
+        current /= name;
+        return PlainWay{state, std::move(current), std::move(opened), folder, std::move(fileFd)};
     }
 
     DirRecurser& self;
@@ -309,7 +321,7 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative, int ro
             struct Lend {
                 int& slot;
                 ~Lend() { slot = -1; }
-            } lend{handledFolder = way->folder};
+            } lendFolder{handledFolder = way->folder}, lendFile{handledFile = way->fileFd.fd};
             walk.Match('F', way->file);
             return !walk.failed;
         }

@@ -80,9 +80,14 @@ public:
     // following links, through which the handler may reach the file; -1
     // otherwise.
     int HandledFolder() const { return handledFolder; }
+    // At the same time: the file itself, opened for reading through that
+    // folder without following a link, at its start; -1 when it did not
+    // open or the way down was not plain.
+    int HandledFile() const { return handledFile; }
 
 private:
     int handledFolder = -1;
+    int handledFile = -1;
 
     struct Frame;
     class Walk;

@@ -28,6 +28,10 @@ public:
     // stays open while the updater lives (the updater does not close it);
     // -1 looks the folder up by the path.
     FileUpdater(int folderFd, const boost::filesystem::path& path);
+    // The same with `fileFd`, when not -1, the file opened for reading at
+    // its start through that folder, read in place of opening it again; the
+    // updater does not close it either.
+    FileUpdater(int folderFd, int fileFd, const boost::filesystem::path& path);
     ~FileUpdater();
     FileUpdater(const FileUpdater&) = delete;
     FileUpdater& operator=(const FileUpdater&) = delete;

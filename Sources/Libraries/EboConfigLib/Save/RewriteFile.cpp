@@ -78,10 +78,10 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions()
     return all;
 }
 
-bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder)
+bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder, int file)
 {
     const Reporter report(__func__);
-    FileUpdater updater(folder, path);
+    FileUpdater updater(folder, file, path);
     Rewriter rewriter(kind, updater.output, dom);
     if (!rewriter.Rewrite(updater.input)) {
         report.Log(LogLevel::Error, "Project file does not parse, left unchanged: " + Quoted(path));

@@ -30,10 +30,10 @@ bool IsBelow(const fs::path& inner, const fs::path& outer)
     return i != inner.end();
 }
 
-std::string Extension(const std::string& name)
+std::string_view Extension(std::string_view name)
 {
     const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
 // Closes the descriptor it holds.
@@ -253,17 +253,25 @@ private:
     {
         if (!table)
             return nullptr;
-        // Each pattern is built only when the one before has no row.
-        From key{state, kind, path.filename().string()};
-        auto row = table->find(key);
-        if (row == table->end()) {
-            key.pattern = "*" + Extension(key.pattern);
-            row = table->find(key);
+        // The name is cut from the path's text where it ends in one; each
+        // pattern is built only when the one before has no row.
+        const std::string& text = path.native();
+        std::string parsed;
+        std::string_view name;
+        if (!text.empty() && text.back() != '/') {
+            name = std::string_view(text).substr(text.rfind('/') + 1);
+        } else {
+            parsed = path.filename().string();
+            name = parsed;
         }
+        auto row = table->find(FromView{state, kind, name});
         if (row == table->end()) {
-            key.pattern = "*";
-            row = table->find(key);
+            std::string pattern = "*";
+            pattern += Extension(name);
+            row = table->find(FromView{state, kind, pattern});
         }
+        if (row == table->end())
+            row = table->find(FromView{state, kind, "*"});
         return row == table->end() ? nullptr : &row->second;
     }
 };

@@ -264,9 +264,9 @@ const XmlWriter::To* FindRow(const XmlWriter::Transitions* transitions, std::uin
 {
     if (!transitions)
         return nullptr;
-    auto row = transitions->find(XmlWriter::From{state, name});
+    auto row = transitions->find(XmlWriter::FromView{state, name});
     if (row == transitions->end())
-        row = transitions->find(XmlWriter::From{state, std::string()});
+        row = transitions->find(XmlWriter::FromView{state, {}});
     return row == transitions->end() ? nullptr : &row->second;
 }
 

@@ -249,11 +249,13 @@ TEST_F(DirRecurserTest, DescendThroughPlainDirectoriesKeepsEveryCheck)
     const std::vector<Case> cases = {
         {"projects/p.xml", "F:projects/p.xml", "", true},
         {"projects/sub/s.xml", "F:projects/sub/s.xml", "", true},
+        {"projects//sub/s.xml", "F:projects/sub/s.xml", "", true},
         {"projects/alias/s.xml", "F:projects/alias/s.xml", ""},
         {"projects/ln.xml", "F:projects/ln.xml", ""},
         {"projects/notes", "", ""},
         {"top.xml", "", ""},
         {"projects/bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml"), true},
+        {"projects//bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml"), true},
         {"projects/outside.xml", "", "Not following symbolic link " + Q(p / "outside.xml")},
         {"projects/loop/p.xml", "", "Not following symbolic link " + Q(p / "loop")},
         {"projects/dangling.xml", "", "Not a file: " + Q(p / "dangling.xml")},

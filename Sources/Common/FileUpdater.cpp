@@ -81,9 +81,7 @@ FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p),
     }
     const int at = path.has_parent_path() ? folder : AT_FDCWD;
     const std::string name = path.has_parent_path() ? path.filename().string() : path.string();
-    std::string content;
     struct stat original {};
-    bool read = false;
     if (!path.has_parent_path() || folder >= 0) {
         const int fd = fileFd >= 0 ? fileFd : ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
@@ -93,9 +91,8 @@ FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p),
                 ::close(fd);
         }
     }
-    input.str(std::move(content));
     if (!read) {
-        input.setstate(std::ios::failbit);
+        content.clear();
         output.setstate(std::ios::failbit);
         return;
     }
@@ -116,12 +113,22 @@ FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p),
     output.rdbuf(outputBuffer.get());
 }
 
+std::istream& FileUpdater::Input()
+{
+    if (!input) {
+        input.emplace(content);
+        if (!read)
+            input->setstate(std::ios::failbit);
+    }
+    return *input;
+}
+
 bool FileUpdater::Finish()
 {
     output.flush();
     if (temporary && !temporary->Close())
         output.setstate(std::ios::failbit);
-    if (input.fail() || input.bad() || !temporary)
+    if (!read || (input && (input->fail() || input->bad())) || !temporary)
         return false;
     if (output.fail() || output.bad() || !temporary->Created())
         return false;

@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace Lurn {
 
 class XmlWriter {
@@ -146,11 +150,16 @@ public:
     // False when the input does not parse; nothing is written then. Errors
     // of handlers, count sources and the tag rules propagate.
     [[nodiscard]] bool Rewrite(std::istream& input);
+    // The same for a document held in `text`, which the parser takes as its
+    // buffer: the text is changed.
+    [[nodiscard]] bool Rewrite(std::string& text);
 
 protected:
     explicit XmlWriter(std::ostream& output) : output(&output) {}
 
 private:
+    // The pass over a parsed document element.
+    void RewriteElement(const pugi::xml_node& root);
     // Hands the buffer to the stream.
     void Flush();
     // Flushes at once unless a pass is running, which flushes at its end:

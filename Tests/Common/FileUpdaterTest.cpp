@@ -32,7 +32,7 @@ TEST(FileUpdater, FinishReplacesAndLeavesNoTemporaryFile)
     ::chmod(file.c_str(), 0600);
     {
         FileUpdater updater(file);
-        std::string content((std::istreambuf_iterator<char>(updater.input)), std::istreambuf_iterator<char>());
+        std::string content((std::istreambuf_iterator<char>(updater.Input())), std::istreambuf_iterator<char>());
         EXPECT_EQ(content, "old");
         updater.output << "new";
         EXPECT_TRUE(updater.Finish());
@@ -63,6 +63,8 @@ TEST(FileUpdater, MissingInputIsNotReplaced)
     const auto file = dir.path / "missing.xml";
     {
         FileUpdater updater(file);
+        EXPECT_EQ(updater.Content(), nullptr);
+        EXPECT_TRUE(updater.Input().fail());
         updater.output << "x";
         EXPECT_FALSE(updater.Finish());
     }
@@ -158,7 +160,7 @@ TEST(FileUpdater, FolderDescriptorIsUsedAndLeftOpen)
     fs::rename(dir.path / "folder", dir.path / "moved");
     for (const char* content : {"new", "newer"}) {
         FileUpdater updater(folder, dir.path / "folder" / "a.xml");
-        EXPECT_TRUE(updater.input.good());
+        EXPECT_TRUE(updater.Input().good());
         updater.output << content;
         EXPECT_TRUE(updater.Finish());
         EXPECT_EQ(ReadFile(dir.path / "moved" / "a.xml"), content);
@@ -182,8 +184,10 @@ TEST(FileUpdater, FileDescriptorIsReadAndLeftOpen)
     fs::rename(dir.path / "b.xml", dir.path / "a.xml");
     {
         FileUpdater updater(folder, file, dir.path / "a.xml");
-        const std::string content((std::istreambuf_iterator<char>(updater.input)), std::istreambuf_iterator<char>());
+        const std::string content((std::istreambuf_iterator<char>(updater.Input())), std::istreambuf_iterator<char>());
         EXPECT_EQ(content, "opened");
+        ASSERT_NE(updater.Content(), nullptr);
+        EXPECT_EQ(*updater.Content(), "opened");
         updater.output << "new";
         EXPECT_TRUE(updater.Finish());
     }

@@ -83,7 +83,8 @@ bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const Ebo
     const Reporter report(__func__);
     FileUpdater updater(folder, file, path);
     Rewriter rewriter(kind, updater.output, dom);
-    if (!rewriter.Rewrite(updater.input)) {
+    std::string* const content = updater.Content();
+    if (!content || !rewriter.Rewrite(*content)) {
         report.Log(LogLevel::Error, "Project file does not parse, left unchanged: " + Quoted(path));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "PathText.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -29,10 +30,10 @@ bool IsBelow(const fs::path& inner, const fs::path& outer)
     return i != inner.end();
 }
 
-std::string Extension(const std::string& name)
+std::string_view Extension(std::string_view name)
 {
     const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
 // Closes the descriptor it holds.
@@ -167,6 +168,7 @@ public:
         fs::path file;
         Descriptor opened; // the file's folder when it was opened on the way down
         int folder;        // the file's folder: opened's, or the root's given one
+        Descriptor fileFd; // the file opened for reading, or -1
     };
 
     // The plain way down to the file, found by opening the file's folder
@@ -183,15 +185,29 @@ public:
         if (!Enters(row))
             return std::nullopt;
         std::uint32_t state = row->next;
-        // The rows along the way first: they need no lookup.
-        fs::path current = root;
-        for (const fs::path& element : relative.parent_path()) {
-            current /= element;
-            row = FindRow(state, 'D', current);
+        // The rows along the way first: they need no lookup. The path (which
+        // Descend checked: relative, no "." or ".." elements, so no trailing
+        // separator) is split as its own parsing splits it, where a
+        // separator repeats as well.
+        const std::string& text = relative.native();
+        const std::size_t lastSlash = text.rfind('/');
+        const std::string name = lastSlash == std::string::npos ? text : text.substr(lastSlash + 1);
+        const bool repeats = text.find("//") != std::string::npos;
+        fs::path current = repeats ? root : root / relative;
+        for (std::size_t start = 0, slash; lastSlash != std::string::npos && start <= lastSlash; start = slash + 1) {
+            slash = text.find('/', start);
+            if (slash == start)
+                continue;
+            const std::string_view element = std::string_view(text).substr(start, slash - start);
+            if (repeats)
+                current /= fs::path(std::string(element));
+            row = FindRowOfName(state, 'D', element);
             if (!Enters(row))
                 return std::nullopt;
             state = row->next;
         }
+        if (repeats)
+            current /= name;
         // The root itself may be a link, as in the full descent.
         Descriptor opened(-1);
         int folder = rootFd;
@@ -199,16 +215,24 @@ public:
             opened = Descriptor(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             folder = opened.fd;
         }
-        if (folder >= 0 && relative.has_parent_path()) {
-            opened = OpenBelow(folder, relative.parent_path());
+        if (folder >= 0 && lastSlash != std::string::npos) {
+            opened = OpenBelow(folder, fs::path(text.substr(0, lastSlash)));
             folder = opened.fd;
         }
-        struct stat status {};
-        current /= relative.filename();
-        if (folder < 0 || ::fstatat(folder, relative.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode))
+        if (folder < 0)
             return std::nullopt;
-        return PlainWay{state, std::move(current), std::move(opened), folder};
+        // The file is opened for the handler in the same lookup that checks
+        // it: a link there fails to open. Without blocking, so that a FIFO
+        // met there is only looked at.
+        struct stat status {};
+        Descriptor fileFd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fileFd.fd >= 0 ? ::fstat(fileFd.fd, &status) != 0 || !S_ISREG(status.st_mode)
+                           : errno == ELOOP || ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                                 !S_ISREG(status.st_mode))
+            return std::nullopt;
+        // A file that does not open (unreadable) still takes this way: its
+        // handler meets the failure as before.
+        return PlainWay{state, std::move(current), std::move(opened), folder, std::move(fileFd)};
     }
 
     DirRecurser& self;
@@ -239,19 +263,26 @@ private:
 
     const To* FindRow(std::uint32_t state, char kind, const fs::path& path) const
     {
+        // The name is cut from the path's text where it ends in one.
+        const std::string& text = path.native();
+        if (!text.empty() && text.back() != '/')
+            return FindRowOfName(state, kind, std::string_view(text).substr(text.rfind('/') + 1));
+        return FindRowOfName(state, kind, path.filename().string());
+    }
+
+    // Each pattern is built only when the one before has no row.
+    const To* FindRowOfName(std::uint32_t state, char kind, std::string_view name) const
+    {
         if (!table)
             return nullptr;
-        // Each pattern is built only when the one before has no row.
-        From key{state, kind, path.filename().string()};
-        auto row = table->find(key);
+        auto row = table->find(FromView{state, kind, name});
         if (row == table->end()) {
-            key.pattern = "*" + Extension(key.pattern);
-            row = table->find(key);
+            std::string pattern = "*";
+            pattern += Extension(name);
+            row = table->find(FromView{state, kind, pattern});
         }
-        if (row == table->end()) {
-            key.pattern = "*";
-            row = table->find(key);
-        }
+        if (row == table->end())
+            row = table->find(FromView{state, kind, "*"});
         return row == table->end() ? nullptr : &row->second;
     }
 };
@@ -309,7 +340,7 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative, int ro
             struct Lend {
                 int& slot;
                 ~Lend() { slot = -1; }
-            } lend{handledFolder = way->folder};
+            } lendFolder{handledFolder = way->folder}, lendFile{handledFile = way->fileFd.fd};
             walk.Match('F', way->file);
             return !walk.failed;
         }

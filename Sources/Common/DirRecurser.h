@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace Lurn {
 
@@ -33,13 +34,28 @@ public:
         char kind;
         std::string pattern;
 
-        friend bool operator<(const From& a, const From& b)
+        friend bool operator<(const From& a, const From& b) { return FromOrder()(a, b); }
+    };
+    // A row's key as a lookup gives it, without a copy of the pattern.
+    struct FromView {
+        std::uint32_t state;
+        char kind;
+        std::string_view pattern;
+    };
+    // The order of From, which also compares a FromView with a From.
+    struct FromOrder {
+        using is_transparent = void;
+        static FromView View(const From& from) { return {from.state, from.kind, from.pattern}; }
+        static FromView View(FromView from) { return from; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
         {
-            if (a.state != b.state)
-                return a.state < b.state;
-            if (a.kind != b.kind)
-                return static_cast<unsigned char>(a.kind) < static_cast<unsigned char>(b.kind);
-            return a.pattern < b.pattern;
+            const FromView x = View(a), y = View(b);
+            if (x.state != y.state)
+                return x.state < y.state;
+            if (x.kind != y.kind)
+                return static_cast<unsigned char>(x.kind) < static_cast<unsigned char>(y.kind);
+            return x.pattern < y.pattern;
         }
     };
 
@@ -49,7 +65,7 @@ public:
         Cleanup cleanup;
     };
 
-    using Transitions = std::map<From, To>;
+    using Transitions = std::map<From, To, FromOrder>;
 
     DirRecurser() = default;
     virtual ~DirRecurser() = default;
@@ -80,9 +96,14 @@ public:
     // following links, through which the handler may reach the file; -1
     // otherwise.
     int HandledFolder() const { return handledFolder; }
+    // At the same time: the file itself, opened for reading through that
+    // folder without following a link, at its start; -1 when it did not
+    // open or the way down was not plain.
+    int HandledFile() const { return handledFile; }
 
 private:
     int handledFolder = -1;
+    int handledFile = -1;
 
     struct Frame;
     class Walk;

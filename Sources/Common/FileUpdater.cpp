@@ -64,9 +64,11 @@ fs::path FileUpdater::MakeTempName(const fs::path& path)
     return TempFile::MakeName(path);
 }
 
-FileUpdater::FileUpdater(const fs::path& p) : FileUpdater(-1, p) {}
+FileUpdater::FileUpdater(const fs::path& p) : FileUpdater(-1, -1, p) {}
 
-FileUpdater::FileUpdater(int folderFd, const fs::path& p) : path(p), output(nullptr)
+FileUpdater::FileUpdater(int folderFd, const fs::path& p) : FileUpdater(folderFd, -1, p) {}
+
+FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p), output(nullptr)
 {
     // The folder is looked up once; the file, its replacement and the
     // rename are reached relative to it.
@@ -79,20 +81,18 @@ FileUpdater::FileUpdater(int folderFd, const fs::path& p) : path(p), output(null
     }
     const int at = path.has_parent_path() ? folder : AT_FDCWD;
     const std::string name = path.has_parent_path() ? path.filename().string() : path.string();
-    std::string content;
     struct stat original {};
-    bool read = false;
     if (!path.has_parent_path() || folder >= 0) {
-        const int fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = fileFd >= 0 ? fileFd : ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             read = ::fstat(fd, &original) == 0 && S_ISREG(original.st_mode) &&
                    ReadAll(fd, static_cast<std::size_t>(original.st_size), content);
-            ::close(fd);
+            if (fd != fileFd)
+                ::close(fd);
         }
     }
-    input.str(std::move(content));
     if (!read) {
-        input.setstate(std::ios::failbit);
+        content.clear();
         output.setstate(std::ios::failbit);
         return;
     }
@@ -104,10 +104,23 @@ FileUpdater::FileUpdater(int folderFd, const fs::path& p) : path(p), output(null
     }
     // The replacement keeps the original's owner where the process may
     // give it (as root); otherwise the file takes the process's own.
-    if (original.st_uid != ::geteuid() || original.st_gid != ::getegid())
+    // The process's ids are asked once: it does not change them.
+    static const uid_t user = ::geteuid();
+    static const gid_t group = ::getegid();
+    if (original.st_uid != user || original.st_gid != group)
         (void)::fchown(temporary->Fd(), original.st_uid, original.st_gid);
     outputBuffer = std::make_unique<Output>(*temporary);
     output.rdbuf(outputBuffer.get());
+}
+
+std::istream& FileUpdater::Input()
+{
+    if (!input) {
+        input.emplace(content);
+        if (!read)
+            input->setstate(std::ios::failbit);
+    }
+    return *input;
 }
 
 bool FileUpdater::Finish()
@@ -115,7 +128,7 @@ bool FileUpdater::Finish()
     output.flush();
     if (temporary && !temporary->Close())
         output.setstate(std::ios::failbit);
-    if (input.fail() || input.bad() || !temporary)
+    if (!read || (input && (input->fail() || input->bad())) || !temporary)
         return false;
     if (output.fail() || output.bad() || !temporary->Created())
         return false;

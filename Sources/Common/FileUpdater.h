@@ -7,8 +7,7 @@
 //
 // The temporary file is created with a random name, exclusively and without
 // following links (TempFile), and gets the original file's permissions.
-// `input` holds the original's whole content, read when the updater is
-// made; the folder is looked up once and the file, the temporary file and
+// The original's whole content is read when the updater is made; the folder is looked up once and the file, the temporary file and
 // the rename are reached relative to it.
 
 #include "TempFile.h"
@@ -18,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace Lurn {
 
@@ -28,6 +28,10 @@ public:
     // stays open while the updater lives (the updater does not close it);
     // -1 looks the folder up by the path.
     FileUpdater(int folderFd, const boost::filesystem::path& path);
+    // The same with `fileFd`, when not -1, the file opened for reading at
+    // its start through that folder, read in place of opening it again; the
+    // updater does not close it either.
+    FileUpdater(int folderFd, int fileFd, const boost::filesystem::path& path);
     ~FileUpdater();
     FileUpdater(const FileUpdater&) = delete;
     FileUpdater& operator=(const FileUpdater&) = delete;
@@ -41,11 +45,21 @@ public:
     // file and raises boost::filesystem::filesystem_error.
     [[nodiscard]] bool Finish();
 
+    // The original's whole content, read when the updater was made; null
+    // when it could not be read. The caller may change it (a rewriter
+    // parses it in place).
+    std::string* Content() { return read ? &content : nullptr; }
+    // A stream over a copy of that content, made on the first call; failed
+    // when the content could not be read.
+    std::istream& Input();
+
     const boost::filesystem::path path;
-    std::istringstream input;
     std::ostream output;
 
 private:
+    std::string content;
+    bool read = false;
+    std::optional<std::istringstream> input; // made only when asked for
     int folder = -1; // the file's folder, open while the updater lives
     bool ownsFolder = false;
     std::optional<TempFile> temporary;

@@ -10,17 +10,21 @@
 // Header only: the platform stand-in shares it with the plug-in.
 
 #include "FolderEntries.h"
+#include "PathText.h"
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <memory>
+#include <random>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,9 +68,12 @@ public:
     // generator: a '%' in a folder name stays.
     static boost::filesystem::path MakeName(const boost::filesystem::path& target)
     {
-        boost::filesystem::path name = target.filename();
-        name.replace_extension(".tmp.%%%%%%%%");
-        return target.parent_path() / boost::filesystem::unique_path(name);
+        std::string name = WithoutExtension(target.filename().string());
+        name += ".tmp.";
+        std::uint32_t digits = RandomDigits();
+        for (int i = 0; i < 8; ++i, digits >>= 4)
+            name += "0123456789abcdef"[digits & 15];
+        return target.parent_path() / name;
     }
 
     // Creates the file with exactly the given permissions; Created() tells
@@ -142,6 +149,20 @@ public:
     }
 
 private:
+    // 32 random bits: each thread's generator is seeded once from the
+    // system's random source, so that a name costs no system call. A name
+    // taken already only costs another attempt (the file is created
+    // exclusively).
+    static std::uint32_t RandomDigits()
+    {
+        thread_local std::uint64_t state = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+        // splitmix64
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+    }
+
     void Discard()
     {
         (void)CloseFd(); // the file is removed next

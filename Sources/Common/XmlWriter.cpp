@@ -264,9 +264,9 @@ const XmlWriter::To* FindRow(const XmlWriter::Transitions* transitions, std::uin
 {
     if (!transitions)
         return nullptr;
-    auto row = transitions->find(XmlWriter::From{state, name});
+    auto row = transitions->find(XmlWriter::FromView{state, name});
     if (row == transitions->end())
-        row = transitions->find(XmlWriter::From{state, std::string()});
+        row = transitions->find(XmlWriter::FromView{state, {}});
     return row == transitions->end() ? nullptr : &row->second;
 }
 
@@ -359,13 +359,25 @@ struct RewriteFrame {
 
 bool XmlWriter::Rewrite(std::istream& input)
 {
-    XmlTree document;
-    {
-        pugi::xml_document parsed;
-        if (!parsed.load(input))
-            return false;
-        document = CopyTree(parsed.document_element());
-    }
+    pugi::xml_document parsed;
+    if (!parsed.load(input))
+        return false;
+    RewriteElement(parsed.document_element());
+    return true;
+}
+
+bool XmlWriter::Rewrite(std::string& text)
+{
+    pugi::xml_document parsed;
+    if (!parsed.load_buffer_inplace(text.data(), text.size()))
+        return false;
+    RewriteElement(parsed.document_element());
+    return true;
+}
+
+void XmlWriter::RewriteElement(const pugi::xml_node& root)
+{
+    XmlTree document = CopyTree(root);
 
     // The document is built in memory and goes to the stream in one write.
     buffer.reserve(initialBuffer);
@@ -441,7 +453,6 @@ bool XmlWriter::Rewrite(std::istream& input)
 
     if (!stack.empty())
         throw std::logic_error("BUG: Stack not empty, memory leak detected!");
-    return true;
 }
 
 } // namespace Lurn

@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace Lurn {
 
 class XmlWriter {
@@ -99,6 +103,23 @@ public:
         std::string tag;
         friend auto operator<=>(const From&, const From&) = default;
     };
+    // A row's key as a lookup gives it, without a copy of the name.
+    struct FromView {
+        std::uint32_t state;
+        std::string_view tag;
+    };
+    // The order of From, which also compares a FromView with a From.
+    struct FromOrder {
+        using is_transparent = void;
+        static FromView View(const From& from) { return {from.state, from.tag}; }
+        static FromView View(FromView from) { return from; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            const FromView x = View(a), y = View(b);
+            return x.state != y.state ? x.state < y.state : x.tag < y.tag;
+        }
+    };
 
     struct To {
         std::uint32_t next;
@@ -106,7 +127,7 @@ public:
         Handler leave;
     };
 
-    using Transitions = std::map<From, To>;
+    using Transitions = std::map<From, To, FromOrder>;
     using ChildOrder = std::map<std::uint32_t, std::map<std::string, unsigned>>;
     using ChildCounts = std::map<std::uint32_t, std::map<std::string, std::shared_ptr<const AtStack<unsigned int>>>>;
 
@@ -129,11 +150,16 @@ public:
     // False when the input does not parse; nothing is written then. Errors
     // of handlers, count sources and the tag rules propagate.
     [[nodiscard]] bool Rewrite(std::istream& input);
+    // The same for a document held in `text`, which the parser takes as its
+    // buffer: the text is changed.
+    [[nodiscard]] bool Rewrite(std::string& text);
 
 protected:
     explicit XmlWriter(std::ostream& output) : output(&output) {}
 
 private:
+    // The pass over a parsed document element.
+    void RewriteElement(const pugi::xml_node& root);
     // Hands the buffer to the stream.
     void Flush();
     // Flushes at once unless a pass is running, which flushes at its end:

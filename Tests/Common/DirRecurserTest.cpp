@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Lurn::ArgumentStack;
 using Lurn::DirRecurser;
@@ -31,6 +32,7 @@ public:
     }
 
     std::vector<std::string> notes;
+    std::vector<bool> lentFile; // per file handled: its descriptor was lent
 
 private:
     const Transitions& table;
@@ -75,6 +77,19 @@ bool NoteXml(DirRecurser& w, ArgumentStack&, const fs::path& p)
 {
     Self(w).Note("F", p);
     return p.filename().string().rfind("bad", 0) != 0;
+}
+// The same, noting also whether the walker lent a descriptor of the file
+// itself, at its start.
+bool NoteXmlAndFile(DirRecurser& w, ArgumentStack& s, const fs::path& p)
+{
+    struct stat lent {}, named {};
+    char start[4] = {};
+    const int fd = w.HandledFile();
+    const bool same = fd >= 0 && ::fstat(fd, &lent) == 0 && ::lstat(p.c_str(), &named) == 0 &&
+                      lent.st_ino == named.st_ino && lent.st_dev == named.st_dev &&
+                      ::read(fd, start, sizeof start) == 4 && std::string(start, 4) == "<a/>";
+    Self(w).lentFile.push_back(same);
+    return NoteXml(w, s, p);
 }
 bool NoteExact(DirRecurser& w, ArgumentStack&, const fs::path& p)
 {
@@ -221,23 +236,26 @@ TEST_F(DirRecurserTest, DescendThroughPlainDirectoriesKeepsEveryCheck)
         {{1, 'D', "projects"}, {2, nullptr, nullptr}},
         {{2, 'D', "*"}, {3, nullptr, nullptr}},
         {{2, 'D', "closed"}, {0, nullptr, nullptr}},
-        {{2, 'F', "*.xml"}, {9, NoteXml, nullptr}},
-        {{3, 'F', "*.xml"}, {9, NoteXml, nullptr}},
+        {{2, 'F', "*.xml"}, {9, NoteXmlAndFile, nullptr}},
+        {{3, 'F', "*.xml"}, {9, NoteXmlAndFile, nullptr}},
     };
     struct Case {
         fs::path relative;
         std::string note; // the file handler's, if it ran
         std::string error; // the level-3 record; empty for success
+        bool lent = false; // the handler got the file's descriptor: no link on the way
     };
     const fs::path p = root / "projects";
     const std::vector<Case> cases = {
-        {"projects/p.xml", "F:projects/p.xml", ""},
-        {"projects/sub/s.xml", "F:projects/sub/s.xml", ""},
+        {"projects/p.xml", "F:projects/p.xml", "", true},
+        {"projects/sub/s.xml", "F:projects/sub/s.xml", "", true},
+        {"projects//sub/s.xml", "F:projects/sub/s.xml", "", true},
         {"projects/alias/s.xml", "F:projects/alias/s.xml", ""},
         {"projects/ln.xml", "F:projects/ln.xml", ""},
         {"projects/notes", "", ""},
         {"top.xml", "", ""},
-        {"projects/bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml")},
+        {"projects/bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml"), true},
+        {"projects//bad.xml", "F:projects/bad.xml", "Handler failed for " + Q(p / "bad.xml"), true},
         {"projects/outside.xml", "", "Not following symbolic link " + Q(p / "outside.xml")},
         {"projects/loop/p.xml", "", "Not following symbolic link " + Q(p / "loop")},
         {"projects/dangling.xml", "", "Not a file: " + Q(p / "dangling.xml")},
@@ -256,6 +274,8 @@ TEST_F(DirRecurserTest, DescendThroughPlainDirectoriesKeepsEveryCheck)
             << c.relative;
         EXPECT_EQ(LoggedAt(3), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
             << c.relative;
+        EXPECT_EQ(walker.lentFile, c.note.empty() ? std::vector<bool>{} : std::vector<bool>{c.lent}) << c.relative;
+        EXPECT_EQ(walker.HandledFile(), -1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "StandInFixture.h"
 #include "TempFile.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ TEST(FileUpdater, FinishReplacesAndLeavesNoTemporaryFile)
     ::chmod(file.c_str(), 0600);
     {
         FileUpdater updater(file);
-        std::string content((std::istreambuf_iterator<char>(updater.input)), std::istreambuf_iterator<char>());
+        std::string content((std::istreambuf_iterator<char>(updater.Input())), std::istreambuf_iterator<char>());
         EXPECT_EQ(content, "old");
         updater.output << "new";
         EXPECT_TRUE(updater.Finish());
@@ -62,6 +63,8 @@ TEST(FileUpdater, MissingInputIsNotReplaced)
     const auto file = dir.path / "missing.xml";
     {
         FileUpdater updater(file);
+        EXPECT_EQ(updater.Content(), nullptr);
+        EXPECT_TRUE(updater.Input().fail());
         updater.output << "x";
         EXPECT_FALSE(updater.Finish());
     }
@@ -87,6 +90,30 @@ TEST(FileUpdater, TemporaryNameStaysInFolderAndKeepsPercentInFolderNames)
         EXPECT_TRUE(updater.Finish());
     }
     EXPECT_EQ(ReadFile(file), "new");
+}
+
+// The name is the target's without its extension, ".tmp." and eight hex
+// digits; the file name's own characters stay, so that the leftovers of a
+// target are found by it, and the digits differ from name to name.
+TEST(TempFile, NamesCutTheExtensionAndDiffer)
+{
+    const struct {
+        const char* target;
+        const char* prefix;
+    } cases[] = {
+        {"dir/a.xml", "dir/a.tmp."},   {"dir/a.b.xml", "dir/a.b.tmp."}, {"noext", "noext.tmp."},
+        {"dir/.hidden", "dir/.tmp."}, {"100%/a%.xml", "100%/a%.tmp."}, {"x.", "x.tmp."},
+    };
+    for (const auto& c : cases) {
+        const std::string name = Lurn::TempFile::MakeName(c.target).string();
+        EXPECT_EQ(name.size(), std::strlen(c.prefix) + 8) << c.target;
+        EXPECT_EQ(name.rfind(c.prefix, 0), 0u) << c.target;
+        EXPECT_TRUE(Lurn::TempFile::IsTempNameOf(name, c.target)) << c.target;
+    }
+    std::set<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.insert(Lurn::TempFile::MakeName("a.xml").string());
+    EXPECT_GT(names.size(), 990u);
 }
 
 TEST(FileUpdater, PlantedLinkAtATemporaryNameIsNotFollowed)
@@ -133,13 +160,40 @@ TEST(FileUpdater, FolderDescriptorIsUsedAndLeftOpen)
     fs::rename(dir.path / "folder", dir.path / "moved");
     for (const char* content : {"new", "newer"}) {
         FileUpdater updater(folder, dir.path / "folder" / "a.xml");
-        EXPECT_TRUE(updater.input.good());
+        EXPECT_TRUE(updater.Input().good());
         updater.output << content;
         EXPECT_TRUE(updater.Finish());
         EXPECT_EQ(ReadFile(dir.path / "moved" / "a.xml"), content);
     }
     EXPECT_NE(::fcntl(folder, F_GETFD), -1);
     EXPECT_EQ(TempFiles(dir.path / "moved"), 0u);
+    ::close(folder);
+}
+
+// Given the file's descriptor as well, the updater reads through it, not
+// by the name, and leaves it open for its owner.
+TEST(FileUpdater, FileDescriptorIsReadAndLeftOpen)
+{
+    TempDir dir;
+    WriteFile(dir.path / "a.xml", "opened");
+    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int file = ::open((dir.path / "a.xml").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(file, 0);
+    WriteFile(dir.path / "b.xml", "named");
+    fs::rename(dir.path / "b.xml", dir.path / "a.xml");
+    {
+        FileUpdater updater(folder, file, dir.path / "a.xml");
+        const std::string content((std::istreambuf_iterator<char>(updater.Input())), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "opened");
+        ASSERT_NE(updater.Content(), nullptr);
+        EXPECT_EQ(*updater.Content(), "opened");
+        updater.output << "new";
+        EXPECT_TRUE(updater.Finish());
+    }
+    EXPECT_EQ(ReadFile(dir.path / "a.xml"), "new");
+    EXPECT_NE(::fcntl(file, F_GETFD), -1);
+    ::close(file);
     ::close(folder);
 }
 

@@ -29,7 +29,7 @@ bool RewriteFile(const fs::path& path)
 {
     FileUpdater updater(path);
     TestWriter writer(updater.output, tables);
-    return writer.Rewrite(updater.input) && updater.Finish();
+    return writer.Rewrite(updater.Input()) && updater.Finish();
 }
 
 std::vector<std::string> Names(const fs::path& dir)

@@ -141,6 +141,13 @@ TEST(XmlWriter, RewritesThroughTables)
         ASSERT_TRUE(writer.Rewrite(in)) << c.what;
         EXPECT_EQ(out.str(), declaration + c.output) << c.what;
         EXPECT_EQ(writer.calls, c.calls) << c.what;
+        // The same from the text, parsed in place.
+        std::string text = c.input;
+        std::ostringstream textOut;
+        TestWriter textWriter(textOut, c.tables);
+        ASSERT_TRUE(textWriter.Rewrite(text)) << c.what;
+        EXPECT_EQ(textOut.str(), out.str()) << c.what;
+        EXPECT_EQ(textWriter.calls, c.calls) << c.what;
     }
 }
 

@@ -221,8 +221,10 @@ std::string DomWorker::GetPath(const AmoObject& object) const
         // device that the load did not record.
         const auto recorded = dom->subDevicePaths.find(parent->GetObjectID());
         const std::string& folder = recorded != dom->subDevicePaths.end() ? recorded->second : dom->subDevicePath;
-        if (!folder.empty())
-            path += "/" + folder;
+        if (!folder.empty()) {
+            path += '/';
+            path += folder;
+        }
     }
     const std::string folder = FolderNameOf(object, *parent);
     if (folder.empty())
@@ -236,7 +238,12 @@ std::string DomWorker::GetPath(const AmoObject& object) const
                         " is not a UUID; it gets no path.");
         return {};
     }
-    return path + "/" + folder + "/$" + guid;
+    // Joined in place: a deep object's path is built once per level.
+    path += '/';
+    path += folder;
+    path += "/$";
+    path += guid;
+    return path;
 }
 
 fs::path DomWorker::GetObjectFile(const AmoObject& object) const

@@ -78,12 +78,13 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions()
     return all;
 }
 
-bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder)
+bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder, int file)
 {
     const Reporter report(__func__);
-    FileUpdater updater(folder, path);
+    FileUpdater updater(folder, file, path);
     Rewriter rewriter(kind, updater.output, dom);
-    if (!rewriter.Rewrite(updater.input)) {
+    std::string* const content = updater.Content();
+    if (!content || !rewriter.Rewrite(*content)) {
         report.Log(LogLevel::Error, "Project file does not parse, left unchanged: " + Quoted(path));
         return false;
     }

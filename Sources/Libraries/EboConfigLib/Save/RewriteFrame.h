@@ -134,8 +134,9 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions();
 // Rewrites one project file through the rewriter of its kind: the file is
 // replaced only when it parsed and the new content was written whole. False
 // (logged) when it was left as it was. `folder`, when not -1, is an open
-// descriptor of the file's folder through which the file is reached.
+// descriptor of the file's folder through which the file is reached; `file`,
+// when not -1, the file opened for reading through it.
 [[nodiscard]] bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom,
-                               int folder = -1);
+                               int folder = -1, int file = -1);
 
 } // namespace Lurn::Ebo

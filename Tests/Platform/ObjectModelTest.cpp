@@ -1,6 +1,7 @@
 // The stand-in's containers: name lookups of id arrays as the array and the
-// names change, the order of a sorted enum as members are added, given new
-// indexes or removed and the ids it refuses, the lists a removal unlinks an id from and the order it leaves
+// names change, also of names that share a hash, the order of a sorted enum
+// as members are added, given new indexes or removed, indexes of every form
+// and the ids it refuses, the lists a removal unlinks an id from and the order it leaves
 // them in, the data point views that leave with their view and are made when
 // first asked for, empty parameter sets and metadata, data point properties
 // through a restore, the order of the listing of all objects, and the URNs of
@@ -17,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,6 +71,39 @@ TEST_F(ObjectModel, IdArrayLookupFollowsAddsRemovalsAndRenames)
     EXPECT_EQ(array.Get_ptr("Later"), late);
 }
 
+// Two names that the name index keys alike: each finds its own first object,
+// whichever of them came first and however the array changes.
+TEST_F(ObjectModel, IdArrayLookupTellsNamesOfOneHashApart)
+{
+    std::unordered_map<std::uint32_t, std::string> seen;
+    std::string x, y;
+    for (int i = 0; x.empty(); ++i) {
+        const std::string name = "n" + std::to_string(i);
+        if (const auto [it, added] = seen.emplace(AmoIdArray::NameHash(name), name); !added) {
+            x = it->second;
+            y = name;
+        }
+    }
+    AmoIdArray array(dom.GetContainer());
+    const auto firstX = Object(x);
+    const auto firstY = Object(y);
+    const auto secondY = Object(y);
+    array.Add(*firstX);
+    EXPECT_EQ(array.Get_ptr(y), nullptr);
+    array.Add(*firstY);
+    array.Add(*secondY);
+    EXPECT_EQ(array.Get_ptr(x), firstX);
+    EXPECT_EQ(array.Get_ptr(y), firstY);
+    array.Remove(firstX->GetObjectID()); // rebuilt: y leads its hash now
+    EXPECT_EQ(array.Get_ptr(x), nullptr);
+    EXPECT_EQ(array.Get_ptr(y), firstY);
+    array.Add(*firstX);
+    EXPECT_EQ(array.Get_ptr(x), firstX);
+    dom.GetObjectMap().Remove(firstY->GetObjectID());
+    EXPECT_EQ(array.Get_ptr(y), secondY);
+    EXPECT_EQ(array.Get_ptr(x), firstX);
+}
+
 // Adds in this order give the order of a stable sort by the sort index:
 // numeric when both are decimal, byte order otherwise, equal ones in the
 // order of their adds.
@@ -95,6 +130,48 @@ TEST_F(ObjectModel, SortedEnumKeepsTheOrderOfAStableSort)
     EXPECT_FALSE(element->Contains(objects[7]->GetObjectID()));
     EXPECT_EQ(element->GetSortIndexByID(objects[7]->GetObjectID()), "");
     EXPECT_EQ(element->GetNextSortIndex(), "11");
+}
+
+// Sort indexes of every form keep their text and their place: leading
+// zeros, decimals too long for a number, the empty index and texts, added
+// in any order, also after a second link gives a member another form.
+TEST_F(ObjectModel, SortedEnumKeepsIndexesOfEveryForm)
+{
+    struct Case {
+        std::vector<std::string> indexes; // added in this order
+        std::vector<std::string> sorted;
+        std::string next;
+    };
+    const std::vector<Case> cases = {
+        {{"07", "7", "0", "", "x", "10"}, {"", "0", "7", "07", "10", "x"}, "11"},
+        {{"12345678901234567890", "999999999999999999", "1000000000000000000", "0001"},
+         {"0001", "999999999999999999", "1000000000000000000", "12345678901234567890"},
+         "12345678901234567891"},
+        {{"b", "a1", "a", "00", "000"}, {"00", "000", "a", "a1", "b"}, "1"},
+    };
+    for (const auto& c : cases) {
+        const auto element = dom.Create<AmoTypedElement>(AMO_INVALID_ID, "Room");
+        std::map<std::string, std::shared_ptr<AmoChannel>> byIndex;
+        for (const auto& index : c.indexes) {
+            byIndex[index] = Object(index);
+            element->AddSorted(byIndex[index].get(), index);
+        }
+        EXPECT_EQ(Order(*element), c.sorted);
+        EXPECT_EQ(element->GetNextSortIndex(), c.next);
+        for (const auto& [index, object] : byIndex)
+            EXPECT_EQ(element->GetSortIndexByID(object->GetObjectID()), index);
+        // Each member in turn takes the last member's index and gives it back.
+        for (const auto& [index, object] : byIndex) {
+            element->AddSorted(object.get(), "~");
+            EXPECT_EQ(Order(*element).back(), index);
+            element->AddSorted(object.get(), index);
+            EXPECT_EQ(Order(*element), c.sorted);
+            EXPECT_TRUE(element->Contains(object->GetObjectID()));
+        }
+        for (const auto& [index, object] : byIndex)
+            EXPECT_TRUE(element->Remove(object->GetObjectID()));
+        EXPECT_EQ(element->GetSize(), 0u);
+    }
 }
 
 // Each member's sort index is kept once, in the index by id: it must stay

@@ -1,9 +1,13 @@
 #pragma once
 // Objects of the object model and their containers.
 
+#include "AmoListings.h"
 #include "AmoLog.h"
 #include "AmoTypes.h"
 #include "FrontErasableVector.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <cstdint>
 #include <map>
@@ -134,12 +138,27 @@ private:
     static void ForEachListed(const AmoObject& lister, Visit&& visit);
     void Drop(std::uint32_t id, std::uint32_t listerId);
 
-    std::unordered_map<std::uint32_t, std::shared_ptr<AmoObject>> objects;
-    // (listed id, lister id) for each listing by a lister in the map, once
-    // per listing: a removal unlinks the id from these listers alone. Kept
-    // in order, so that one listing of an id that many list (a group that
-    // all its users list) is found without a pass over the others.
-    std::multiset<std::pair<std::uint32_t, std::uint32_t>> listedBy;
+    // The objects keyed by their own ids: a slot holds the pointer alone.
+    struct ById {
+        using is_transparent = void;
+        std::size_t operator()(std::uint32_t id) const { return id; }
+        std::size_t operator()(const std::shared_ptr<AmoObject>& object) const { return object->GetObjectID(); }
+        bool operator()(const std::shared_ptr<AmoObject>& a, const std::shared_ptr<AmoObject>& b) const
+        {
+            return a->GetObjectID() == b->GetObjectID();
+        }
+        bool operator()(std::uint32_t id, const std::shared_ptr<AmoObject>& object) const
+        {
+            return id == object->GetObjectID();
+        }
+        bool operator()(const std::shared_ptr<AmoObject>& object, std::uint32_t id) const
+        {
+            return id == object->GetObjectID();
+        }
+    };
+    boost::unordered_flat_set<std::shared_ptr<AmoObject>, ById, ById> objects;
+    // The listings by the listers in the map.
+    AmoListings listedBy;
     std::uint32_t nextId = 1000000;
 };
 
@@ -202,12 +221,15 @@ public:
     AmoDomContainer& GetObjectMap() const { return *map.lock(); }
 
 protected:
+    // A sort index: a decimal without leading zeros of up to 18 digits as
+    // its number, any other text as the slot of its copy in sortTexts
+    // (with textKey set).
+    using SortKey = std::uint64_t;
+    static constexpr SortKey textKey = SortKey(1) << 63;
     struct Member {
         std::uint32_t id;
         bool owned;
-        // The member's entry in sortIndexById, which keeps each index once
-        // (its entries stay where they are while the member lives).
-        std::string* sortIndex;
+        SortKey sortKey;
     };
     // In sort order; every change goes through Insert and Erase, which keep
     // the index by id. Taking members from either end (emptying a container
@@ -225,9 +247,27 @@ private:
     void Insert(std::uint32_t id, std::string sortIndex, bool owned);
     void Erase(Members::iterator member);
     Members::iterator Find(std::uint32_t id);
+    SortKey MakeKey(std::string sortIndex);
+    // Gives back a text's slot.
+    void Release(SortKey key);
+    void Rekey(Member& member, const std::string& sortIndex);
+    std::string Text(SortKey key) const;
+    bool SortsBefore(SortKey a, SortKey b) const;
 
-    // The sort index of each member by id.
-    std::unordered_map<std::uint32_t, std::string> sortIndexById;
+    // Empty for an id the enum does not hold.
+    std::optional<SortKey> KeyOf(std::uint32_t id) const;
+
+    // The sort key of each member by id, from `indexFrom` members on (a
+    // search of fewer members costs less than the room of an index); it
+    // is empty or holds every member.
+    boost::unordered_flat_map<std::uint32_t, SortKey> sortKeyById;
+    static constexpr std::size_t indexFrom = 16;
+    // The sort indexes that are no numbers, and the slots free for reuse.
+    struct SortTexts {
+        std::vector<std::string> texts;
+        std::vector<std::uint32_t> free;
+    };
+    std::unique_ptr<SortTexts> sortTexts;
     // One above the largest decimal sort index, while known.
     mutable std::optional<unsigned long long> nextSortIndex;
 };
@@ -305,6 +345,9 @@ public:
     }
     const std::vector<std::uint32_t>& Ids() const { return ids; }
 
+    // The key of a name in the name index; names may share one.
+    static std::uint32_t NameHash(std::string_view name);
+
 private:
     void IndexNames() const;
     // A removal: the name index is rebuilt at the next lookup.
@@ -318,14 +361,15 @@ private:
     std::vector<std::uint32_t> ids;
     bool IndexCurrent() const;
 
-    // Name lookups go through an index of the first id per name, made by
-    // the first lookup (most arrays never see one). An add keeps it; a
+    // Name lookups go through an index of the first id per name hash, made
+    // by the first lookup (most arrays never see one). An add keeps it; a
     // removal or a rename of an indexed object has it rebuilt at the next
-    // lookup, as has a hit whose object is gone or renamed.
+    // lookup, as has a hit whose object is gone or renamed. A hit of another
+    // name with the same hash falls back to a pass over the array.
     struct NameIndex {
         bool stale = false;
         std::uint64_t renames = 0;
-        std::unordered_map<std::string, std::uint32_t> firsts;
+        boost::unordered_flat_map<std::uint32_t, std::uint32_t> firsts;
     };
     mutable std::unique_ptr<NameIndex> nameIndex;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -141,7 +142,7 @@ std::string AmoObject::GetNameFromType(std::uint32_t type)
 std::shared_ptr<AmoObject> AmoObjectMap::GetObject_ptr(std::uint32_t id) const
 {
     auto it = objects.find(id);
-    return it == objects.end() ? nullptr : it->second;
+    return it == objects.end() ? nullptr : *it;
 }
 
 bool AmoObjectMap::Insert(std::shared_ptr<AmoObject> object)
@@ -152,16 +153,16 @@ bool AmoObjectMap::Insert(std::shared_ptr<AmoObject> object)
     if (id >= nextId && id != AMO_INVALID_ID)
         nextId = id + 1;
     const AmoObject& added = *object;
-    if (!objects.emplace(id, std::move(object)).second)
+    if (!objects.insert(std::move(object)).second)
         return false;
-    ForEachListed(added, [&](std::uint32_t listed) { listedBy.emplace(listed, id); });
+    ForEachListed(added, [&](std::uint32_t listed) { listedBy.Add(listed, id); });
     return true;
 }
 
 bool AmoObjectMap::Holds(const AmoObject& object) const
 {
     const auto it = objects.find(object.GetObjectID());
-    return it != objects.end() && it->second.get() == &object;
+    return it != objects.end() && it->get() == &object;
 }
 
 template <class Visit>
@@ -182,7 +183,7 @@ void AmoObjectMap::ForEachListed(const AmoObject& lister, Visit&& visit)
 void AmoObjectMap::Listed(const AmoObject& lister, std::uint32_t id)
 {
     if (Holds(lister))
-        listedBy.emplace(id, lister.GetObjectID());
+        listedBy.Add(id, lister.GetObjectID());
 }
 
 void AmoObjectMap::Unlisted(const AmoObject& lister, std::uint32_t id)
@@ -193,8 +194,7 @@ void AmoObjectMap::Unlisted(const AmoObject& lister, std::uint32_t id)
 
 void AmoObjectMap::Drop(std::uint32_t id, std::uint32_t listerId)
 {
-    if (const auto it = listedBy.find({id, listerId}); it != listedBy.end())
-        listedBy.erase(it);
+    listedBy.Drop(id, listerId);
 }
 
 bool AmoObjectMap::Remove(std::uint32_t id)
@@ -202,25 +202,19 @@ bool AmoObjectMap::Remove(std::uint32_t id)
     const auto it = objects.find(id);
     if (it == objects.end())
         return false;
-    const std::shared_ptr<AmoObject> object = it->second;
+    const std::shared_ptr<AmoObject> object = *it;
     ForEachListed(*object, [&](std::uint32_t listed) { Drop(listed, id); });
     objects.erase(it);
     // No list keeps the id of an object that is gone.
-    std::vector<std::uint32_t> listers;
-    const auto first = listedBy.lower_bound({id, 0});
-    const auto last = listedBy.upper_bound({id, AMO_INVALID_ID});
-    for (auto listing = first; listing != last; ++listing)
-        listers.push_back(listing->second);
-    listedBy.erase(first, last);
-    for (const auto listerId : listers) {
+    for (const auto listerId : listedBy.Take(id)) {
         const auto lister = objects.find(listerId);
         if (lister == objects.end())
             continue;
-        if (auto* members = dynamic_cast<AmoEnum*>(lister->second.get()))
+        if (auto* members = dynamic_cast<AmoEnum*>(lister->get()))
             members->Remove(id);
-        else if (auto* group = dynamic_cast<AmoGroup*>(lister->second.get()))
+        else if (auto* group = dynamic_cast<AmoGroup*>(lister->get()))
             group->DelUser(id);
-        else if (auto* user = dynamic_cast<AmoUser*>(lister->second.get()))
+        else if (auto* user = dynamic_cast<AmoUser*>(lister->get()))
             user->DelGroup(id);
     }
     // A view's or mapping's data point views go with it.
@@ -236,7 +230,7 @@ std::vector<std::shared_ptr<AmoObject>> AmoObjectMap::All() const
 {
     std::vector<std::shared_ptr<AmoObject>> all;
     all.reserve(objects.size());
-    for (const auto& [id, object] : objects)
+    for (const auto& object : objects)
         all.push_back(object);
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->GetObjectID() < b->GetObjectID(); });
     return all;
@@ -308,7 +302,7 @@ bool AmoEnum::AddSorted(const AmoObject* object, const std::string& sortIndex)
     if (!object)
         return false;
     if (const auto it = Find(object->GetObjectID()); it != members.end()) {
-        *it->sortIndex = sortIndex;
+        Rekey(*it, sortIndex);
         nextSortIndex.reset();
         Sort();
         return true;
@@ -319,13 +313,23 @@ bool AmoEnum::AddSorted(const AmoObject* object, const std::string& sortIndex)
 
 std::string AmoEnum::GetSortIndexByID(std::uint32_t id) const
 {
-    const auto it = sortIndexById.find(id);
-    return it == sortIndexById.end() ? std::string() : it->second;
+    const auto key = KeyOf(id);
+    return key ? Text(*key) : std::string();
+}
+
+std::optional<AmoEnum::SortKey> AmoEnum::KeyOf(std::uint32_t id) const
+{
+    if (sortKeyById.empty()) {
+        const auto it = std::find_if(members.begin(), members.end(), [id](const Member& m) { return m.id == id; });
+        return it == members.end() ? std::nullopt : std::optional(it->sortKey);
+    }
+    const auto it = sortKeyById.find(id);
+    return it == sortKeyById.end() ? std::nullopt : std::optional(it->second);
 }
 
 bool AmoEnum::Contains(std::uint32_t id) const
 {
-    return sortIndexById.count(id) != 0;
+    return KeyOf(id).has_value();
 }
 
 bool AmoEnum::Remove(std::uint32_t id)
@@ -378,7 +382,7 @@ std::optional<unsigned long long> DecimalValue(const std::string& text)
 }
 
 // Numeric order when both indexes are decimal, byte order otherwise.
-bool SortsBefore(const std::string& a, const std::string& b)
+bool TextSortsBefore(const std::string& a, const std::string& b)
 {
     if (IsDecimal(a) && IsDecimal(b) && a.size() != b.size())
         return a.size() < b.size();
@@ -386,12 +390,64 @@ bool SortsBefore(const std::string& a, const std::string& b)
 }
 } // namespace
 
+AmoEnum::SortKey AmoEnum::MakeKey(std::string sortIndex)
+{
+    // Decimals without leading zeros compare by their numbers as their
+    // texts do: shorter first, then digit by digit.
+    if (IsDecimal(sortIndex) && sortIndex.size() <= 18 && (sortIndex.size() == 1 || sortIndex[0] != '0'))
+        return *DecimalValue(sortIndex);
+    if (!sortTexts)
+        sortTexts = std::make_unique<SortTexts>();
+    auto& [texts, free] = *sortTexts;
+    if (free.empty()) {
+        texts.push_back(std::move(sortIndex));
+        return textKey | (texts.size() - 1);
+    }
+    const std::uint32_t slot = free.back();
+    free.pop_back();
+    texts[slot] = std::move(sortIndex);
+    return textKey | slot;
+}
+
+void AmoEnum::Release(SortKey key)
+{
+    if ((key & textKey) == 0)
+        return;
+    const auto slot = static_cast<std::uint32_t>(key & ~textKey);
+    sortTexts->texts[slot] = std::string();
+    sortTexts->free.push_back(slot);
+}
+
+void AmoEnum::Rekey(Member& member, const std::string& sortIndex)
+{
+    Release(member.sortKey);
+    member.sortKey = MakeKey(sortIndex);
+    if (!sortKeyById.empty())
+        sortKeyById[member.id] = member.sortKey;
+}
+
+std::string AmoEnum::Text(SortKey key) const
+{
+    return (key & textKey) == 0 ? std::to_string(key) : sortTexts->texts[key & ~textKey];
+}
+
+bool AmoEnum::SortsBefore(SortKey a, SortKey b) const
+{
+    if (((a | b) & textKey) == 0)
+        return a < b;
+    if ((a & b & textKey) != 0)
+        return TextSortsBefore(sortTexts->texts[a & ~textKey], sortTexts->texts[b & ~textKey]);
+    return TextSortsBefore(Text(a), Text(b));
+}
+
 std::string AmoEnum::GetNextSortIndex() const
 {
     if (!nextSortIndex) {
         unsigned long long next = 0;
         for (const auto& member : members)
-            if (const auto value = DecimalValue(*member.sortIndex); value && *value + 1 > next)
+            if (const auto value = (member.sortKey & textKey) == 0 ? std::optional<unsigned long long>(member.sortKey)
+                                                                    : DecimalValue(Text(member.sortKey));
+                value && *value + 1 > next)
                 next = *value + 1;
         nextSortIndex = next;
     }
@@ -403,7 +459,7 @@ void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sort
     StandIn::Record("AmoEnum::UpdateSortIndices", GetName() + ", " + std::to_string(sortIndices.size()));
     for (auto& member : members)
         if (const auto it = sortIndices.find(member.id); it != sortIndices.end()) {
-            *member.sortIndex = it->second;
+            Rekey(member, it->second);
         }
     nextSortIndex.reset();
     Sort();
@@ -412,23 +468,29 @@ void AmoEnum::UpdateSortIndices(const std::map<std::uint32_t, std::string>& sort
 void AmoEnum::Sort()
 {
     std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return SortsBefore(*a.sortIndex, *b.sortIndex); });
+                     [this](const Member& a, const Member& b) { return SortsBefore(a.sortKey, b.sortKey); });
 }
 
 void AmoEnum::Insert(std::uint32_t id, std::string sortIndex, bool owned)
 {
     if (const auto m = map.lock())
         m->Listed(*this, id);
-    const Member member{id, owned, &sortIndexById.emplace(id, std::move(sortIndex)).first->second};
     if (nextSortIndex)
-        if (const auto value = DecimalValue(*member.sortIndex); value && *value + 1 > *nextSortIndex)
+        if (const auto value = DecimalValue(sortIndex); value && *value + 1 > *nextSortIndex)
             nextSortIndex = *value + 1;
-    if (members.empty() || !SortsBefore(*member.sortIndex, *members.back().sortIndex)) {
+    const Member member{id, owned, MakeKey(std::move(sortIndex))};
+    if (!sortKeyById.empty() || members.size() + 1 >= indexFrom) {
+        if (sortKeyById.empty())
+            for (const auto& other : members)
+                sortKeyById.emplace(other.id, other.sortKey);
+        sortKeyById.emplace(id, member.sortKey);
+    }
+    if (members.empty() || !SortsBefore(member.sortKey, members.back().sortKey)) {
         members.push_back(member);
         return;
     }
-    const auto at = std::upper_bound(members.begin(), members.end(), member, [](const Member& a, const Member& b) {
-        return SortsBefore(*a.sortIndex, *b.sortIndex);
+    const auto at = std::upper_bound(members.begin(), members.end(), member, [this](const Member& a, const Member& b) {
+        return SortsBefore(a.sortKey, b.sortKey);
     });
     members.insert(at, member);
 }
@@ -439,21 +501,24 @@ void AmoEnum::Erase(Members::iterator member)
         m->Unlisted(*this, member->id);
     const std::uint32_t id = member->id;
     nextSortIndex.reset();
+    Release(member->sortKey);
     members.erase(member);
-    sortIndexById.erase(id);
+    sortKeyById.erase(id);
 }
 
 AmoEnum::Members::iterator AmoEnum::Find(std::uint32_t id)
 {
-    const auto indexed = sortIndexById.find(id);
-    if (indexed == sortIndexById.end())
+    const auto isIt = [id](const Member& m) { return m.id == id; };
+    if (sortKeyById.empty())
+        return std::find_if(members.begin(), members.end(), isIt);
+    const auto indexed = sortKeyById.find(id);
+    if (indexed == sortKeyById.end())
         return members.end();
     // The members are in the order of their sort indexes: the member is
     // among those with its index.
-    const auto bySortIndex = [](const Member& a, const Member& b) { return SortsBefore(*a.sortIndex, *b.sortIndex); };
-    const Member key{id, false, &indexed->second};
+    const auto bySortIndex = [this](const Member& a, const Member& b) { return SortsBefore(a.sortKey, b.sortKey); };
+    const Member key{id, false, indexed->second};
     const auto [first, last] = std::equal_range(members.begin(), members.end(), key, bySortIndex);
-    const auto isIt = [id](const Member& m) { return m.id == id; };
     if (const auto found = std::find_if(first, last, isIt); found != last)
         return found;
     // Indexes that mix decimal and other texts need not sort consistently.
@@ -476,6 +541,12 @@ bool AmoIdArray::IndexCurrent() const
     return nameIndex && !nameIndex->stale && nameIndex->renames == AmoObject::IndexedRenames();
 }
 
+std::uint32_t AmoIdArray::NameHash(std::string_view name)
+{
+    const std::uint64_t hash = std::hash<std::string_view>()(name);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
 void AmoIdArray::IndexNames() const
 {
     if (!nameIndex)
@@ -485,7 +556,7 @@ void AmoIdArray::IndexNames() const
     for (std::size_t i = 0; i < ids.size(); ++i)
         if (auto object = GetObjectAt_ptr(i)) {
             object->MarkNameIndexed();
-            firsts.emplace(object->GetName(), ids[i]);
+            firsts.emplace(NameHash(object->GetName()), ids[i]);
         }
     nameIndex->stale = false;
     nameIndex->renames = AmoObject::IndexedRenames();
@@ -495,19 +566,26 @@ std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
     if (!IndexCurrent())
         IndexNames();
-    const auto& firsts = nameIndex->firsts;
-    auto it = firsts.find(std::string(name));
-    if (it == firsts.end())
-        return nullptr;
     const auto m = map.lock();
     if (!m)
         return nullptr;
-    if (auto object = m->GetObject_ptr(it->second); object && object->GetName() == name)
-        return object;
-    // The object went away since the index was built.
-    IndexNames();
-    it = firsts.find(std::string(name));
-    return it == firsts.end() ? nullptr : m->GetObject_ptr(it->second);
+    const auto hash = NameHash(name);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto it = nameIndex->firsts.find(hash);
+        if (it == nameIndex->firsts.end())
+            return nullptr;
+        if (auto object = m->GetObject_ptr(it->second); object && object->GetName() == name)
+            return object;
+        // The object went away or was renamed since the index was built.
+        if (pass == 0)
+            IndexNames();
+    }
+    // The hash's first object has another name: this name's first object
+    // comes later, if at all.
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (auto object = GetObjectAt_ptr(i); object && object->GetName() == name)
+            return object;
+    return nullptr;
 }
 
 bool AmoIdArray::Add(std::uint32_t id)
@@ -518,7 +596,7 @@ bool AmoIdArray::Add(std::uint32_t id)
         if (const auto m = map.lock())
             if (const auto object = m->GetObject_ptr(id)) {
                 object->MarkNameIndexed();
-                nameIndex->firsts.emplace(object->GetName(), id);
+                nameIndex->firsts.emplace(NameHash(object->GetName()), id);
             }
     } else {
         Changed();

@@ -237,11 +237,12 @@ public:
 
     Listing() = default;
     // Lists the folder that `opened` holds open already, or opens it; `read`,
-    // when given, is that open folder's whole listing.
+    // when given, is that folder's whole listing (without `opened`: read
+    // ahead, its files are then opened by path).
     Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read)
         : directory(directory), dir(std::move(opened)), names(std::move(read))
     {
-        if (!dir) {
+        if (!dir && !names) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
             if (!dir) {
                 const int error = errno;
@@ -285,8 +286,10 @@ public:
         Next();
         return *this;
     }
-    bool operator==(const Listing& other) const { return dir == other.dir; }
-    bool operator!=(const Listing& other) const { return dir != other.dir; }
+    // A listing holds its entries until its end.
+    bool operator==(const Listing& other) const { return names == other.names; }
+    bool operator!=(const Listing& other) const { return names != other.names; }
+    [[nodiscard]] bool HoldsFolder() const { return dir != nullptr; }
 
 private:
     void Next()
@@ -447,7 +450,7 @@ public:
     std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IterationType type) const override
     {
         if constexpr (std::is_same_v<DirectoryIterator, Listing>) {
-            if (type == Flat && it != Listing()) {
+            if (type == Flat && it.HoldsFolder()) {
                 const std::string_view own = Path().native();
                 const std::string_view folder = own.substr(0, own.size() - std::strlen(it.name()));
                 const std::string_view asked = path.native();
@@ -563,6 +566,21 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
+}
+
+void XmlFileLoader::ReadAhead() const
+{
+    // Only a held folder that no listing has read yet.
+    if (type != Flat || listed || !held)
+        return;
+    if (!names || !names->Whole()) {
+        // From the start: a lookup may have read part of it and gone back.
+        auto read = std::make_shared<Detail::FolderNames>();
+        read->Read(held->Fd());
+        // A failed read leaves the listing to open the folder anew.
+        names = read->Whole() ? std::move(read) : nullptr;
+    }
+    held.reset();
 }
 
 unsigned char XmlFileLoader::ListedType(const char* name) const

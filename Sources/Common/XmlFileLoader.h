@@ -64,6 +64,11 @@ public:
     virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
     virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
                                                       IterationType type) const = 0;
+    // Reads the folder's entries now, recording nothing, and lets go of the
+    // open folder: the first listing gives those entries (recording links as
+    // it reaches them) without reading the folder again, and what lies below
+    // is looked up by path. A loader that cannot read ahead lists as before.
+    virtual void ReadAhead() const {}
 };
 
 class XmlFileLoader : public IXmlFileLoader {
@@ -81,6 +86,7 @@ public:
     std::unique_ptr<IIterator> File(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
+    void ReadAhead() const override;
 
     class SingleFilePath;
     template <class DirectoryIterator>

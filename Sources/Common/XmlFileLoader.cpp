@@ -238,10 +238,15 @@ public:
     Listing() = default;
     // Lists the folder that `opened` holds open already, or opens it; `read`,
     // when given, is that folder's whole listing (without `opened`: read
-    // ahead, its files are then opened by path).
-    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read)
-        : directory(directory), dir(std::move(opened)), names(std::move(read))
+    // ahead, its files are then opened relative to `base`, from `belowBase`
+    // of their paths on, or by path without it).
+    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read,
+            std::shared_ptr<OpenFolder> base = nullptr, std::size_t belowBase = 0)
+        : directory(directory), dir(std::move(opened)), names(std::move(read)), base(std::move(base)),
+          belowBase(belowBase)
     {
+        if (dir || !names)
+            this->base.reset();
         if (!dir && !names) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
             if (!dir) {
@@ -267,8 +272,9 @@ public:
     const Listing* operator->() const { return this; }
     const fs::path& path() const { return current; }
     // The open directory and the entry's name in it.
-    int folder() const { return dir ? dir->Fd() : AT_FDCWD; }
-    const char* name() const { return current.c_str() + (dir ? nameOffset : 0); }
+    int folder() const { return dir ? dir->Fd() : base ? base->Fd() : AT_FDCWD; }
+    const char* name() const { return current.c_str() + (dir ? nameOffset : base ? belowBase : 0); }
+    const std::shared_ptr<OpenFolder>& openFolder() const { return dir; }
     // The whole folder's entries; none at the end.
     const FolderNames* folderNames() const { return names.get(); }
     fs::file_status status() const
@@ -319,6 +325,8 @@ private:
     fs::path directory;
     std::shared_ptr<OpenFolder> dir;
     std::shared_ptr<const FolderNames> names;
+    std::shared_ptr<OpenFolder> base;
+    std::size_t belowBase = 0;
     std::size_t next = 0;
     fs::path current;
     std::size_t nameOffset = 0;
@@ -462,7 +470,7 @@ public:
                     const char* name = asked.data() + below;
                     if (NameInFolder(name) && it.folderNames()->TypeOf(name) == Detail::FolderNames::absent)
                         return nullptr;
-                    return FlatLoader(it.folder(), name, path);
+                    return FlatLoader(it.openFolder(), name, path);
                 }
             }
         }
@@ -518,7 +526,8 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (std::exchange(listed, true))
         return std::make_unique<iterator<Listing>>(this, Listing(directory, nullptr, nullptr));
     return std::make_unique<iterator<Listing>>(this,
-                                               Listing(directory, held, names && names->Whole() ? names : nullptr));
+                                               Listing(directory, held, names && names->Whole() ? names : nullptr,
+                                                       parent, belowParent));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
@@ -556,9 +565,9 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
                 default: return nullptr; // not there, or no folder
                 }
                 if (held)
-                    return FlatLoader(held->Fd(), name, path);
+                    return FlatLoader(held, name, path);
             }
-        return FlatLoader(AT_FDCWD, path.c_str(), path);
+        return FlatLoader(nullptr, path.c_str(), path);
     }
     const fs::file_status status = Status(path);
     if (fs::is_symlink(status))
@@ -608,8 +617,10 @@ unsigned char XmlFileLoader::ListedType(const char* name) const
     return names->TypeOf(name);
 }
 
-std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* name, const fs::path& path)
+std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(const std::shared_ptr<Detail::OpenFolder>& parent,
+                                                          const char* name, const fs::path& path)
 {
+    const int at = parent ? parent->Fd() : AT_FDCWD;
     // The folder is opened at once, which tells whether it is one without a
     // lookup of its own; the loader's first listing reads that open folder.
     // Any failure but a missing folder or a file goes the way of the lookup,
@@ -617,6 +628,11 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
     if (auto folder = Detail::OpenFolder::Open(at, name)) {
         auto loader = std::make_unique<XmlFileLoader>(path, Flat);
         loader->held = std::move(folder);
+        const std::size_t below = static_cast<std::size_t>(name - path.c_str());
+        if (parent && name > path.c_str() && below < path.native().size()) {
+            loader->parent = parent;
+            loader->belowParent = below;
+        }
         return loader;
     }
     const int error = errno;

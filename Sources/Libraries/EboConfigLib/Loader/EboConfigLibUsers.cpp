@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace Lurn {
 
@@ -100,7 +101,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             return false;
         });
     }
-    AddEboUser(entityId, record);
+    AddEboUser(entityId, std::move(record));
 
     const auto domRoot = domAccess->GetDomRoot();
     const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;

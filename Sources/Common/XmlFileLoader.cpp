@@ -237,11 +237,17 @@ public:
 
     Listing() = default;
     // Lists the folder that `opened` holds open already, or opens it; `read`,
-    // when given, is that open folder's whole listing.
-    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read)
-        : directory(directory), dir(std::move(opened)), names(std::move(read))
+    // when given, is that folder's whole listing (without `opened`: read
+    // ahead, its files are then opened relative to `base`, from `belowBase`
+    // of their paths on, or by path without it).
+    Listing(const fs::path& directory, std::shared_ptr<OpenFolder> opened, std::shared_ptr<const FolderNames> read,
+            std::shared_ptr<OpenFolder> base = nullptr, std::size_t belowBase = 0)
+        : directory(directory), dir(std::move(opened)), names(std::move(read)), base(std::move(base)),
+          belowBase(belowBase)
     {
-        if (!dir) {
+        if (dir || !names)
+            this->base.reset();
+        if (!dir && !names) {
             dir = OpenFolder::Open(AT_FDCWD, directory.c_str());
             if (!dir) {
                 const int error = errno;
@@ -266,8 +272,9 @@ public:
     const Listing* operator->() const { return this; }
     const fs::path& path() const { return current; }
     // The open directory and the entry's name in it.
-    int folder() const { return dir ? dir->Fd() : AT_FDCWD; }
-    const char* name() const { return current.c_str() + (dir ? nameOffset : 0); }
+    int folder() const { return dir ? dir->Fd() : base ? base->Fd() : AT_FDCWD; }
+    const char* name() const { return current.c_str() + (dir ? nameOffset : base ? belowBase : 0); }
+    const std::shared_ptr<OpenFolder>& openFolder() const { return dir; }
     // The whole folder's entries; none at the end.
     const FolderNames* folderNames() const { return names.get(); }
     fs::file_status status() const
@@ -285,8 +292,10 @@ public:
         Next();
         return *this;
     }
-    bool operator==(const Listing& other) const { return dir == other.dir; }
-    bool operator!=(const Listing& other) const { return dir != other.dir; }
+    // A listing holds its entries until its end.
+    bool operator==(const Listing& other) const { return names == other.names; }
+    bool operator!=(const Listing& other) const { return names != other.names; }
+    [[nodiscard]] bool HoldsFolder() const { return dir != nullptr; }
 
 private:
     void Next()
@@ -316,6 +325,8 @@ private:
     fs::path directory;
     std::shared_ptr<OpenFolder> dir;
     std::shared_ptr<const FolderNames> names;
+    std::shared_ptr<OpenFolder> base;
+    std::size_t belowBase = 0;
     std::size_t next = 0;
     fs::path current;
     std::size_t nameOffset = 0;
@@ -447,7 +458,7 @@ public:
     std::unique_ptr<IXmlFileLoader> Directory(const fs::path& path, IterationType type) const override
     {
         if constexpr (std::is_same_v<DirectoryIterator, Listing>) {
-            if (type == Flat && it != Listing()) {
+            if (type == Flat && it.HoldsFolder()) {
                 const std::string_view own = Path().native();
                 const std::string_view folder = own.substr(0, own.size() - std::strlen(it.name()));
                 const std::string_view asked = path.native();
@@ -459,7 +470,7 @@ public:
                     const char* name = asked.data() + below;
                     if (NameInFolder(name) && it.folderNames()->TypeOf(name) == Detail::FolderNames::absent)
                         return nullptr;
-                    return FlatLoader(it.folder(), name, path);
+                    return FlatLoader(it.openFolder(), name, path);
                 }
             }
         }
@@ -515,7 +526,8 @@ std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::begin() const
     if (std::exchange(listed, true))
         return std::make_unique<iterator<Listing>>(this, Listing(directory, nullptr, nullptr));
     return std::make_unique<iterator<Listing>>(this,
-                                               Listing(directory, held, names && names->Whole() ? names : nullptr));
+                                               Listing(directory, held, names && names->Whole() ? names : nullptr,
+                                                       parent, belowParent));
 }
 
 std::unique_ptr<IXmlFileLoader::IIterator> XmlFileLoader::end() const
@@ -553,9 +565,9 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
                 default: return nullptr; // not there, or no folder
                 }
                 if (held)
-                    return FlatLoader(held->Fd(), name, path);
+                    return FlatLoader(held, name, path);
             }
-        return FlatLoader(AT_FDCWD, path.c_str(), path);
+        return FlatLoader(nullptr, path.c_str(), path);
     }
     const fs::file_status status = Status(path);
     if (fs::is_symlink(status))
@@ -563,6 +575,21 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
+}
+
+void XmlFileLoader::ReadAhead() const
+{
+    // Only a held folder that no listing has read yet.
+    if (type != Flat || listed || !held)
+        return;
+    if (!names || !names->Whole()) {
+        // From the start: a lookup may have read part of it and gone back.
+        auto read = std::make_shared<Detail::FolderNames>();
+        read->Read(held->Fd());
+        // A failed read leaves the listing to open the folder anew.
+        names = read->Whole() ? std::move(read) : nullptr;
+    }
+    held.reset();
 }
 
 unsigned char XmlFileLoader::ListedType(const char* name) const
@@ -590,8 +617,10 @@ unsigned char XmlFileLoader::ListedType(const char* name) const
     return names->TypeOf(name);
 }
 
-std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* name, const fs::path& path)
+std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(const std::shared_ptr<Detail::OpenFolder>& parent,
+                                                          const char* name, const fs::path& path)
 {
+    const int at = parent ? parent->Fd() : AT_FDCWD;
     // The folder is opened at once, which tells whether it is one without a
     // lookup of its own; the loader's first listing reads that open folder.
     // Any failure but a missing folder or a file goes the way of the lookup,
@@ -599,6 +628,11 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::FlatLoader(int at, const char* na
     if (auto folder = Detail::OpenFolder::Open(at, name)) {
         auto loader = std::make_unique<XmlFileLoader>(path, Flat);
         loader->held = std::move(folder);
+        const std::size_t below = static_cast<std::size_t>(name - path.c_str());
+        if (parent && name > path.c_str() && below < path.native().size()) {
+            loader->parent = parent;
+            loader->belowParent = below;
+        }
         return loader;
     }
     const int error = errno;

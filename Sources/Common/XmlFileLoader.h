@@ -64,6 +64,12 @@ public:
     virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const = 0;
     virtual std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
                                                       IterationType type) const = 0;
+    // Reads the folder's entries now, recording nothing, and lets go of the
+    // open folder: the first listing gives those entries (recording links as
+    // it reaches them) without reading the folder again, its files opened
+    // relative to the folder this one was opened in; what else lies below
+    // is looked up by path. A loader that cannot read ahead lists as before.
+    virtual void ReadAhead() const {}
 };
 
 class XmlFileLoader : public IXmlFileLoader {
@@ -81,15 +87,17 @@ public:
     std::unique_ptr<IIterator> File(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
+    void ReadAhead() const override;
 
     class SingleFilePath;
     template <class DirectoryIterator>
     class iterator;
 
 private:
-    // A flat loader on the folder `name` in the folder descriptor `at`, which
-    // is `path`; none when it is no folder.
-    static std::unique_ptr<IXmlFileLoader> FlatLoader(int at, const char* name, const boost::filesystem::path& path);
+    // A flat loader on the folder `name` in the open folder `at` (none: the
+    // working directory), which is `path`; none when it is no folder.
+    static std::unique_ptr<IXmlFileLoader> FlatLoader(const std::shared_ptr<Detail::OpenFolder>& at, const char* name,
+                                                      const boost::filesystem::path& path);
     // The type that a listing of the held folder gives its entry `name`;
     // DT_UNKNOWN when the listing does not tell.
     unsigned char ListedType(const char* name) const;
@@ -106,6 +114,11 @@ private:
     // first listing takes them when they are whole.
     mutable int lookups = 0;
     mutable std::shared_ptr<const Detail::FolderNames> names;
+    // The open folder that Directory opened this one in, and where the part
+    // of the path below it starts: after ReadAhead let go of the held folder,
+    // the listed files are opened relative to it.
+    std::shared_ptr<Detail::OpenFolder> parent;
+    std::size_t belowParent = 0;
 };
 
 // Walks every regular ".xml" entry of a loader in its order; the visitor

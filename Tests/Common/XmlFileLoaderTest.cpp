@@ -1,5 +1,6 @@
 #include "XmlFileLoader.h"
 
+#include "PathText.h"
 #include "StandInFixture.h"
 
 #include <set>
@@ -389,6 +390,51 @@ TEST(XmlFileLoader, SiblingsLookedUpInTheListing)
             }
         }
         EXPECT_EQ(listed, (std::set<std::string>{"a.xml", "sub", "plain.xml", "link"}));
+    }
+}
+
+// A loader read ahead lists the entries its folder held then, each once,
+// and loads its files (relative to the folder it was opened in, or by
+// path); a link among them is recorded when the listing reaches it, not
+// when the folder is read. The next listing reads anew.
+TEST(XmlFileLoader, ReadAheadListsTheFolderAsItWas)
+{
+    TempDir dir;
+    TempDir outside;
+    const fs::path p = dir.path / "p";
+    const fs::path x = p / "x";
+    WriteFile(x / "a.xml", "<a/>");
+    WriteFile(x / "sub" / "s.xml", "<inside/>");
+    fs::create_directory_symlink(outside.path, x / "link");
+    const std::string linkRecord = "Not following symbolic link " + Lurn::Quoted(x / "link");
+    const XmlFileLoader root(dir.path);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "in a held folder" : "by path");
+        fs::remove(x / "late.xml");
+        const auto parent = held ? root.Directory(p) : std::make_unique<XmlFileLoader>(p);
+        const auto loader = parent->Directory(x);
+        ASSERT_NE(loader, nullptr);
+        StandIn::LogSink::Instance().Clear();
+        StandIn::LogSink::Instance().SetMinLevel(0);
+        loader->ReadAhead();
+        EXPECT_FALSE(TestSupport::Logged(linkRecord));
+        WriteFile(x / "late.xml", "<late/>");
+        const auto list = [&] {
+            std::multiset<std::string> listed;
+            auto it = loader->begin();
+            for (const auto last = loader->end(); *it != *last; ++*it) {
+                const std::string name = it->Path().filename().string();
+                listed.insert(name);
+                if (name == "a.xml")
+                    EXPECT_TRUE(it->Load());
+                if (name == "sub")
+                    ExpectFirstEntry(it->Directory(x / "sub"), "s.xml");
+            }
+            return listed;
+        };
+        EXPECT_EQ(list(), (std::multiset<std::string>{"a.xml", "sub", "link"}));
+        EXPECT_EQ(StandIn::LogSink::Instance().Find(linkRecord).size(), 1u);
+        EXPECT_EQ(list(), (std::multiset<std::string>{"a.xml", "late.xml", "sub", "link"}));
     }
 }
 

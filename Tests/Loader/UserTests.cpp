@@ -260,6 +260,55 @@ TEST_F(Users, ResetPasswordOnlyForThisDevice)
     config.SetErrorContainer(nullptr);
 }
 
+// A link in place of a user's folder, of its groups folder or among its
+// memberships is not followed, and recorded; every membership of a real
+// groups folder is read.
+TEST_F(Users, LinksInTheUsersFoldersAreNotFollowed)
+{
+    TestSupport::TempDir outside;
+    WriteFile((outside.path / "applychangedpassword" / "$a.assoc").string(), Association({"device", "d1"}, {"user", "u1"}));
+    for (const char* id : {"u1", "u2", "u3"})
+        WriteFile((outside.path / "groups" / ("$" + std::string(id) + ".assoc")).string(),
+                  Association({"user", id}, {"usergroup", "g1"}));
+    const std::string reset = Child("Password", "pw") + Child("ResetPassword", "true");
+    WriteUser("u1", "linked", reset);
+    fs::create_directory_symlink(outside.path, UserFolder("u1"));
+    WriteUser("u2", "linkedgroups");
+    fs::create_directories(UserFolder("u2"));
+    fs::create_directory_symlink(outside.path / "groups", UserFolder("u2") / "groups");
+    WriteUser("u3", "member");
+    WriteMembership("u3", "g1");
+    WriteMembership("u3", "g2");
+    fs::create_symlink(outside.path / "groups" / "$u3.assoc", UserFolder("u3") / "groups" / "$link.assoc");
+
+    StandIn::LogSink::Instance().Clear();
+    StandIn::LogSink::Instance().SetMinLevel(0);
+    config.SetErrorContainer(&messages);
+    config.AddDevice("d1", {"Own", "Server", "2.0"});
+    config.ReadRelatedIdsFromDeviceConfig();
+    ASSERT_TRUE(config.ProcessUsers(Lurn::XmlFileLoader(Project() / "users"))) << messages.ToString();
+    config.SetErrorContainer(nullptr);
+
+    EXPECT_FALSE(config.GetEboUsers().at("u1").resetPassword);
+    EXPECT_TRUE(config.GetEboUsers().at("u1").groups.empty());
+    EXPECT_TRUE(config.GetEboUsers().at("u2").groups.empty());
+    EXPECT_EQ(Sorted(config.GetEboUsers().at("u3").groups), (std::vector<std::string>{"g1", "g2"}));
+    const struct {
+        fs::path link;
+        std::size_t records;
+    } links[] = {
+        // the users folder's listing records it, and so does the lookup of the user's folder
+        {UserFolder("u1"), 2},
+        {UserFolder("u2") / "groups", 1},
+        {UserFolder("u3") / "groups" / "$link.assoc", 1},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.link.string());
+        EXPECT_EQ(StandIn::LogSink::Instance().Find("Not following symbolic link " + Lurn::Quoted(c.link)).size(),
+                  c.records);
+    }
+}
+
 // Broken user, group and right files fail the load with their message; the
 // load leaves the store exactly as it was, file included.
 TEST_F(Users, BadFilesFailTheLoadAndLeaveTheStoreAlone)

@@ -241,4 +241,28 @@ TEST_F(StandInFiles, AFailedStoreWriteIsNotAnsweredAsSuccess)
     }
 }
 
+// Handles answer for the entry their name has now: calls that alternate
+// between users, and a user deleted and added again under the handle.
+TEST_F(StandInFiles, UserHandlesFollowTheStoresEntries)
+{
+    Auth::UserManager store;
+    const Auth::UserManager::Batch batch(store);
+    ASSERT_TRUE(store.AddUser("a", Auth::Project));
+    ASSERT_TRUE(store.AddUser("b", Auth::Project));
+    auto a = store.GetUserByName("a");
+    auto b = store.GetUserByName("b");
+    ASSERT_TRUE(a.SetPasswordAsHash("ha", Auth::PasswordHash, true));
+    ASSERT_TRUE(b.SetPasswordAsHash("hb", Auth::PasswordHash, true));
+    EXPECT_TRUE(b.CheckPasswordAsHash("hb", Auth::PasswordHash));
+    EXPECT_TRUE(a.CheckPasswordAsHash("ha", Auth::PasswordHash));
+    // The deleted user's entry was the one asked for last.
+    ASSERT_TRUE(store.DelUser(a));
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_FALSE(a.CheckPasswordAsHash("ha", Auth::PasswordHash));
+    ASSERT_TRUE(store.AddUser("a", Auth::Project));
+    EXPECT_TRUE(a.IsValid());
+    EXPECT_EQ(a.GetPasswordAsHash(Auth::PasswordHash), "");
+    EXPECT_TRUE(b.IsValid());
+}
+
 } // namespace

@@ -117,6 +117,10 @@ private:
     };
     // The entries, read from the store file at first use; callers hold the mutex.
     std::map<std::string, Entry>& Entries() const;
+    // The entry of that name, or the entries' end; callers hold the mutex.
+    // A handle's calls come many at a time for one user: the entry found
+    // last is kept, so that they do not each search all entries.
+    std::map<std::string, Entry>::iterator Find(const std::string& name) const;
     // The entries of a store text in the layout StoreText writes (plain
     // ASCII texts, any JSON white space); false for any other text, which
     // the JSON library then reads.
@@ -134,6 +138,9 @@ private:
     mutable std::mutex mutex;
     mutable bool loaded = false;
     mutable std::map<std::string, Entry> entries;
+    // The entry Find found last; dropped when an entry is deleted.
+    mutable std::map<std::string, Entry>::iterator last;
+    mutable bool hasLast = false;
     int batches = 0;
     // Changes the file does not hold yet.
     bool pending = false;

@@ -22,7 +22,7 @@ bool User::IsValid() const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    return manager->Entries().count(name) != 0;
+    return manager->Find(name) != manager->Entries().end();
 }
 
 std::vector<std::string> User::GetGroups(NamingScheme scheme) const
@@ -31,7 +31,7 @@ std::vector<std::string> User::GetGroups(NamingScheme scheme) const
     if (!manager)
         return groups;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it != manager->Entries().end())
         for (const auto& [group, groupScheme] : it->second.groups)
             if (groupScheme == scheme)
@@ -45,7 +45,7 @@ bool User::AddToGroup(const std::string& group, NamingScheme scheme)
         return false;
     StandIn::Record("Auth::User::AddToGroup", name + ", " + group + ", " + std::to_string(scheme));
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end())
         return false;
     it->second.groups[group] = scheme;
@@ -58,7 +58,7 @@ bool User::RemoveFromGroup(const std::string& group)
         return false;
     StandIn::Record("Auth::User::RemoveFromGroup", name + ", " + group);
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end() || it->second.groups.erase(group) == 0)
         return false;
     return manager->Changed();
@@ -69,7 +69,7 @@ bool User::IsInGroup(const std::string& group) const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     return it != manager->Entries().end() && it->second.groups.count(group) != 0;
 }
 
@@ -78,7 +78,7 @@ bool User::CheckPasswordAsHash(const std::string& hash, AuthType type) const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end())
         return false;
     auto stored = it->second.hashes.find(type);
@@ -90,7 +90,7 @@ std::string User::GetPasswordAsHash(AuthType type) const
     if (!manager)
         return {};
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end())
         return {};
     auto stored = it->second.hashes.find(type);
@@ -104,7 +104,7 @@ bool User::SetPasswordAsHash(const std::string& hash, AuthType type, bool flag)
     StandIn::Record("Auth::User::SetPasswordAsHash",
                     name + ", " + std::to_string(type) + ", " + (flag ? "true" : "false"));
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end())
         return false;
     it->second.hashes[type] = hash;
@@ -116,7 +116,7 @@ bool User::GetPasswordNeedsChangeByUser() const
     if (!manager)
         return false;
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     return it != manager->Entries().end() && it->second.passwordNeedsChange;
 }
 
@@ -126,7 +126,7 @@ bool User::WritePasswordNeedsChangeByUser(bool value)
         return false;
     StandIn::Record("Auth::User::WritePasswordNeedsChangeByUser", name + ", " + (value ? "true" : "false"));
     std::lock_guard lock(manager->mutex);
-    auto it = manager->Entries().find(name);
+    auto it = manager->Find(name);
     if (it == manager->Entries().end())
         return false;
     it->second.passwordNeedsChange = value;
@@ -170,6 +170,16 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
         entries.emplace(userName, std::move(entry));
     }
     return entries;
+}
+
+std::map<std::string, UserManager::Entry>::iterator UserManager::Find(const std::string& name) const
+{
+    auto& all = Entries();
+    if (!(hasLast && last->first == name)) {
+        last = all.find(name);
+        hasLast = last != all.end();
+    }
+    return last;
 }
 
 namespace {
@@ -475,6 +485,7 @@ bool UserManager::DelUser(const User& user)
 {
     StandIn::Record("Auth::UserManager::DelUser", user.GetName());
     std::lock_guard lock(mutex);
+    hasLast = false;
     if (Entries().erase(user.GetName()) == 0)
         return false;
     return Changed();

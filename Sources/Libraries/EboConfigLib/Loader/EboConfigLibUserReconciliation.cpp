@@ -93,10 +93,13 @@ bool EboConfigLib::ProcessEboUsers()
     const auto root = domAccess->GetDomRoot();
     const auto amoUsers = root ? root->GetUsers_ptr() : nullptr;
     const auto amoGroups = root ? root->GetGroups_ptr() : nullptr;
-    // Each record looks its object up by name: one index for all of them.
-    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> amoUsersByName;
+    // Each record looks its object and those of its groups up by name: one
+    // index for all of them.
+    std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> amoUsersByName, amoGroupsByName;
     if (amoUsers)
         amoUsersByName = Walk::IndexByName(*amoUsers, AmoType::User);
+    if (amoGroups)
+        amoGroupsByName = Walk::IndexByName(*amoGroups, AmoType::Group);
 
     for (auto* record : records) {
         const std::string& name = record->logicalName;
@@ -149,7 +152,8 @@ bool EboConfigLib::ProcessEboUsers()
         for (const auto& groupId : record->groups) {
             const std::string& groupName = userWalk.eboGroups.at(groupId).logicalName;
             const auto amoGroup =
-                amoGroups ? std::dynamic_pointer_cast<AmoGroup>(amoGroups->GetObjectByName_ptr(groupName, AmoType::Group))
+                amoGroups ? std::dynamic_pointer_cast<AmoGroup>(
+                                Walk::FindByName(*amoGroups, amoGroupsByName, groupName, AmoType::Group))
                           : nullptr;
             if (current.erase(groupName) == 0) {
                 user.AddToGroup(groupName, Auth::Project);

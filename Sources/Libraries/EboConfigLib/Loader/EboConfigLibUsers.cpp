@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace Lurn {
 
@@ -39,12 +40,9 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
             // folders in the order of their texts: comparing paths element
             // by element took many times as long.
             std::sort(userWalk.userGroupFolders.begin(), userWalk.userGroupFolders.end(),
-                      [](const auto& a, const auto& b) { return a.native() < b.native(); });
+                      [](const auto& a, const auto& b) { return a->Path().native() < b->Path().native(); });
             for (const auto& groups : userWalk.userGroupFolders) {
-                const bool added = Walk::GuardFilesystem(groupsStep, [&] {
-                    auto loader = folder.Directory(groups);
-                    return !loader || AddGroupsToUser(*loader);
-                });
+                const bool added = Walk::GuardFilesystem(groupsStep, [&] { return AddGroupsToUser(*groups); });
                 if (!added)
                     return false;
             }
@@ -52,7 +50,7 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
         },
         true);
     // With its room: one folder per user, not needed after the walk.
-    std::vector<boost::filesystem::path>().swap(userWalk.userGroupFolders);
+    std::vector<std::unique_ptr<IXmlFileLoader>>().swap(userWalk.userGroupFolders);
     if (!finished && result) {
         userWalk.usersWalkIncomplete = true;
         report.Log(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");
@@ -83,9 +81,12 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     record.passwordNeedsChangeByUser = !mustChange.empty() && mustChange.substr(0, 5) != "false";
     record.resetPinCode = Walk::AsBool(root.child(Processor::tagResetPinCode));
 
-    // The password is reset only for a user associated with this device.
+    // The user's folder is opened once, and what lies in it is looked up
+    // there: a link in its place is not followed.
     const auto folder = GetAppropriateDirectoryPath(file.Path());
-    if (auto devices = file.Directory(folder / "applychangedpassword")) {
+    const auto own = file.Directory(folder);
+    // The password is reset only for a user associated with this device.
+    if (auto devices = own ? own->Directory(folder / "applychangedpassword") : nullptr) {
         Walk::ForEachAssociation(*this, *devices, report, [&](const FileIterator&, const auto& ends) {
             const auto& device = ends[0].cat == "device" ? ends[0] : ends[1];
             {
@@ -100,7 +101,7 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
             return false;
         });
     }
-    AddEboUser(entityId, record);
+    AddEboUser(entityId, std::move(record));
 
     const auto domRoot = domAccess->GetDomRoot();
     const auto users = domRoot ? domRoot->GetUsers_ptr() : nullptr;
@@ -122,10 +123,13 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
         }
     }
 
+    // The groups folder is listed now, while its lookup is at hand, and its
+    // associations are read after the last user file.
     return Walk::GuardFilesystem(report, [&] {
-        if (file.Directory(folder))
-            if (auto groups = file.Directory(folder / "groups"))
-                userWalk.userGroupFolders.push_back(groups->Path());
+        if (auto groups = own ? file.Directory(folder / "groups") : nullptr) {
+            groups->ReadAhead();
+            userWalk.userGroupFolders.push_back(std::move(groups));
+        }
         return true;
     });
 }

@@ -2,9 +2,9 @@
 // Users, user groups and rights of the project.
 
 #include "Core/EboUser.h"
+#include "XmlFileLoader.h"
 
 #include <array>
-#include <boost/filesystem/path.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,13 +26,14 @@ struct EboRight {
 };
 
 // Users and rights of one load: the project's users, groups and rights, the
-// users' "groups" folders (read once every user file is read), and whether a
-// filesystem error cut the users walk short (then nobody is deleted).
+// users' "groups" folders (listed with the user's file, their associations
+// read once every user file is read), and whether a filesystem error cut the
+// users walk short (then nobody is deleted).
 struct UserWalkState {
     EboUsers eboUsers;
     std::unordered_map<std::string, EboGroup> eboGroups;
     std::unordered_map<std::string, EboRight> eboRights;
-    std::vector<boost::filesystem::path> userGroupFolders;
+    std::vector<std::unique_ptr<IXmlFileLoader>> userGroupFolders;
     bool usersWalkIncomplete = false;
     // The object model's users by name while the user files are read.
     std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> usersByName;

@@ -183,9 +183,10 @@ public:
     bool createLinkDpResult = true; // stand-in control
 
 private:
+    // Next to the flag above, where it fills what would be padding.
+    std::uint32_t linkDpId = 0;
     AmoIdArray dataPoints;
     SparseText fieldHandler;
-    std::uint32_t linkDpId = 0;
 };
 
 class AmoComponent : public AmoObject, public HasParameterSet {

@@ -497,6 +497,33 @@ TEST_F(ObjectModel, DataPointPropertiesSurviveTheRestoreOfTheUnconfiguredState)
     EXPECT_TRUE(plain->GetExtras() == AmoDP::Extras{});
 }
 
+// Extras back at their defaults leave the kept state in place; a restore
+// ends it, so that the next configuration keeps the state anew.
+TEST_F(ObjectModel, KeptUnconfiguredStateOutlivesDefaultExtrasAndEndsWithTheRestore)
+{
+    const auto dataPoint = dom.Create<AmoKnxDP>(AMO_INVALID_ID, "Switch");
+    dataPoint->SetOperations(1);
+    dataPoint->address.read = 10;
+    dataPoint->KeepUnconfigured();
+    dataPoint->SetExtras({0, 0, "", "", "%", "", "", ""});
+    dataPoint->SetExtras({});
+    dataPoint->SetOperations(3);
+    dataPoint->address.read = 20;
+    dataPoint->RestoreUnconfigured();
+    EXPECT_EQ(dataPoint->GetOperations(), 1u);
+    EXPECT_EQ(dataPoint->address.read, 10u);
+    EXPECT_TRUE(dataPoint->GetExtras() == AmoDP::Extras{});
+
+    dataPoint->SetOperations(2);
+    dataPoint->KeepUnconfigured();
+    dataPoint->SetOperations(7);
+    dataPoint->RestoreUnconfigured();
+    EXPECT_EQ(dataPoint->GetOperations(), 2u);
+    dataPoint->SetOperations(5);
+    dataPoint->RestoreUnconfigured();
+    EXPECT_EQ(dataPoint->GetOperations(), 5u);
+}
+
 // The object model lists its objects in id order, whatever the order they
 // came in (the host's "show" prints that list).
 TEST_F(ObjectModel, AllListsObjectsInIdOrder)

@@ -29,7 +29,8 @@ class AmoGroups;
 
 class AmoDP : public AmoObject {
 public:
-    AmoDP(std::uint32_t type, std::uint32_t id, std::string name) : AmoObject(type, id, std::move(name)) {}
+    AmoDP(std::uint32_t type, std::uint32_t id, std::string name);
+    ~AmoDP() override;
     bool IsTypeOf(std::uint32_t typeId) const override { return typeId == AmoType::DP || AmoObject::IsTypeOf(typeId); }
     // The channel the data point belongs to; empty when none.
     std::shared_ptr<AmoChannel> GetChannel_ptr() const { return channel.lock(); }
@@ -95,11 +96,13 @@ private:
         AMOVALUE value;
     };
     ValueProperties properties;
-    std::unique_ptr<Extras> extras;
     // The fields that the configuration service sets, as references.
     auto ConfigurableFields();
     struct Configurable;
-    std::shared_ptr<const Configurable> unconfigured;
+    // What few data points have: extras and the state kept before a first
+    // configuration. One pointer for both, made by the first of them.
+    struct Rare;
+    std::unique_ptr<Rare> rare;
 };
 
 class AmoKnxDP : public AmoDP {
@@ -183,9 +186,10 @@ public:
     bool createLinkDpResult = true; // stand-in control
 
 private:
+    // Next to the flag above, where it fills what would be padding.
+    std::uint32_t linkDpId = 0;
     AmoIdArray dataPoints;
     SparseText fieldHandler;
-    std::uint32_t linkDpId = 0;
 };
 
 class AmoComponent : public AmoObject, public HasParameterSet {

@@ -67,49 +67,65 @@ auto AmoDP::ConfigurableFields()
 // What the configuration service sets on a data point, by value.
 struct AmoDP::Configurable {
     decltype(ByValue(std::declval<AmoDP&>().ConfigurableFields())) fields;
-    AmoDP::Extras extras;
+    // Null for the defaults, as most data points have them.
+    std::unique_ptr<const AmoDP::Extras> extras;
     std::optional<KNXADR> address;
 };
+
+struct AmoDP::Rare {
+    Extras extras;
+    std::unique_ptr<const Configurable> unconfigured;
+};
+
+AmoDP::AmoDP(std::uint32_t type, std::uint32_t id, std::string name) : AmoObject(type, id, std::move(name)) {}
+
+AmoDP::~AmoDP() = default;
 
 const AmoDP::Extras& AmoDP::GetExtras() const
 {
     static const Extras defaults;
-    return extras ? *extras : defaults;
+    return rare ? rare->extras : defaults;
 }
 
 AmoDP::Extras& AmoDP::EditExtras()
 {
-    if (!extras)
-        extras = std::make_unique<Extras>();
-    return *extras;
+    if (!rare)
+        rare = std::make_unique<Rare>();
+    return rare->extras;
 }
 
 void AmoDP::SetExtras(Extras values)
 {
-    if (values == Extras{})
-        extras.reset();
-    else
+    if (values != Extras{})
         EditExtras() = std::move(values);
+    else if (rare && rare->unconfigured)
+        rare->extras = {};
+    else
+        rare.reset();
 }
 
 void AmoDP::KeepUnconfigured()
 {
-    if (unconfigured)
+    if (rare && rare->unconfigured)
         return;
     const auto* knx = dynamic_cast<const AmoKnxDP*>(this);
-    unconfigured = std::make_shared<const Configurable>(
-        Configurable{ConfigurableFields(), GetExtras(), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
+    auto extras = GetExtras() == Extras{} ? nullptr : std::make_unique<const Extras>(GetExtras());
+    auto kept = std::make_unique<const Configurable>(Configurable{
+        ConfigurableFields(), std::move(extras), knx ? std::optional<KNXADR>(knx->address) : std::nullopt});
+    if (!rare)
+        rare = std::make_unique<Rare>();
+    rare->unconfigured = std::move(kept);
 }
 
 void AmoDP::RestoreUnconfigured()
 {
-    if (!unconfigured)
+    if (!rare || !rare->unconfigured)
         return;
-    ConfigurableFields() = unconfigured->fields;
-    SetExtras(unconfigured->extras);
-    if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && unconfigured->address)
-        knx->address = *unconfigured->address;
-    unconfigured.reset();
+    const std::unique_ptr<const Configurable> kept = std::move(rare->unconfigured);
+    ConfigurableFields() = kept->fields;
+    SetExtras(kept->extras ? *kept->extras : Extras{});
+    if (auto* knx = dynamic_cast<AmoKnxDP*>(this); knx && kept->address)
+        knx->address = kept->address.value();
 }
 
 std::uint16_t AmoKnxDP::AddressFromString(std::string_view text)

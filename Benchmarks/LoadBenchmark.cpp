@@ -414,10 +414,13 @@ struct Timings {
     Timing Median() const { return {::Median(wall), ::Median(cpu)}; }
 };
 
-// Heap bytes in use (not the process peak).
+// Heap bytes in use (not the process peak), the blocks that the allocator
+// maps on their own included: which blocks it maps moves with what earlier
+// runs freed.
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // The files that the load parses: object files and association files.
@@ -603,6 +606,14 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
     LoadFigures figures;
     PlainParser parser;
     parser.Parse(base / "0"); // warms the file cache
+    {
+        // A first load, not measured, leaves the allocator and the call
+        // journal's storage as every later run finds them.
+        Session session(base, stack);
+        (void)session.config.Create(&session.platform, ""); // checked by the measured runs
+        (void)session.config.CleanUpDomObjects(false);
+        StandIn::Journal::Instance().Clear();
+    }
     for (int r = 0; r < runs; ++r) {
         parses.Add(Time([&] { figures.parsed = parser.Parse(base / "0"); }));
         Session session(base, stack);

@@ -259,7 +259,6 @@ public:
                 throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", directory,
                                            boost::system::error_code(error, boost::system::system_category()));
             }
-            names.reset();
         }
         if (!names) {
             auto read = std::make_shared<FolderNames>();

@@ -10,8 +10,7 @@ using Lurn::SlotIndex;
 bool GuidIdBimap::Insert(GuidKey guid, std::uint32_t id)
 {
     const std::size_t hash = hash_value(guid);
-    if (byGuid.Find(hash, [&](std::uint32_t at) { return entries[at].guid == guid; }) != SlotIndex::None ||
-        FindIdPosition(id) != SlotIndex::None)
+    if (FindGuidPosition(guid, hash) != SlotIndex::None || FindIdPosition(id) != SlotIndex::None)
         return false;
     // Whatever allocates comes before the first change.
     byGuid.Reserve(entries.size() + 1, GuidHashOf());
@@ -22,9 +21,9 @@ bool GuidIdBimap::Insert(GuidKey guid, std::uint32_t id)
     return true;
 }
 
-std::uint32_t GuidIdBimap::FindGuidPosition(const GuidKey& guid) const
+std::uint32_t GuidIdBimap::FindGuidPosition(const GuidKey& guid, std::size_t hash) const
 {
-    return byGuid.Find(hash_value(guid), [&](std::uint32_t at) { return entries[at].guid == guid; });
+    return byGuid.Find(hash, [&](std::uint32_t at) { return entries[at].guid == guid; });
 }
 
 std::uint32_t GuidIdBimap::FindIdPosition(std::uint32_t id) const
@@ -34,7 +33,7 @@ std::uint32_t GuidIdBimap::FindIdPosition(std::uint32_t id) const
 
 std::optional<std::uint32_t> GuidIdBimap::FindId(const GuidKey& guid) const
 {
-    const std::uint32_t at = FindGuidPosition(guid);
+    const std::uint32_t at = FindGuidPosition(guid, hash_value(guid));
     if (at == SlotIndex::None)
         return std::nullopt;
     return entries[at].id;
@@ -50,7 +49,7 @@ std::optional<GuidKey> GuidIdBimap::FindGuid(std::uint32_t id) const
 
 std::optional<std::uint32_t> GuidIdBimap::EraseGuid(const GuidKey& guid)
 {
-    const std::uint32_t at = FindGuidPosition(guid);
+    const std::uint32_t at = FindGuidPosition(guid, hash_value(guid));
     if (at == SlotIndex::None)
         return std::nullopt;
     const std::uint32_t id = entries[at].id;

@@ -44,7 +44,8 @@ public:
     [[nodiscard]] std::vector<Entry>::const_iterator end() const { return entries.end(); }
 
 private:
-    std::uint32_t FindGuidPosition(const Lurn::GuidKey& guid) const;
+    // `hash` is the GUID's hash_value, which an insertion reuses.
+    std::uint32_t FindGuidPosition(const Lurn::GuidKey& guid, std::size_t hash) const;
     std::uint32_t FindIdPosition(std::uint32_t id) const;
     void Erase(std::uint32_t position);
     auto GuidHashOf() const

@@ -89,6 +89,8 @@ TEST_F(StandInFiles, UserStoreTextIsTheJsonLibrarysLayout)
         {"Z\xc3\xbcrich \xe2\x82\xac", {{"Gr\xc3\xbcn", Auth::Project}}, {{Auth::PasswordHash, "\xc3\xa9"}}, false},
         {"broken \xc3\x28 \xff utf-8", {{"\xfe", Auth::Project}}, {{Auth::PinHash, "\x80"}}, false},
         {"A upper before lower", {}, {{Auth::Pin, ""}}, false},
+        // Types of two digits sort as their texts: "10" before "2".
+        {"types of two digits", {}, {{static_cast<Auth::AuthType>(10), "ten"}, {Auth::PasswordHash, "two"}}, false},
     };
     Auth::UserManager store;
     {
@@ -118,6 +120,28 @@ TEST_F(StandInFiles, UserStoreTextIsTheJsonLibrarysLayout)
     EXPECT_TRUE(plain.GetPasswordNeedsChangeByUser());
     EXPECT_EQ(reread.GetUserByName("quote \" back\\slash /").GetPasswordAsHash(Auth::PinHash), "h\\\"");
     EXPECT_TRUE(reread.GetUserByName("nothing else").IsValid());
+}
+
+// A store larger than one piece of its read reads back whole.
+TEST_F(StandInFiles, ALargeUserStoreReadsBackWhole)
+{
+    constexpr int count = 3000;
+    const std::string hash(64, 'a');
+    {
+        Auth::UserManager store;
+        const Auth::UserManager::Batch batch(store);
+        for (int u = 0; u < count; ++u) {
+            const std::string name = "user" + std::to_string(u);
+            ASSERT_TRUE(store.AddUser(name, Auth::Project));
+            EXPECT_TRUE(store.GetUserByName(name).SetPasswordAsHash(hash + std::to_string(u), Auth::PinHash, true));
+        }
+    }
+    ASSERT_GT(TestSupport::ReadFile(Auth::UserManager::StoreFile()).size(), 3u * 64 * 1024);
+    const Auth::UserManager reread;
+    EXPECT_EQ(reread.GetUsers(Auth::Project).size(), static_cast<std::size_t>(count));
+    for (const int u : {0, count / 2, count - 1})
+        EXPECT_EQ(reread.GetUserByName("user" + std::to_string(u)).GetPasswordAsHash(Auth::PinHash),
+                  hash + std::to_string(u));
 }
 
 // The store's own layout is read without the JSON library; any other JSON

@@ -8,7 +8,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <tuple>
 #include <vector>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -149,7 +150,19 @@ std::map<std::string, UserManager::Entry>& UserManager::Entries() const
     if (!in)
         return entries;
     // Parsed from memory: the library reads a stream a character at a time.
-    const std::string text(std::istreambuf_iterator<char>(in), {});
+    // Read in large pieces: a character at a time, a store of many users
+    // took longer to read than to parse.
+    std::string text;
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::size_t filled = 0;;) {
+        text.resize(filled + piece);
+        in.read(text.data() + filled, piece);
+        filled += static_cast<std::size_t>(in.gcount());
+        if (!in) {
+            text.resize(filled);
+            break;
+        }
+    }
     // The store's own layout is read directly, many times faster than
     // through the library; any other text is read by the library.
     if (ReadStoreLayout(text, entries))
@@ -282,6 +295,20 @@ bool TypeKey(std::string_view key, int& type)
     return true;
 }
 
+// Adds the member unless the map has its key; false when it has. StoreText
+// writes the keys in the map's order, so the member usually goes last, where
+// the hint spares the search.
+template <class Map, class Key, class... Value>
+bool EmplaceNew(Map& map, const Key& key, Value&&... value)
+{
+    if (map.empty() || std::less<>()(map.rbegin()->first, key)) {
+        map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                         std::forward_as_tuple(std::forward<Value>(value)...));
+        return true;
+    }
+    return map.emplace(key, std::forward<Value>(value)...).second;
+}
+
 } // namespace
 
 bool UserManager::ReadStoreLayout(std::string_view text, std::map<std::string, Entry>& read)
@@ -298,12 +325,12 @@ bool UserManager::ReadStoreLayout(std::string_view text, std::map<std::string, E
                     scheme = System;
                 else if (!reader.Word("0"))
                     return false;
-                return entry.groups.emplace(group, scheme).second;
+                return EmplaceNew(entry.groups, group, scheme);
             }) &&
             reader.Take(',') && reader.Key("hashes") && reader.Object([&](std::string_view key) {
                 int type = 0;
                 std::string_view hash;
-                return TypeKey(key, type) && reader.String(hash) && entry.hashes.emplace(type, hash).second;
+                return TypeKey(key, type) && reader.String(hash) && EmplaceNew(entry.hashes, type, hash);
             }) &&
             reader.Take(',') && reader.Key("passwordNeedsChange");
         if (!members)
@@ -312,7 +339,7 @@ bool UserManager::ReadStoreLayout(std::string_view text, std::map<std::string, E
             entry.passwordNeedsChange = true;
         else if (!reader.Word("false"))
             return false;
-        return reader.Take('}') && read.emplace(name, std::move(entry)).second;
+        return reader.Take('}') && EmplaceNew(read, name, std::move(entry));
     });
     return object && reader.AtEnd();
 }
@@ -430,13 +457,21 @@ std::string UserManager::StoreText() const
         AppendJsonObject(text, 2, entry.groups, firstOf,
                          [&](const auto& group) { text += std::to_string(static_cast<int>(group.second)); });
         text += ",\n    \"hashes\": ";
-        // Hash types are keyed by their decimal text, in that text's order.
-        std::vector<std::pair<std::string, const std::string*>> hashes;
-        hashes.reserve(entry.hashes.size());
-        for (const auto& [type, hash] : entry.hashes)
-            hashes.emplace_back(std::to_string(type), &hash);
-        std::sort(hashes.begin(), hashes.end());
-        AppendJsonObject(text, 2, hashes, firstOf, [&](const auto& hash) { AppendJsonString(text, *hash.second); });
+        // Hash types are keyed by their decimal text, in that text's order;
+        // for types of one digit that is the map's order.
+        const auto typeText = [](const auto& hash) { return std::to_string(hash.first); };
+        if (entry.hashes.empty() || (entry.hashes.begin()->first >= 0 && entry.hashes.rbegin()->first <= 9)) {
+            AppendJsonObject(text, 2, entry.hashes, typeText,
+                             [&](const auto& hash) { AppendJsonString(text, hash.second); });
+        } else {
+            std::vector<std::pair<std::string, const std::string*>> hashes;
+            hashes.reserve(entry.hashes.size());
+            for (const auto& [type, hash] : entry.hashes)
+                hashes.emplace_back(std::to_string(type), &hash);
+            std::sort(hashes.begin(), hashes.end());
+            AppendJsonObject(text, 2, hashes, firstOf,
+                             [&](const auto& hash) { AppendJsonString(text, *hash.second); });
+        }
         text += ",\n    \"passwordNeedsChange\": ";
         text += entry.passwordNeedsChange ? "true" : "false";
         text += "\n  }";
@@ -461,7 +496,7 @@ std::map<std::string, User> UserManager::GetUsers(NamingScheme) const
     std::lock_guard lock(mutex);
     std::map<std::string, User> users;
     for (const auto& entry : Entries())
-        users.emplace(entry.first, User(const_cast<UserManager*>(this), entry.first));
+        users.emplace_hint(users.end(), entry.first, User(const_cast<UserManager*>(this), entry.first));
     return users;
 }
 

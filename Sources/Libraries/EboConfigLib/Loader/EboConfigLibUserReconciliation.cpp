@@ -11,7 +11,8 @@
 #include "UserManager.h"
 
 #include <algorithm>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace Lurn {
 
@@ -71,6 +72,7 @@ bool EboConfigLib::ProcessEboUsers()
     // The records in the order of their names, so that two loads of one
     // project change the store in the same order.
     std::vector<EboUser*> records;
+    records.reserve(userWalk.eboUsers.size());
     for (auto& [entityId, record] : userWalk.eboUsers)
         records.push_back(&record);
     std::sort(records.begin(), records.end(),
@@ -85,10 +87,19 @@ bool EboConfigLib::ProcessEboUsers()
                 return false;
             }
 
-    std::set<std::string> planningToolUsers;
+    // The store's planning-tool users in the order of their names (the
+    // store's order), each marked once the project names it: those left
+    // unmarked are deleted, in that order.
+    std::vector<std::string> planningToolUsers;
     for (const auto& [name, user] : userManager.GetUsers(Auth::Project))
         if (userRights.CheckEbo(user))
-            planningToolUsers.insert(name);
+            planningToolUsers.push_back(name);
+    std::vector<bool> named(planningToolUsers.size(), false);
+    const auto markNamed = [&](const std::string& name) {
+        const auto at = std::lower_bound(planningToolUsers.begin(), planningToolUsers.end(), name);
+        if (at != planningToolUsers.end() && *at == name)
+            named[static_cast<std::size_t>(at - planningToolUsers.begin())] = true;
+    };
 
     const auto root = domAccess->GetDomRoot();
     const auto amoUsers = root ? root->GetUsers_ptr() : nullptr;
@@ -105,7 +116,7 @@ bool EboConfigLib::ProcessEboUsers()
         const std::string& name = record->logicalName;
         auto user = userManager.GetUserByName(name);
         if (user.IsValid()) {
-            planningToolUsers.erase(name);
+            markNamed(name);
             // A local or system account of the device that the planning tool
             // does not own: the project may not take it over.
             if (!userRights.CheckEbo(user)) {
@@ -141,10 +152,9 @@ bool EboConfigLib::ProcessEboUsers()
                 amoUser->SetPasswordNeedsChangeByUser(record->passwordNeedsChangeByUser);
         }
 
-        std::set<std::string> current;
-        for (auto& group : user.GetGroups(Auth::Project))
-            if (!group.empty())
-                current.insert(std::move(group));
+        // The store gives the groups in the order of their names, each once.
+        std::vector<std::string> current = user.GetGroups(Auth::Project);
+        std::erase(current, std::string());
         if (!userRights.CheckEbo(user)) {
             report.Log(LogLevel::Trace, [&] { return "Adding user \"" + name + "\" to group \"/EBO\""; });
             user.AddToGroup("/EBO", Auth::System);
@@ -155,11 +165,13 @@ bool EboConfigLib::ProcessEboUsers()
                 amoGroups ? std::dynamic_pointer_cast<AmoGroup>(
                                 Walk::FindByName(*amoGroups, amoGroupsByName, groupName, AmoType::Group))
                           : nullptr;
-            if (current.erase(groupName) == 0) {
+            const auto held = std::find(current.begin(), current.end(), groupName);
+            if (held == current.end()) {
                 user.AddToGroup(groupName, Auth::Project);
                 report.Log(LogLevel::Trace,
                            [&] { return "Adding user \"" + name + "\" to group \"" + groupName + "\""; });
             } else {
+                current.erase(held);
                 report.Log(LogLevel::Trace,
                            [&] { return "User \"" + name + "\" already in group \"" + groupName + "\""; });
             }
@@ -182,11 +194,15 @@ bool EboConfigLib::ProcessEboUsers()
             record->restrictedUser = true;
     }
 
+    const bool unnamedLeft = std::find(named.begin(), named.end(), false) != named.end();
     if (!deleteMissingUsers) {
-        if (!planningToolUsers.empty())
+        if (unnamedLeft)
             report.Log(LogLevel::Warning, "The users folder was read only in part; no user is deleted.");
     } else {
-        for (const auto& name : planningToolUsers) {
+        for (std::size_t at = 0; at < planningToolUsers.size(); ++at) {
+            if (named[at])
+                continue;
+            const std::string& name = planningToolUsers[at];
             auto user = userManager.GetUserByName(name);
             if (!user.IsValid() || userRights.CheckSystem(user))
                 continue;

@@ -17,7 +17,8 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <mutex>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -175,17 +176,20 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     if (view->userRestricted) {
         report.Log(LogLevel::Trace,
                    [&] { return "Channelview " + entityName + " is user restricted, processing user associations."; });
-        std::set<std::string> associated;
+        // The associated users' ids, sorted to be searched: a view of many
+        // users spent more on a set's nodes than on the search.
+        std::vector<std::string> associated;
         if (auto users = subfolder("users"))
             Walk::ForEachAssociation(*this, *users, report, [&](const FileIterator&, const auto& ends) {
-                associated.insert(ends[0].cat == "user" ? ends[0].uid : ends[1].uid);
+                associated.push_back(ends[0].cat == "user" ? ends[0].uid : ends[1].uid);
                 return true;
             });
+        std::sort(associated.begin(), associated.end());
         auto& userManager = platform->GetUserManager();
         for (const auto& [userId, record] : userWalk.eboUsers) {
             if (!record.restrictedUser)
                 continue;
-            const bool allowed = associated.count(userId) != 0;
+            const bool allowed = std::binary_search(associated.begin(), associated.end(), userId);
             report.Log(LogLevel::Trace, [&] {
                 return std::string(allowed ? "Allowing" : "Denying") + " access to channelview " + entityName +
                        " for user " + record.logicalName;

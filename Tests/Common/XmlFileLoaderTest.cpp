@@ -425,8 +425,9 @@ TEST(XmlFileLoader, ReadAheadListsTheFolderAsItWas)
             for (const auto last = loader->end(); *it != *last; ++*it) {
                 const std::string name = it->Path().filename().string();
                 listed.insert(name);
-                if (name == "a.xml")
+                if (name == "a.xml") {
                     EXPECT_TRUE(it->Load());
+                }
                 if (name == "sub")
                     ExpectFirstEntry(it->Directory(x / "sub"), "s.xml");
             }

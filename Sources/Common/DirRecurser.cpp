@@ -290,20 +290,26 @@ private:
         return FindRowOfName(state, kind, path.filename().string());
     }
 
-    // Each pattern is built only when the one before has no row.
+    // The rows of one state and kind lie side by side in the table: one
+    // search finds them, and a pass over them the best match.
     const To* FindRowOfName(std::uint32_t state, char kind, std::string_view name) const
     {
         if (!table)
             return nullptr;
-        auto row = table->find(FromView{state, kind, name});
-        if (row == table->end()) {
-            std::string pattern = "*";
-            pattern += Extension(name);
-            row = table->find(FromView{state, kind, pattern});
+        const std::string_view extension = Extension(name);
+        const To* byExtension = nullptr;
+        const To* any = nullptr;
+        for (auto row = table->lower_bound(FromView{state, kind, {}});
+             row != table->end() && row->first.state == state && row->first.kind == kind; ++row) {
+            const std::string_view pattern = row->first.pattern;
+            if (pattern == name)
+                return &row->second;
+            if (pattern.size() == extension.size() + 1 && pattern.front() == '*' && pattern.substr(1) == extension)
+                byExtension = &row->second;
+            else if (pattern == "*")
+                any = &row->second;
         }
-        if (row == table->end())
-            row = table->find(FromView{state, kind, "*"});
-        return row == table->end() ? nullptr : &row->second;
+        return byExtension ? byExtension : any;
     }
 };
 

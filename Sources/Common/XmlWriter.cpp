@@ -104,6 +104,7 @@ void XmlWriter::WritableTag::WriteStart(bool selfClose)
     if (depth > 0)
         NewLine(out, depth);
     out += '<';
+    nameAt = out.size();
     out += name;
     if (name == "!--") {
         out += ' ';
@@ -120,7 +121,13 @@ void XmlWriter::WritableTag::WriteStart(bool selfClose)
         AppendEscapedXml(out, attrValue);
         out += '"';
     }
-    writtenName = name;
+    // During a pass the buffer keeps the start tag until the pass ends, and
+    // the end tag repeats the name from there; outside one it goes to the
+    // stream at once, and the name is kept.
+    nameSize = name.size();
+    nameKept = !writer->inPass;
+    if (nameKept)
+        writtenName = name;
     if (!selfClose) {
         // Children follow: whitespace at the ends of the text is the layout
         // beside them, which the next read would add to the text again. The
@@ -153,6 +160,16 @@ void XmlWriter::WritableTag::CloseStartTag()
     startOpen = false;
 }
 
+void XmlWriter::WritableTag::AppendEndTag(std::string& out) const
+{
+    out += "</";
+    if (nameKept)
+        out += writtenName;
+    else
+        out.append(out, nameAt, nameSize);
+    out += '>';
+}
+
 void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
 {
     if (!begun)
@@ -165,16 +182,12 @@ void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
         } else {
             out += '>';
             out += heldText;
-            out += "</";
-            out += writtenName;
-            out += '>';
+            AppendEndTag(out);
         }
     } else {
         if (onOwnLine)
             NewLine(out, depth);
-        out += "</";
-        out += writtenName;
-        out += '>';
+        AppendEndTag(out);
     }
     begun = false;
     complete = true;

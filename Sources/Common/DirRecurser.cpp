@@ -53,6 +53,25 @@ struct Descriptor {
     int fd;
 };
 
+// True when the path, split as its own iteration splits it, has a "." or
+// ".." element: repeated separators count as one, and a separator at the
+// end stands for a "." element.
+bool HasDotElement(std::string_view text)
+{
+    if (!text.empty() && text.back() == '/' && text.find_first_not_of('/') != std::string_view::npos)
+        return true;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view element = text.substr(start, end - start);
+        if (element == "." || element == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The folder `relative` (not empty) below the open folder `at`, opened for
 // reading with no symbolic link on the way: one lookup where the kernel
 // offers that, otherwise one per element. `at` stays open.
@@ -169,6 +188,7 @@ public:
         Descriptor opened; // the file's folder when it was opened on the way down
         int folder;        // the file's folder: opened's, or the root's given one
         Descriptor fileFd; // the file opened for reading, or -1
+        struct stat status; // the file's, through fileFd when it opened
     };
 
     // The plain way down to the file, found by opening the file's folder
@@ -232,7 +252,7 @@ public:
             return std::nullopt;
         // A file that does not open (unreadable) still takes this way: its
         // handler meets the failure as before.
-        return PlainWay{state, std::move(current), std::move(opened), folder, std::move(fileFd)};
+        return PlainWay{state, std::move(current), std::move(opened), folder, std::move(fileFd), status};
     }
 
     DirRecurser& self;
@@ -270,20 +290,26 @@ private:
         return FindRowOfName(state, kind, path.filename().string());
     }
 
-    // Each pattern is built only when the one before has no row.
+    // The rows of one state and kind lie side by side in the table: one
+    // search finds them, and a pass over them the best match.
     const To* FindRowOfName(std::uint32_t state, char kind, std::string_view name) const
     {
         if (!table)
             return nullptr;
-        auto row = table->find(FromView{state, kind, name});
-        if (row == table->end()) {
-            std::string pattern = "*";
-            pattern += Extension(name);
-            row = table->find(FromView{state, kind, pattern});
+        const std::string_view extension = Extension(name);
+        const To* byExtension = nullptr;
+        const To* any = nullptr;
+        for (auto row = table->lower_bound(FromView{state, kind, {}});
+             row != table->end() && row->first.state == state && row->first.kind == kind; ++row) {
+            const std::string_view pattern = row->first.pattern;
+            if (pattern == name)
+                return &row->second;
+            if (pattern.size() == extension.size() + 1 && pattern.front() == '*' && pattern.substr(1) == extension)
+                byExtension = &row->second;
+            else if (pattern == "*")
+                any = &row->second;
         }
-        if (row == table->end())
-            row = table->find(FromView{state, kind, "*"});
-        return row == table->end() ? nullptr : &row->second;
+        return byExtension ? byExtension : any;
     }
 };
 
@@ -324,11 +350,9 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative, int ro
 {
     Walk walk(*this, root, "Descend");
     const bool success = [&] {
-        for (const fs::path& element : relative) {
-            if (element.native() == "." || element.native() == "..") {
-                walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
-                return false;
-            }
+        if (HasDotElement(relative.native())) {
+            walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
+            return false;
         }
         if (relative.empty() || relative.has_root_path()) {
             walk.report.Log(LogLevel::Error, "Invalid relative path: " + Quoted(relative));
@@ -341,6 +365,7 @@ bool DirRecurser::Descend(const fs::path& root, const fs::path& relative, int ro
                 int& slot;
                 ~Lend() { slot = -1; }
             } lendFolder{handledFolder = way->folder}, lendFile{handledFile = way->fileFd.fd};
+            handledStatus = way->status;
             walk.Match('F', way->file);
             return !walk.failed;
         }

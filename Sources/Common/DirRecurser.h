@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace Lurn {
 
@@ -100,10 +101,14 @@ public:
     // folder without following a link, at its start; -1 when it did not
     // open or the way down was not plain.
     int HandledFile() const { return handledFile; }
+    // With that file: its status, taken through it on the way down; null
+    // when HandledFile() is -1.
+    const struct stat* HandledFileStatus() const { return handledFile >= 0 ? &handledStatus : nullptr; }
 
 private:
     int handledFolder = -1;
     int handledFile = -1;
+    struct stat handledStatus {};
 
     struct Frame;
     class Walk;

@@ -68,7 +68,8 @@ FileUpdater::FileUpdater(const fs::path& p) : FileUpdater(-1, -1, p) {}
 
 FileUpdater::FileUpdater(int folderFd, const fs::path& p) : FileUpdater(folderFd, -1, p) {}
 
-FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p), output(nullptr)
+FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p, const struct stat* fileStatus)
+    : path(p), output(nullptr)
 {
     // The folder is looked up once; the file, its replacement and the
     // rename are reached relative to it.
@@ -85,7 +86,10 @@ FileUpdater::FileUpdater(int folderFd, int fileFd, const fs::path& p) : path(p),
     if (!path.has_parent_path() || folder >= 0) {
         const int fd = fileFd >= 0 ? fileFd : ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
-            read = ::fstat(fd, &original) == 0 && S_ISREG(original.st_mode) &&
+            const bool known = fileStatus && fd == fileFd;
+            if (known)
+                original = *fileStatus;
+            read = (known || ::fstat(fd, &original) == 0) && S_ISREG(original.st_mode) &&
                    ReadAll(fd, static_cast<std::size_t>(original.st_size), content);
             if (fd != fileFd)
                 ::close(fd);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace Lurn {
 
@@ -30,8 +31,10 @@ public:
     FileUpdater(int folderFd, const boost::filesystem::path& path);
     // The same with `fileFd`, when not -1, the file opened for reading at
     // its start through that folder, read in place of opening it again; the
-    // updater does not close it either.
-    FileUpdater(int folderFd, int fileFd, const boost::filesystem::path& path);
+    // updater does not close it either. `fileStatus`, when not null, is that
+    // file's status as fstat gave it, used in place of asking again.
+    FileUpdater(int folderFd, int fileFd, const boost::filesystem::path& path,
+                const struct stat* fileStatus = nullptr);
     ~FileUpdater();
     FileUpdater(const FileUpdater&) = delete;
     FileUpdater& operator=(const FileUpdater&) = delete;

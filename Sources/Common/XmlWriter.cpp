@@ -104,6 +104,7 @@ void XmlWriter::WritableTag::WriteStart(bool selfClose)
     if (depth > 0)
         NewLine(out, depth);
     out += '<';
+    nameAt = out.size();
     out += name;
     if (name == "!--") {
         out += ' ';
@@ -120,7 +121,13 @@ void XmlWriter::WritableTag::WriteStart(bool selfClose)
         AppendEscapedXml(out, attrValue);
         out += '"';
     }
-    writtenName = name;
+    // During a pass the buffer keeps the start tag until the pass ends, and
+    // the end tag repeats the name from there; outside one it goes to the
+    // stream at once, and the name is kept.
+    nameSize = name.size();
+    nameKept = !writer->inPass;
+    if (nameKept)
+        writtenName = name;
     if (!selfClose) {
         // Children follow: whitespace at the ends of the text is the layout
         // beside them, which the next read would add to the text again. The
@@ -153,6 +160,16 @@ void XmlWriter::WritableTag::CloseStartTag()
     startOpen = false;
 }
 
+void XmlWriter::WritableTag::AppendEndTag(std::string& out) const
+{
+    out += "</";
+    if (nameKept)
+        out += writtenName;
+    else
+        out.append(out, nameAt, nameSize);
+    out += '>';
+}
+
 void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
 {
     if (!begun)
@@ -165,16 +182,12 @@ void XmlWriter::WritableTag::EndWrite(bool onOwnLine)
         } else {
             out += '>';
             out += heldText;
-            out += "</";
-            out += writtenName;
-            out += '>';
+            AppendEndTag(out);
         }
     } else {
         if (onOwnLine)
             NewLine(out, depth);
-        out += "</";
-        out += writtenName;
-        out += '>';
+        AppendEndTag(out);
     }
     begun = false;
     complete = true;
@@ -280,14 +293,17 @@ const typename Map::mapped_type* FindEntry(const Map* map, std::uint32_t state)
 }
 
 // Adds the created children of counted names and puts the children into the
-// order the tables prescribe, for an element in the given state.
+// order the tables prescribe, for an element in the given state. The order
+// is found on indexes; each child then moves once, into its place.
 void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const XmlWriter::RewriteTables& tables)
 {
     const auto* counts = FindEntry(tables.childCounts, state);
     const auto* order = FindEntry(tables.childOrder, state);
     if (!counts && !order)
         return;
-    std::reverse(children.begin(), children.end()); // processing order
+    // The children read are held in reverse processing order; the created
+    // ones are added behind them, in the table's order, and come after them.
+    const std::size_t read = children.size();
     if (counts) {
         // One generator per counted name, in the table's order; a table
         // counts few names, so a child finds its own by a linear scan.
@@ -306,6 +322,7 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
                 }
             }
         }
+        children.reserve(read + generators.size());
         for (const auto& [name, generator] : generators) {
             XmlTree created;
             created.tag.name = *name;
@@ -314,13 +331,20 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
             children.push_back(std::move(created));
         }
     }
+    // The child at each place of the processing order.
+    const auto at = [read](std::size_t place) { return place < read ? read - 1 - place : place; };
+    std::vector<std::uint32_t> places(children.size());
+    for (std::size_t place = 0; place < places.size(); ++place)
+        places[place] = static_cast<std::uint32_t>(at(place));
     if (order) {
         for (auto& child : children) {
             const auto position = order->find(child.tag.name);
             if (position != order->end())
                 child.position = position->second;
         }
-        const auto before = [](const XmlTree& a, const XmlTree& b) {
+        const auto before = [&children](std::uint32_t x, std::uint32_t y) {
+            const XmlTree& a = children[x];
+            const XmlTree& b = children[y];
             if (!a.position)
                 return b.position.has_value();
             return b.position && *a.position < *b.position;
@@ -329,15 +353,26 @@ void PrepareChildren(std::vector<XmlTree>& children, std::uint32_t state, const 
         // created children at the end: a short list is sorted by insertion,
         // which moves only those; a long one the general way.
         constexpr std::size_t shortList = 32;
-        if (children.size() <= shortList) {
-            for (auto next = children.begin(); next != children.end(); ++next)
-                if (next != children.begin() && before(*next, *std::prev(next)))
-                    std::rotate(std::upper_bound(children.begin(), next, *next, before), next, std::next(next));
-        } else if (!std::is_sorted(children.begin(), children.end(), before)) {
-            std::stable_sort(children.begin(), children.end(), before);
+        if (places.size() <= shortList) {
+            for (auto next = places.begin(); next != places.end(); ++next)
+                if (next != places.begin() && before(*next, *std::prev(next)))
+                    std::rotate(std::upper_bound(places.begin(), next, *next, before), next, std::next(next));
+        } else if (!std::is_sorted(places.begin(), places.end(), before)) {
+            std::stable_sort(places.begin(), places.end(), before);
         }
     }
-    std::reverse(children.begin(), children.end());
+    // Held in reverse processing order again; nothing moves when every
+    // child is in its place already.
+    bool inPlace = true;
+    for (std::size_t place = 0; place < places.size() && inPlace; ++place)
+        inPlace = places[place] == places.size() - 1 - place;
+    if (inPlace)
+        return;
+    std::vector<XmlTree> ordered;
+    ordered.reserve(children.size());
+    for (auto place = places.rbegin(); place != places.rend(); ++place)
+        ordered.push_back(std::move(children[*place]));
+    children.swap(ordered);
 }
 
 // One open element of the pass.

@@ -85,11 +85,16 @@ public:
         void WriteStart(bool selfClose);
         // Ends the start tag left open for children: ">" and the text.
         void CloseStartTag();
+        // "</", the name the start tag has, ">".
+        void AppendEndTag(std::string& out) const;
 
-        bool complete = false;   // written whole: nothing more to write
-        bool startOpen = false;  // start tag out without its ">" and text
-        std::string writtenName; // the name in the start tag, repeated by the end tag
-        std::string heldText;    // escaped text that follows the open start tag
+        bool complete = false;    // written whole: nothing more to write
+        bool startOpen = false;   // start tag out without its ">" and text
+        bool nameKept = false;    // begun outside a pass: the name is kept in writtenName
+        std::size_t nameAt = 0;   // else where the start tag's name begins in the writer's buffer
+        std::size_t nameSize = 0; // the name's length
+        std::string writtenName;  // the name in the start tag, repeated by the end tag
+        std::string heldText;     // escaped text that follows the open start tag
     };
 
     template <class T>

@@ -79,15 +79,18 @@ bool NoteXml(DirRecurser& w, ArgumentStack&, const fs::path& p)
     return p.filename().string().rfind("bad", 0) != 0;
 }
 // The same, noting also whether the walker lent a descriptor of the file
-// itself, at its start.
+// itself, at its start, with that file's status.
 bool NoteXmlAndFile(DirRecurser& w, ArgumentStack& s, const fs::path& p)
 {
     struct stat lent {}, named {};
     char start[4] = {};
     const int fd = w.HandledFile();
+    const struct stat* status = w.HandledFileStatus();
     const bool same = fd >= 0 && ::fstat(fd, &lent) == 0 && ::lstat(p.c_str(), &named) == 0 &&
-                      lent.st_ino == named.st_ino && lent.st_dev == named.st_dev &&
-                      ::read(fd, start, sizeof start) == 4 && std::string(start, 4) == "<a/>";
+                      lent.st_ino == named.st_ino && lent.st_dev == named.st_dev && status &&
+                      status->st_ino == named.st_ino && status->st_dev == named.st_dev &&
+                      status->st_size == named.st_size && ::read(fd, start, sizeof start) == 4 &&
+                      std::string(start, 4) == "<a/>";
     Self(w).lentFile.push_back(same);
     return NoteXml(w, s, p);
 }
@@ -204,6 +207,13 @@ TEST_F(DirRecurserTest, DescendFollowsOnePath)
         {"projects/outside.xml", false, {"S", "D:projects"},
          "Not following symbolic link " + Q(p / "outside.xml")},
         {"projects/../projects/p.xml", false, {}, "Invalid relative path: \"projects/../projects/p.xml\""},
+        {"./projects/p.xml", false, {}, "Invalid relative path: \"./projects/p.xml\""},
+        {"projects//./p.xml", false, {}, "Invalid relative path: \"projects//./p.xml\""},
+        {"projects/p.xml/..", false, {}, "Invalid relative path: \"projects/p.xml/..\""},
+        {"projects/sub/", false, {}, "Invalid relative path: \"projects/sub/\""},
+        {"/projects/p.xml", false, {}, "Invalid relative path: \"/projects/p.xml\""},
+        {"projects/.p.xml", false, {"S", "D:projects"}, "Not a file: " + Q(p / ".p.xml")},
+        {"projects/..p/x.xml", false, {"S", "D:projects"}, "Not a directory: " + Q(p / "..p")},
     };
     for (const auto& c : cases) {
         StandIn::LogSink::Instance().Clear();
@@ -276,6 +286,7 @@ TEST_F(DirRecurserTest, DescendThroughPlainDirectoriesKeepsEveryCheck)
             << c.relative;
         EXPECT_EQ(walker.lentFile, c.note.empty() ? std::vector<bool>{} : std::vector<bool>{c.lent}) << c.relative;
         EXPECT_EQ(walker.HandledFile(), -1);
+        EXPECT_EQ(walker.HandledFileStatus(), nullptr);
     }
 }
 

@@ -197,6 +197,43 @@ TEST(FileUpdater, FileDescriptorIsReadAndLeftOpen)
     ::close(folder);
 }
 
+// The status given with the file's descriptor stands for the file's own:
+// the replacement takes its permissions, and one that is no regular file's
+// is refused as the file's would be.
+TEST(FileUpdater, GivenStatusOfTheFileIsUsed)
+{
+    TempDir dir;
+    WriteFile(dir.path / "a.xml", "opened");
+    ::chmod((dir.path / "a.xml").c_str(), 0600);
+    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int file = ::open((dir.path / "a.xml").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(file, 0);
+    struct stat status {};
+    ASSERT_EQ(::fstat(file, &status), 0);
+    status.st_mode = S_IFREG | 0640;
+    {
+        FileUpdater updater(folder, file, dir.path / "a.xml", &status);
+        ASSERT_NE(updater.Content(), nullptr);
+        EXPECT_EQ(*updater.Content(), "opened");
+        updater.output << "new";
+        EXPECT_TRUE(updater.Finish());
+    }
+    struct stat replaced {};
+    ASSERT_EQ(::stat((dir.path / "a.xml").c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+    status.st_mode = S_IFIFO | 0640;
+    ASSERT_EQ(::lseek(file, 0, SEEK_SET), 0);
+    {
+        FileUpdater updater(folder, file, dir.path / "a.xml", &status);
+        EXPECT_EQ(updater.Content(), nullptr);
+        EXPECT_FALSE(updater.Finish());
+    }
+    EXPECT_EQ(ReadFile(dir.path / "a.xml"), "new");
+    ::close(file);
+    ::close(folder);
+}
+
 // The leftovers of interrupted writes go from folders whose listing takes
 // several reads, at every depth, also where a folder's listing goes on
 // after a folder below it was walked; nothing else goes.

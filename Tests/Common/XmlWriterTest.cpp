@@ -368,6 +368,18 @@ TEST(WritableTag, WritesItselfWhenDestroyed)
         EXPECT_EQ(out.str(), c.output);
     }
 
+    {
+        // Renamed after its start tag, outside a pass: the end tag still matches.
+        std::ostringstream out;
+        TestWriter writer(out, tables);
+        {
+            Tag tag(XmlWriter::Tag{"x", " t ", {}}, nullptr, &writer, 0);
+            tag.BeginWrite(false);
+            tag.name = "renamed";
+        }
+        EXPECT_EQ(out.str(), "<x>t</x>");
+    }
+
     std::ostringstream out;
     TestWriter writer(out, tables);
     Tag tag(XmlWriter::Tag{"x", "", {}}, nullptr, &writer, 1);

@@ -192,6 +192,26 @@ TEST(WithoutConfPrefix, Names)
         EXPECT_EQ(WithoutConfPrefix(name), key) << name;
 }
 
+// A data type's text: the main number, a point and the sub number in at
+// least three digits; empty for the main number 0.
+TEST(DataTypeText, Forms)
+{
+    struct Case {
+        std::uint16_t main, sub;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, "1.001"},   {9, 0, "9.000"},   {5, 10, "5.010"},       {5, 99, "5.099"},    {5, 100, "5.100"},
+        {232, 600, "232.600"}, {7, 1000, "7.1000"}, {65535, 65535, "65535.65535"}, {0, 1, ""}, {0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        KNXDPT type;
+        type.main = c.main;
+        type.sub = c.sub;
+        EXPECT_EQ(DataTypeText(type), c.text) << c.main << "." << c.sub;
+    }
+}
+
 TEST(ValueText, Forms)
 {
     AMOVALUE yes(AmoValueType_Boolean);

@@ -1,7 +1,6 @@
 #include "Save/CommonHandlers.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 
 namespace Lurn::Ebo {
 
@@ -211,7 +210,13 @@ void ListenerAddress::Enter(RewriterBase&, ArgumentStack& stack, XmlWriter::Writ
 
 std::string DataTypeText(const KNXDPT& type)
 {
-    return type.main != 0 ? fmt::format("{:d}.{:03d}", type.main, type.sub) : std::string();
+    if (type.main == 0)
+        return {};
+    // The sub number in at least three digits.
+    std::string text = std::to_string(type.main);
+    text += type.sub < 10 ? ".00" : type.sub < 100 ? ".0" : ".";
+    text += std::to_string(type.sub);
+    return text;
 }
 
 void NextListenerAddress(std::vector<std::uint16_t>& reversed, XmlWriter::WritableTag& tag)

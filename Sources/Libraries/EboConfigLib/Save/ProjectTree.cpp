@@ -10,7 +10,8 @@ template <RewriterKind Kind>
 bool TreeFileHandler(DirRecurser& walker, ArgumentStack&, const fs::path& path)
 {
     auto& parser = static_cast<EboProjectParser&>(walker);
-    if (!RewriteFile(*DescriptionOf(Kind), path, parser.dom, walker.HandledFolder(), walker.HandledFile()))
+    if (!RewriteFile(*DescriptionOf(Kind), path, parser.dom, walker.HandledFolder(), walker.HandledFile(),
+                     walker.HandledFileStatus()))
         return false;
     if (Kind == RewriterKind::Projects)
         parser.projectFileRewritten = true;

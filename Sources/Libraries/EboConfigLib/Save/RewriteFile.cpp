@@ -78,10 +78,11 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions()
     return all;
 }
 
-bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder, int file)
+bool RewriteFile(const RewriteDescription& kind, const fs::path& path, const EboDom& dom, int folder, int file,
+                 const struct stat* status)
 {
     const Reporter report(__func__);
-    FileUpdater updater(folder, file, path);
+    FileUpdater updater(folder, file, path, status);
     Rewriter rewriter(kind, updater.output, dom);
     std::string* const content = updater.Content();
     if (!content || !rewriter.Rewrite(*content)) {

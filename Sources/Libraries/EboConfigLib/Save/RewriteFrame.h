@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace Lurn::Ebo {
 
@@ -135,8 +136,9 @@ const std::vector<const RewriteDescription*>& RewriteDescriptions();
 // replaced only when it parsed and the new content was written whole. False
 // (logged) when it was left as it was. `folder`, when not -1, is an open
 // descriptor of the file's folder through which the file is reached; `file`,
-// when not -1, the file opened for reading through it.
+// when not -1, the file opened for reading through it, and `status`, when
+// not null, that file's status.
 [[nodiscard]] bool RewriteFile(const RewriteDescription& kind, const boost::filesystem::path& path, const EboDom& dom,
-                               int folder = -1, int file = -1);
+                               int folder = -1, int file = -1, const struct stat* status = nullptr);
 
 } // namespace Lurn::Ebo

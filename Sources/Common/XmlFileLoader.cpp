@@ -576,6 +576,11 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     return std::make_unique<XmlFileLoader>(path, iterationType);
 }
 
+void XmlFileLoader::ExpectLookups() const
+{
+    lookups = std::max(lookups, 1);
+}
+
 void XmlFileLoader::ReadAhead() const
 {
     // Only a held folder that no listing has read yet.
@@ -604,8 +609,9 @@ unsigned char XmlFileLoader::ListedType(const char* name) const
         constexpr std::size_t limit = 256;
         auto read = std::make_shared<Detail::FolderNames>();
         read->Read(held->Fd(), limit);
-        // The folder's own listing may read the descriptor next.
-        if (::lseek(held->Fd(), 0, SEEK_SET) != 0) {
+        // The folder's own listing takes names read whole; those it lacks
+        // it reads from the descriptor next, from the start.
+        if (!read->Whole() && ::lseek(held->Fd(), 0, SEEK_SET) != 0) {
             // Left where it may not be at the start: the listing opens
             // the folder anew.
             held.reset();

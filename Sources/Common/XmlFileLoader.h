@@ -70,6 +70,10 @@ public:
     // relative to the folder this one was opened in; what else lies below
     // is looked up by path. A loader that cannot read ahead lists as before.
     virtual void ReadAhead() const {}
+    // Tells the loader that several names below its folder will be looked
+    // up: the first lookup reads the folder's names, which then answer the
+    // others (a folder asked for one name is better served by its lookup).
+    virtual void ExpectLookups() const {}
 };
 
 class XmlFileLoader : public IXmlFileLoader {
@@ -88,6 +92,7 @@ public:
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
     void ReadAhead() const override;
+    void ExpectLookups() const override;
 
     class SingleFilePath;
     template <class DirectoryIterator>
@@ -109,9 +114,10 @@ private:
     mutable std::shared_ptr<Detail::OpenFolder> held;
     mutable bool listed = false;
     // The held folder's names, read at the second lookup of a name in it
-    // (one lookup costs less than a listing): a folder asked for several
-    // optional subfolders is read once instead of each being opened; the
-    // first listing takes them when they are whole.
+    // (one lookup costs less than a listing), or at the first one after
+    // ExpectLookups: a folder asked for several optional subfolders is read
+    // once instead of each being opened; the first listing takes them when
+    // they are whole.
     mutable int lookups = 0;
     mutable std::shared_ptr<const Detail::FolderNames> names;
     // The open folder that Directory opened this one in, and where the part

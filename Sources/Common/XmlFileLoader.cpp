@@ -9,6 +9,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -574,6 +575,29 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     if (!fs::is_directory(status))
         return nullptr;
     return std::make_unique<XmlFileLoader>(path, iterationType);
+}
+
+std::string IXmlFileLoader::CanonicalPath() const
+{
+    return fs::canonical(Path()).string();
+}
+
+std::string XmlFileLoader::CanonicalPath() const
+{
+    // The kernel keeps the held folder's path with its links resolved: one
+    // look at it, where canonical looks at every element of the path. A
+    // folder gone or out of reach since it was opened is left to canonical.
+    if (held) {
+        const std::string link = "/proc/self/fd/" + std::to_string(held->Fd());
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+        if (n > 0 && static_cast<std::size_t>(n) < target.size() && target[0] == '/') {
+            target.resize(static_cast<std::size_t>(n));
+            if (!std::string_view(target).ends_with(" (deleted)"))
+                return target;
+        }
+    }
+    return IXmlFileLoader::CanonicalPath();
 }
 
 void XmlFileLoader::ExpectLookups() const

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 
 namespace Lurn {
@@ -74,6 +75,9 @@ public:
     // up: the first lookup reads the folder's names, which then answer the
     // others (a folder asked for one name is better served by its lookup).
     virtual void ExpectLookups() const {}
+    // The folder's path with every link on it resolved, as canonical gives
+    // it; raises as canonical does.
+    virtual std::string CanonicalPath() const;
 };
 
 class XmlFileLoader : public IXmlFileLoader {
@@ -93,6 +97,7 @@ public:
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
     void ReadAhead() const override;
     void ExpectLookups() const override;
+    std::string CanonicalPath() const override;
 
     class SingleFilePath;
     template <class DirectoryIterator>

@@ -17,7 +17,7 @@ namespace Lurn::Walk {
 // walked already; it is logged and remembered otherwise.
 [[nodiscard]] inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report)
 {
-    if (config.RememberComponentFolder(boost::filesystem::canonical(folder.Path()).string()))
+    if (config.RememberComponentFolder(folder.CanonicalPath()))
         return true;
     report.Log(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.");
     return false;

@@ -9,6 +9,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -576,6 +577,34 @@ std::unique_ptr<IXmlFileLoader> XmlFileLoader::Directory(const fs::path& path, I
     return std::make_unique<XmlFileLoader>(path, iterationType);
 }
 
+std::string IXmlFileLoader::CanonicalPath() const
+{
+    return fs::canonical(Path()).string();
+}
+
+std::string XmlFileLoader::CanonicalPath() const
+{
+    // The kernel keeps the held folder's path with its links resolved: one
+    // look at it, where canonical looks at every element of the path. A
+    // folder gone or out of reach since it was opened is left to canonical.
+    if (held) {
+        const std::string link = "/proc/self/fd/" + std::to_string(held->Fd());
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+        if (n > 0 && static_cast<std::size_t>(n) < target.size() && target[0] == '/') {
+            target.resize(static_cast<std::size_t>(n));
+            if (!std::string_view(target).ends_with(" (deleted)"))
+                return target;
+        }
+    }
+    return IXmlFileLoader::CanonicalPath();
+}
+
+void XmlFileLoader::ExpectLookups() const
+{
+    lookups = std::max(lookups, 1);
+}
+
 void XmlFileLoader::ReadAhead() const
 {
     // Only a held folder that no listing has read yet.
@@ -604,8 +633,9 @@ unsigned char XmlFileLoader::ListedType(const char* name) const
         constexpr std::size_t limit = 256;
         auto read = std::make_shared<Detail::FolderNames>();
         read->Read(held->Fd(), limit);
-        // The folder's own listing may read the descriptor next.
-        if (::lseek(held->Fd(), 0, SEEK_SET) != 0) {
+        // The folder's own listing takes names read whole; those it lacks
+        // it reads from the descriptor next, from the start.
+        if (!read->Whole() && ::lseek(held->Fd(), 0, SEEK_SET) != 0) {
             // Left where it may not be at the start: the listing opens
             // the folder anew.
             held.reset();

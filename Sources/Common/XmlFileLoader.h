@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 
 namespace Lurn {
@@ -70,6 +71,13 @@ public:
     // relative to the folder this one was opened in; what else lies below
     // is looked up by path. A loader that cannot read ahead lists as before.
     virtual void ReadAhead() const {}
+    // Tells the loader that several names below its folder will be looked
+    // up: the first lookup reads the folder's names, which then answer the
+    // others (a folder asked for one name is better served by its lookup).
+    virtual void ExpectLookups() const {}
+    // The folder's path with every link on it resolved, as canonical gives
+    // it; raises as canonical does.
+    virtual std::string CanonicalPath() const;
 };
 
 class XmlFileLoader : public IXmlFileLoader {
@@ -88,6 +96,8 @@ public:
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override;
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path, IterationType type) const override;
     void ReadAhead() const override;
+    void ExpectLookups() const override;
+    std::string CanonicalPath() const override;
 
     class SingleFilePath;
     template <class DirectoryIterator>
@@ -109,9 +119,10 @@ private:
     mutable std::shared_ptr<Detail::OpenFolder> held;
     mutable bool listed = false;
     // The held folder's names, read at the second lookup of a name in it
-    // (one lookup costs less than a listing): a folder asked for several
-    // optional subfolders is read once instead of each being opened; the
-    // first listing takes them when they are whole.
+    // (one lookup costs less than a listing), or at the first one after
+    // ExpectLookups: a folder asked for several optional subfolders is read
+    // once instead of each being opened; the first listing takes them when
+    // they are whole.
     mutable int lookups = 0;
     mutable std::shared_ptr<const Detail::FolderNames> names;
     // The open folder that Directory opened this one in, and where the part

@@ -322,23 +322,30 @@ TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
         {"missing", nullptr}, {"sub", "s.xml"}, {"plain.xml", nullptr}, {"link", nullptr}, {"sub", "s.xml"},
     };
     const XmlFileLoader root(dir.path);
-    const auto x = root.Directory(dir.path / "x");
-    ASSERT_NE(x, nullptr);
-    for (int round = 0; round < 2; ++round) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            StandIn::LogSink::Instance().Clear();
-            StandIn::LogSink::Instance().SetMinLevel(0);
-            ExpectFirstEntry(x->Directory(dir.path / "x" / c.name), c.first);
-            EXPECT_EQ(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "x" / "link").string()),
-                      std::string_view(c.name) == "link");
+    // Told to expect several lookups, the loader reads the names at the
+    // first one: the answers are the same.
+    for (const bool expect : {false, true}) {
+        const auto x = root.Directory(dir.path / "x");
+        ASSERT_NE(x, nullptr);
+        if (expect)
+            x->ExpectLookups();
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) + (expect ? ", expected" : ""));
+                StandIn::LogSink::Instance().Clear();
+                StandIn::LogSink::Instance().SetMinLevel(0);
+                ExpectFirstEntry(x->Directory(dir.path / "x" / c.name), c.first);
+                EXPECT_EQ(TestSupport::Logged("Not following symbolic link \"" + (dir.path / "x" / "link").string()),
+                          std::string_view(c.name) == "link");
+            }
         }
+        // The listing takes the names the lookups read.
+        std::set<std::string> listed;
+        auto it = x->begin();
+        for (auto end = x->end(); *it != *end; ++*it)
+            listed.insert(it->Path().filename().string());
+        EXPECT_EQ(listed, (std::set<std::string>{"sub", "plain.xml", "link"}));
     }
-    std::set<std::string> listed;
-    auto it = x->begin();
-    for (auto end = x->end(); *it != *end; ++*it)
-        listed.insert(it->Path().filename().string());
-    EXPECT_EQ(listed, (std::set<std::string>{"sub", "plain.xml", "link"}));
 }
 
 // A listed entry asked for a folder beside it is answered from the listing,

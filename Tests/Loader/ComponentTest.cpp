@@ -241,6 +241,41 @@ TEST_F(Components, AFolderReachedTwiceThroughALinkIsNotWalkedAgain)
     EXPECT_EQ(GenericCount(), 3u);
 }
 
+// An object folder that is a link to a folder walked already leads the walk
+// to component folders walked already: each is recorded and skipped, so
+// that no component is created twice.
+TEST_F(Components, FoldersWalkedAlreadyThroughALinkedObjectFolderAreSkipped)
+{
+    const struct {
+        const char* name;
+        fs::path link;   // replaced by a link to `target`
+        fs::path target;
+        std::vector<fs::path> skipped; // below the link
+        std::size_t generic;
+    } cases[] = {
+        // T's folder leads back to the folder that holds T's own file.
+        {"sub-component", Generic() / "genericsubcomponents" / "$gs1" / "genericsubcomponents" / "$gs2",
+         Generic() / "genericsubcomponents" / "$gs1", {"genericsubcomponents"}, 3},
+        // S's folder leads back to G's: its channels, references and
+        // sub-components (which hold S's own file) were walked.
+        {"component", Generic() / "genericsubcomponents" / "$gs1", Generic(),
+         {"channels", "channelrefs", "genericsubcomponents"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(subDevice / "genericcomponents");
+        WriteGenericTree();
+        fs::remove_all(c.link);
+        fs::create_directory_symlink(c.target, c.link);
+        StandIn::LogSink::Instance().Clear();
+        ASSERT_TRUE(Load()) << messages.ToString();
+        for (const auto& folder : c.skipped)
+            EXPECT_TRUE(Logged("Directory '" + (c.link / folder).string() + "' was walked already; skipped."))
+                << folder;
+        EXPECT_EQ(GenericCount(), c.generic);
+    }
+}
+
 TEST_F(Components, ObjectReferencesEnterTheKnxAddressMap)
 {
     WriteObjectRef("o1", "urn:obj:1",

@@ -1,8 +1,9 @@
 #pragma once
 // The folder walk of components and of their channels: every file is read
-// twice, once for its logical name and once to configure it, in the order
-// of the logical names (byte-wise); of two files with one name the first met
-// wins. A component folder reached twice in one load is not walked again.
+// once for its logical name, and its document kept configures it, in the
+// order of the logical names (byte-wise); of two files with one name the
+// first met wins. A component folder reached twice in one load is not
+// walked again.
 
 #include "Loader/WalkSupport.h"
 #include "Loader/Components.h"
@@ -17,7 +18,7 @@ namespace Lurn::Walk {
 // walked already; it is logged and remembered otherwise.
 [[nodiscard]] inline bool FirstVisit(EboConfigLib& config, const IXmlFileLoader& folder, const Reporter& report)
 {
-    if (config.RememberComponentFolder(boost::filesystem::canonical(folder.Path()).string()))
+    if (config.RememberComponentFolder(folder.CanonicalPath()))
         return true;
     report.Log(LogLevel::Warning, "Directory '" + folder.Path().string() + "' was walked already; skipped.");
     return false;
@@ -26,20 +27,21 @@ namespace Lurn::Walk {
 template <class Reader>
 [[nodiscard]] bool ReadFilesByLogicalName(const IXmlFileLoader& folder, const Reporter& report, Reader&& read)
 {
-    std::map<std::string, boost::filesystem::path> files;
+    std::map<std::string, std::pair<boost::filesystem::path, std::optional<pugi::xml_document>>> files;
     const bool named = ForEachFile(folder, report, [&](const EboConfigLib::FileIterator& file) {
-        const auto name = GetLogicalNameFromFile(file);
+        auto document = file.Load();
+        const auto name = LogicalNameOf(document);
         if (!name || name->empty()) {
             report.Report(LogLevel::Error, FileName(file) + ": LogicalName is empty!", SyslogSeverity::Warning);
             return false;
         }
-        files.emplace(*name, file.Path());
+        files.try_emplace(*name, file.Path(), std::move(document));
         return true;
     });
     if (!named)
         return false;
-    for (const auto& entry : files)
-        if (!read(*folder.File(entry.second)))
+    for (auto& [name, file] : files)
+        if (!read(LoadedFile(folder.File(file.first), std::move(file.second))))
             return false;
     return true;
 }

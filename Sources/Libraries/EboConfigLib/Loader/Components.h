@@ -18,9 +18,9 @@ namespace Lurn {
 // The nesting depth of component folders beyond which the walk fails.
 inline constexpr unsigned MAX_COMPONENT_DEPTH = 16;
 
-// The text of "conf:LogicalName" under the file's root element; nothing
-// when the file does not parse.
-std::optional<std::string> GetLogicalNameFromFile(const IXmlFileLoader::IIterator& file);
+// The text of "conf:LogicalName" under the document's root element; nothing
+// when the file did not parse.
+std::optional<std::string> LogicalNameOf(const std::optional<pugi::xml_document>& document);
 
 // Parameter sets and components of one load: delayed parameter-set
 // references, the component folders walked (by canonical path), the nesting

@@ -15,9 +15,8 @@ namespace Lurn {
 
 using Walk::FileName;
 
-std::optional<std::string> GetLogicalNameFromFile(const IXmlFileLoader::IIterator& file)
+std::optional<std::string> LogicalNameOf(const std::optional<pugi::xml_document>& document)
 {
-    const auto document = file.Load();
     if (!document)
         return std::nullopt;
     return std::string(document->first_child().child_value(Processor::tagLogicalName));

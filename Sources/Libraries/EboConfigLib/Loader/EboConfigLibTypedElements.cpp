@@ -80,9 +80,11 @@ bool EboConfigLib::ProcessTypedElement(const FileIterator& file, AmoTypedElement
     return Walk::GuardFilesystem(report, [&] {
         const auto folder = GetAppropriateDirectoryPath(file.Path());
         // The element's own folder is opened once, and its optional
-        // subfolders are looked up in it (a link in its place is not
-        // followed).
+        // subfolders (up to eight) are looked up in its names (a link in
+        // its place is not followed).
         const auto own = file.Directory(folder);
+        if (own)
+            own->ExpectLookups();
         const auto subfolder = [&](const char* name) { return own ? own->Directory(folder / name) : nullptr; };
         if (auto children = subfolder("typedelements"); children && !ProcessTypedElements(*children, *element))
             return false;

@@ -2,7 +2,8 @@
 // The object files of one folder listing, in the order of their names, each
 // knowing whether the listing holds its object folder: most objects have
 // none, and then a lookup of that folder or of one below it is answered
-// without asking the file system, which would answer the same.
+// without asking the file system, which would answer the same; and a listed
+// file whose document the walk read already, so that it is not read again.
 
 #include "Loader/AssociationFiles.h"
 #include "XmlFileLoader.h"
@@ -48,20 +49,11 @@ inline FolderListing ListFolder(const IXmlFileLoader& folder)
     return listing;
 }
 
-// One file of a listing. Its object folder is its path without ".xml"; when
-// the listing holds no entry of that name, a lookup of that folder or below
-// it finds nothing (the file system would give "not found" too), and every
-// other call goes to the file's own iterator.
-class ListedFile final : public IXmlFileLoader::IIterator {
+// One file that hands every call to its own iterator; the kinds below
+// answer some of them themselves.
+class ForwardedFile : public IXmlFileLoader::IIterator {
 public:
-    ListedFile(std::unique_ptr<IXmlFileLoader::IIterator> file, const FolderListing& listing) : file(std::move(file))
-    {
-        std::string folder = GetAppropriateDirectoryPath(this->file->Path()).native();
-        const std::size_t slash = folder.rfind('/');
-        const std::string_view name = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!name.empty() && name != "." && name != ".." && !listing.HoldsOther(name))
-            absentFolder = std::move(folder);
-    }
+    explicit ForwardedFile(std::unique_ptr<IXmlFileLoader::IIterator> file) : file(std::move(file)) {}
 
     std::optional<pugi::xml_document> Load() const override { return file->Load(); }
     const boost::filesystem::path& Path() const override { return file->Path(); }
@@ -74,12 +66,12 @@ public:
     [[nodiscard]] bool Exists() const override { return file->Exists(); }
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override
     {
-        return InAbsentFolder(path) ? nullptr : file->Directory(path);
+        return file->Directory(path);
     }
     std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
                                               IXmlFileLoader::IterationType type) const override
     {
-        return InAbsentFolder(path) ? nullptr : file->Directory(path, type);
+        return file->Directory(path, type);
     }
     IIterator& operator++() override
     {
@@ -87,6 +79,36 @@ public:
         return *this;
     }
     bool operator!=(const IIterator& other) const override { return *file != other; }
+
+protected:
+    std::unique_ptr<IXmlFileLoader::IIterator> file;
+};
+
+// One file of a listing. Its object folder is its path without ".xml"; when
+// the listing holds no entry of that name, a lookup of that folder or below
+// it finds nothing (the file system would give "not found" too), and every
+// other call goes to the file's own iterator.
+class ListedFile final : public ForwardedFile {
+public:
+    ListedFile(std::unique_ptr<IXmlFileLoader::IIterator> file, const FolderListing& listing)
+        : ForwardedFile(std::move(file))
+    {
+        std::string folder = GetAppropriateDirectoryPath(this->file->Path()).native();
+        const std::size_t slash = folder.rfind('/');
+        const std::string_view name = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!name.empty() && name != "." && name != ".." && !listing.HoldsOther(name))
+            absentFolder = std::move(folder);
+    }
+
+    std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path) const override
+    {
+        return InAbsentFolder(path) ? nullptr : file->Directory(path);
+    }
+    std::unique_ptr<IXmlFileLoader> Directory(const boost::filesystem::path& path,
+                                              IXmlFileLoader::IterationType type) const override
+    {
+        return InAbsentFolder(path) ? nullptr : file->Directory(path, type);
+    }
 
 private:
     // The absent object folder itself, or a path below it.
@@ -97,8 +119,28 @@ private:
                (asked.size() == absentFolder.size() || asked[absentFolder.size()] == '/');
     }
 
-    std::unique_ptr<IXmlFileLoader::IIterator> file;
     std::string absentFolder;
+};
+
+// A file whose document was read already: the first Load gives that
+// document instead of reading the file again; every other call, and a
+// later Load, goes to the file's own iterator.
+class LoadedFile final : public ForwardedFile {
+public:
+    LoadedFile(std::unique_ptr<IXmlFileLoader::IIterator> file, std::optional<pugi::xml_document> document)
+        : ForwardedFile(std::move(file)), document(std::move(document))
+    {
+    }
+
+    std::optional<pugi::xml_document> Load() const override
+    {
+        if (!document)
+            return file->Load();
+        return std::exchange(document, std::nullopt);
+    }
+
+private:
+    mutable std::optional<pugi::xml_document> document;
 };
 
 } // namespace Lurn::Walk

@@ -10,6 +10,8 @@
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 
+#include <cstring>
+
 namespace Lurn {
 
 namespace {
@@ -46,7 +48,7 @@ void EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document& 
     const Reporter report(__func__);
     const auto root = document.first_child();
     for (const auto child : root.children())
-        ExtractParameterSetFromChilds(child, std::string_view(child.name()) != Processor::tagParameters, objectId,
+        ExtractParameterSetFromChilds(child, std::strcmp(child.name(), Processor::tagParameters) != 0, objectId,
                                       parameters, channelView);
 
     for (const auto set : root.child(Processor::tagParameterSets).children(Processor::tagParameterSet)) {

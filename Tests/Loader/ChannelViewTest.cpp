@@ -1,4 +1,5 @@
 #include "Lifecycle/EboConfigLib.h"
+#include "Loader/ProjectHref.h"
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"
@@ -254,6 +255,43 @@ TEST_F(ChannelViews, TheDevicesAssociationSelectsTheDefinitions)
                 EXPECT_TRUE(HasMessage(messages, c.message)) << messages.ToString();
             EXPECT_EQ(Logged("Device for channelview 'x9': Server/2.0"), c.message.empty());
         }
+}
+
+// An href names the file below the active directory; one that is absolute
+// or has a ".." component anywhere names none. A component is what lies
+// between separators, so "..b" and a last ".." (followed by the extension)
+// are plain names.
+TEST(ProjectHref, RefusesHrefsThatLeaveTheProject)
+{
+    struct Case {
+        const char* href;
+        const char* file; // below the active directory; nullptr: refused
+    } const cases[] = {
+        {"projects/$p1/channelviews/$v1", "projects/$p1/channelviews/$v1.xml"},
+        {"a/./b", "a/./b.xml"},
+        {"a/", "a/.xml"},
+        {"a/..b", "a/..b.xml"},
+        {"..a/b", "..a/b.xml"},
+        {"a/..", "a/...xml"},
+        {"..", "...xml"},
+        {"", nullptr},
+        {"/etc/x", nullptr},
+        {"//net/x", nullptr},
+        {"../x", nullptr},
+        {"a/../b", nullptr},
+        {"a//..//b", nullptr},
+        {"a/../", nullptr},
+        {"a/b/../../..", nullptr},
+    };
+    const fs::path active = "/base/0";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        const auto file = Lurn::ProjectPathFromHref(active, c.href);
+        ASSERT_EQ(file.has_value(), c.file != nullptr);
+        if (c.file) {
+            EXPECT_EQ(file->native(), (active / c.file).native());
+        }
+    }
 }
 
 // A timer association whose href leaves the project is not followed.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <functional>
 #include <mutex>
+#include <typeinfo>
 
 namespace {
 std::atomic<std::uint64_t> indexedRenames{0};
@@ -165,18 +166,49 @@ bool AmoObjectMap::Holds(const AmoObject& object) const
     return it != objects.end() && it->get() == &object;
 }
 
+namespace {
+
+// What the objects of a class list: a container its members, a group its
+// users, a user its groups.
+enum class Lister : std::uint8_t { None, Members, Users, Groups };
+
+// The casts that tell an object's kind of lister cost more than the rest of
+// an insertion, and most objects are none: they are made once per class
+// (and thread), and the answer is kept by the class's type.
+Lister ListerOf(const AmoObject& object)
+{
+    thread_local boost::unordered_flat_map<const std::type_info*, Lister> kinds;
+    const std::type_info* const type = &typeid(object);
+    if (const auto known = kinds.find(type); known != kinds.end())
+        return known->second;
+    const Lister kind = dynamic_cast<const AmoEnum*>(&object)    ? Lister::Members
+                        : dynamic_cast<const AmoGroup*>(&object) ? Lister::Users
+                        : dynamic_cast<const AmoUser*>(&object)  ? Lister::Groups
+                                                                 : Lister::None;
+    kinds.emplace(type, kind);
+    return kind;
+}
+
+} // namespace
+
 template <class Visit>
 void AmoObjectMap::ForEachListed(const AmoObject& lister, Visit&& visit)
 {
-    if (const auto* members = dynamic_cast<const AmoEnum*>(&lister)) {
-        for (const auto& member : members->members)
+    switch (ListerOf(lister)) {
+    case Lister::Members:
+        for (const auto& member : static_cast<const AmoEnum&>(lister).members)
             visit(member.id);
-    } else if (const auto* group = dynamic_cast<const AmoGroup*>(&lister)) {
-        for (const auto user : group->Users())
+        break;
+    case Lister::Users:
+        for (const auto user : static_cast<const AmoGroup&>(lister).Users())
             visit(user);
-    } else if (const auto* user = dynamic_cast<const AmoUser*>(&lister)) {
-        for (const auto group : user->Groups())
+        break;
+    case Lister::Groups:
+        for (const auto group : static_cast<const AmoUser&>(lister).Groups())
             visit(group);
+        break;
+    case Lister::None:
+        break;
     }
 }
 

@@ -136,9 +136,15 @@ void BasePlatform::NotifyVisuConfigurationCleared()
 std::shared_ptr<AmoChannel> BasePlatform::CreateChannel_ptr(const std::string& typeUrn, std::uint32_t dpCode,
                                                             std::uint32_t code2, std::uint32_t id1, std::uint32_t id2)
 {
-    StandIn::Record("IDomAccess::CreateChannel_ptr", typeUrn + ", " + std::to_string(dpCode) + ", " +
-                                                         std::to_string(code2) + ", " + std::to_string(id1) + ", " +
-                                                         std::to_string(id2));
+    // The text in one block: a load records a creation per channel.
+    std::string args;
+    args.reserve(typeUrn.size() + 4 * 12);
+    args += typeUrn;
+    for (const std::uint32_t number : {dpCode, code2, id1, id2}) {
+        args += ", ";
+        args += std::to_string(number);
+    }
+    StandIn::Record("IDomAccess::CreateChannel_ptr", std::move(args));
     if (!createChannelResult)
         return nullptr;
     auto channel = dom->Create<AmoChannel>(id1, "");

@@ -187,7 +187,7 @@ std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string&
     if (!inserted) {
         const auto known = ids.FindId(key);
         if (known && *known != id) {
-            const auto first = FirstFile(guid);
+            const auto first = files.Find(guid);
             // The map may hold a GUID that no object file gave: one that a
             // reference named.
             if (!first) {
@@ -201,34 +201,13 @@ std::optional<std::string> GuidFiles::Enter(GuidIdBimap& ids, const std::string&
         }
     }
     // A GUID given again is listed again; the index keeps its first file.
-    entered.push_back({Keep(guid), Keep(file.native())});
+    files.Note(guid, file.native());
     return std::nullopt;
-}
-
-std::optional<std::string_view> GuidFiles::FirstFile(std::string_view guid)
-{
-    for (; indexed < entered.size(); ++indexed)
-        firsts.try_emplace(entered[indexed].guid, entered[indexed].file);
-    const auto first = firsts.find(guid);
-    if (first == firsts.end())
-        return std::nullopt;
-    return first->second;
-}
-
-std::string_view GuidFiles::Keep(std::string_view text)
-{
-    char* copy = static_cast<char*>(texts.allocate(text.size(), 1));
-    std::copy(text.begin(), text.end(), copy);
-    return {copy, text.size()};
 }
 
 void GuidFiles::Clear()
 {
-    // The index lets go of its nodes and buckets before their memory goes.
-    firsts = decltype(firsts)(&texts);
-    indexed = 0;
-    entered = {};
-    texts.release();
+    files.Clear();
     conflicted = false;
 }
 

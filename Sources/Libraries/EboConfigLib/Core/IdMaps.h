@@ -1,16 +1,15 @@
 #pragma once
 // The id maps of a loaded project.
 
+#include "Core/FirstTexts.h"
 #include "Core/GuidKey.h"
 #include "Core/SlotIndex.h"
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // One-to-one: an object's GUID text and its DOM id. An insertion whose GUID
@@ -114,28 +113,13 @@ public:
     // A GUID was given twice since the last Clear.
     [[nodiscard]] bool Conflicted() const { return conflicted; }
     void Clear();
-    void Reserve(std::size_t count) { entered.reserve(count); }
+    void Reserve(std::size_t count) { files.Reserve(count); }
 
 private:
-    // A copy of the text in `texts`.
-    std::string_view Keep(std::string_view text);
-    // The file that gave the GUID first; none when no file did.
-    std::optional<std::string_view> FirstFile(std::string_view guid);
-
-    // The GUIDs and file paths live in one arena that Clear lets go at
-    // once: a load enters every object, and the entries are needed only
-    // until its end.
-    std::pmr::monotonic_buffer_resource texts;
-    // Every GUID with its file, in the order entered. A conflict is rare,
-    // and the first one builds the index by GUID that the message needs:
-    // a load without one writes a list and hashes nothing.
-    struct Entered {
-        std::string_view guid;
-        std::string_view file;
-    };
-    std::vector<Entered> entered;
-    std::pmr::unordered_map<std::string_view, std::string_view> firsts{&texts};
-    std::size_t indexed = 0; // entries of `entered` in `firsts`
+    // Every GUID with its file, in the order entered; a GUID given again is
+    // listed again, and the first file answers. A conflict is rare, and the
+    // first one builds the index by GUID that the message needs.
+    FirstTexts files;
     bool conflicted = false;
 };
 

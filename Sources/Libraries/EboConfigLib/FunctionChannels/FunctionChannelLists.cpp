@@ -3,13 +3,15 @@
 #include "FunctionChannels/FunctionChannelLists.h"
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace Lurn {
 
 FunctionChannelLists::List FunctionChannelLists::ListOf(const std::string& channelType)
 {
-    static const std::array<std::pair<const char*, List>, 8> lists{{
+    // Views, whose lengths are known: most channels are none of these.
+    static constexpr std::array<std::pair<std::string_view, List>, 8> lists{{
         {"de.lurn.schema.channels.SceneSet", &FunctionChannelLists::sceneSetChannels},
         {"de.lurn.schema.channels.FunctionScene", &FunctionChannelLists::sceneSetChannels},
         {"de.lurn.schema.channels.Timer", &FunctionChannelLists::timerChannels},

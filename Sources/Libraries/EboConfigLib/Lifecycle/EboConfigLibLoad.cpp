@@ -211,7 +211,7 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
     Release(userWalk.eboGroups);
     Release(userWalk.eboRights);
     Release(typedElementWalk.locationAssociations);
-    Release(typedElementWalk.channelViewNamesByFile);
+    typedElementWalk.channelViewNamesByFile.Clear();
     Release(componentWalk.channelRefAssociations);
     Release(knxAddressMap);
 }

@@ -65,7 +65,7 @@ bool EboConfigLib::ProcessChannelView(const FileIterator& file, IChannelDef* lib
     const std::string& logicalName = opened->logicalName;
     // The opening required the entity id, the entity name and the logical
     // name: a typed element's link to this file finds the view by that name.
-    typedElementWalk.channelViewNamesByFile.emplace(file.Path().native(), logicalName);
+    typedElementWalk.channelViewNamesByFile.Note(file.Path().native(), logicalName);
     const std::string entityName = node.child_value(Processor::tagEntityName);
     const std::string urn = node.child_value(Processor::tagUrn);
     const std::string typeUrn = node.child_value(Processor::tagChannelTypeUrn);

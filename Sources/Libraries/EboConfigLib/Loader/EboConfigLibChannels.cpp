@@ -56,7 +56,8 @@ bool EboConfigLib::ProcessChannel(const FileIterator& file, AmoDevice& subDevice
             return true;
         }
         channel->SetName(*logicalName);
-        channel->device = subDevice.GetThis_ptr<AmoDevice>();
+        // The sub-device is one already: no cast to find out.
+        channel->device = std::static_pointer_cast<AmoDevice>(subDevice.shared_from_this());
         subDevice.Channels().Add(*channel);
         channel->SetMetaData("DeleteOnEboCommisioning", "true");
     }

@@ -10,6 +10,9 @@
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
 
+#include <cstring>
+#include <optional>
+
 namespace Lurn {
 
 namespace {
@@ -46,7 +49,7 @@ void EboConfigLib::ExtractParameterSetFromXmlDocument(const pugi::xml_document& 
     const Reporter report(__func__);
     const auto root = document.first_child();
     for (const auto child : root.children())
-        ExtractParameterSetFromChilds(child, std::string_view(child.name()) != Processor::tagParameters, objectId,
+        ExtractParameterSetFromChilds(child, std::strcmp(child.name(), Processor::tagParameters) != 0, objectId,
                                       parameters, channelView);
 
     for (const auto set : root.child(Processor::tagParameterSets).children(Processor::tagParameterSet)) {
@@ -78,10 +81,19 @@ void EboConfigLib::ExtractParameterSetFromChilds(const pugi::xml_node& element, 
         return;
     const std::string elementSet = setAttribute ? setAttribute.value() : "";
 
-    std::shared_ptr<AmoChannel> viewChannel;
-    if (channelView && channelView->channelId != AMO_INVALID_ID)
-        if (const auto dom = domAccess ? domAccess->GetDom() : nullptr)
-            viewChannel = std::dynamic_pointer_cast<AmoChannel>(dom->GetObjectMap().GetObject_ptr(channelView->channelId));
+    // The view's channel, looked up for the first parameter copied to it:
+    // most elements have none.
+    std::optional<std::shared_ptr<AmoChannel>> channelOfView;
+    const auto findViewChannel = [&] {
+        if (!channelOfView) {
+            channelOfView.emplace();
+            if (channelView && channelView->channelId != AMO_INVALID_ID)
+                if (const auto dom = domAccess ? domAccess->GetDom() : nullptr)
+                    *channelOfView = std::dynamic_pointer_cast<AmoChannel>(
+                        dom->GetObjectMap().GetObject_ptr(channelView->channelId));
+        }
+        return *channelOfView;
+    };
 
     const Reporter report(__func__);
     const auto parameterStep = [&](const pugi::xml_node& node, const std::string& set) {
@@ -90,7 +102,9 @@ void EboConfigLib::ExtractParameterSetFromChilds(const pugi::xml_node& element, 
             return;
         if (std::string value = node.text().get(); !value.empty())
             WriteParameter(*parameters, set, key, std::move(value), report);
-        if (channelView && viewChannel && node.attribute("copyToChannel").as_bool(false)) {
+        if (!channelView || !node.attribute("copyToChannel").as_bool(false))
+            return;
+        if (const auto viewChannel = findViewChannel()) {
             const auto viewId = channelView->GetObjectID();
             const std::weak_ptr<AmoParameterSet> viewParameters = std::shared_ptr<AmoParameterSet>(parameters);
             if (!viewChannel->CreateReferencedParameter(set, key, viewId, viewParameters, set, key,

@@ -138,9 +138,8 @@ std::optional<std::string> EboConfigLib::LinkedChannelViewName(const boost::file
 {
     // A file that the channel-view reader opened is a regular file whose
     // ids and names it required.
-    if (const auto known = typedElementWalk.channelViewNamesByFile.find(viewFile.native());
-        known != typedElementWalk.channelViewNamesByFile.end())
-        return known->second;
+    if (const auto known = typedElementWalk.channelViewNamesByFile.Find(viewFile.native()))
+        return std::string(*known);
     if (!IsRegularProjectFile(viewFile))
         return std::nullopt;
     pugi::xml_document document;

@@ -10,11 +10,11 @@
 
 #include "Utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Lurn::Walk {
 
@@ -25,23 +25,34 @@ namespace Lurn::Walk {
 class Problem {
 public:
     Problem(std::string text, SyslogSeverity severity = SyslogSeverity::Error)
-        : severity(severity), text(std::move(text))
+        : severity(severity), owned(std::move(text))
     {
     }
-    Problem(const char* text) : Problem(std::string(text)) {}
+    // The texts of the readers are literals: they are kept as pointers, and
+    // an opening costs no copies of them.
+    Problem(const char* text) : before(text) {}
     // "<before><file name><after>"; the file must outlive the problem.
     Problem(const char* before, const EboConfigLib::FileIterator& file, const char* after = "")
-        : text(before), file(&file), after(after)
+        : before(before), file(&file), after(after)
     {
     }
 
-    std::string Text() const { return file ? text + FileName(*file) + after : text; }
+    std::string Text() const
+    {
+        std::string text = before ? std::string(before) : owned;
+        if (file) {
+            text += FileName(*file);
+            text += after;
+        }
+        return text;
+    }
 
     SyslogSeverity severity = SyslogSeverity::Error;
 
 private:
-    // The text, or the part before the file's name.
-    std::string text;
+    // The text, or the part before the file's name: a literal, or else owned.
+    std::string owned;
+    const char* before = nullptr;
     const EboConfigLib::FileIterator* file = nullptr;
     const char* after = "";
 };
@@ -52,6 +63,7 @@ enum class Read { Plain, Logged };
 
 // A reader's opening: its root element and its texts.
 struct Opening {
+    using Tags = std::array<const char*, 3>;
     const char* root;
     Problem noRoot;
     // Without a text the entity id (and the logical name) are left to the
@@ -63,8 +75,8 @@ struct Opening {
     // A root element without children counts as missing.
     bool rootNeedsChildren = false;
     // Further elements that must not be empty, read plainly after the ids;
-    // an empty one gets the entity id's text.
-    std::vector<const char*> required = {};
+    // an empty one gets the entity id's text. Places left over are null.
+    Tags required = {};
 };
 
 // The texts of the readers of devices, components, users, user groups and
@@ -81,14 +93,14 @@ inline Opening ConfigurationOpening(const char* root, const EboConfigLib::FileIt
 // that is empty: the entity id, the logical name (read plainly) and the
 // listed ones. Each text is followed by the file's name.
 inline Opening OneTextOpening(const char* root, const char* noRoot, const char* incomplete,
-                              const EboConfigLib::FileIterator& file, std::vector<const char*> required)
+                              const EboConfigLib::FileIterator& file, Opening::Tags required)
 {
     return {.root = root,
             .noRoot = Problem(noRoot, file),
             .noEntityId = Problem(incomplete, file),
             .noLogicalName = Problem(incomplete, file),
             .logicalName = Read::Plain,
-            .required = std::move(required)};
+            .required = required};
 }
 
 // An object file after its opening.
@@ -146,7 +158,7 @@ inline std::optional<ObjectFile> OpenDocument(pugi::xml_document document, const
     if (!RequireIds(*opened, report, *opening.noEntityId, opening.noLogicalName, opening.logicalName))
         return std::nullopt;
     for (const char* tag : opening.required)
-        if (!Require(opened->root, tag, *opening.noEntityId, report))
+        if (tag && !Require(opened->root, tag, *opening.noEntityId, report))
             return std::nullopt;
     return opened;
 }

@@ -2,6 +2,8 @@
 // Typed elements (locations, trades, profiles and the like) and the channel
 // views below them.
 
+#include "Core/FirstTexts.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,7 +30,7 @@ struct TypedElementWalkState {
     std::vector<std::shared_ptr<AmoObject>> typedElements;
     std::vector<std::pair<std::uint32_t, std::vector<std::string>>> locationAssociations;
     std::optional<std::unordered_map<std::string, std::shared_ptr<AmoObject>>> channelViewsByName;
-    std::unordered_map<std::string, std::string> channelViewNamesByFile;
+    FirstTexts channelViewNamesByFile;
 };
 
 } // namespace Lurn

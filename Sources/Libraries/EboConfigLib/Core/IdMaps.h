@@ -1,7 +1,7 @@
 #pragma once
 // The id maps of a loaded project.
 
-#include "Core/GuidKey.h"
+#include "GuidKey.h"
 #include "Core/SlotIndex.h"
 
 #include <boost/filesystem/path.hpp>

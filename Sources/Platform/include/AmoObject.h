@@ -1,6 +1,7 @@
 #pragma once
 // Objects of the object model and their containers.
 
+#include "AmoIdList.h"
 #include "AmoListings.h"
 #include "AmoLog.h"
 #include "AmoTypes.h"
@@ -351,7 +352,7 @@ public:
         ids.clear();
         Changed();
     }
-    const std::vector<std::uint32_t>& Ids() const { return ids; }
+    const AmoIdList& Ids() const { return ids; }
 
     // The key of a name in the name index; names may share one.
     static std::uint32_t NameHash(std::string_view name);
@@ -366,7 +367,7 @@ private:
     }
 
     std::weak_ptr<AmoDomContainer> map;
-    std::vector<std::uint32_t> ids;
+    AmoIdList ids;
     bool IndexCurrent() const;
 
     // Name lookups go through an index of the first id per name hash, made

@@ -75,7 +75,7 @@ void GuidIdBimap::Erase(std::uint32_t position)
 
 void GuidIdBimap::clear() noexcept
 {
-    entries = {};
+    entries = decltype(entries)();
     byGuid.Clear();
     byId.Clear();
 }
@@ -136,7 +136,7 @@ void ParentChildBimap::EraseChild(std::uint32_t child)
 
 void ParentChildBimap::clear() noexcept
 {
-    links = {};
+    links = decltype(links)();
     byChild.Clear();
 }
 
@@ -227,7 +227,8 @@ void GuidFiles::Clear()
     // The index lets go of its nodes and buckets before their memory goes.
     firsts = decltype(firsts)(&texts);
     indexed = 0;
-    entered = {};
+    // Assigning `{}` would keep the room (it assigns an empty list).
+    entered = decltype(entered)();
     texts.release();
     conflicted = false;
 }

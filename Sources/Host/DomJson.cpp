@@ -169,7 +169,7 @@ nlohmann::json DomToJson(const AmoDOM& dom)
         for (const auto& [key, value] : object->MetaData())
             entry["metadata"][key] = StandIn::Printable(key, value);
         if (!object->entityName.empty())
-            entry["entityName"] = object->entityName;
+            entry["entityName"] = object->entityName.Text();
         if (auto children = Children(*object); !children.empty())
             entry["children"] = children;
         if (auto details = ProjectDetails(*object); !details.empty())

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -164,6 +166,40 @@ TEST(ParentChildBimap, GivesEachChildOneParent)
     parents.clear();
     EXPECT_TRUE(parents.empty());
     EXPECT_FALSE(parents.FindParent(4));
+}
+
+// A clear gives back the room of the entries: a load reserves room for
+// every object of the model and clears the load's files at its end, a
+// project's clear clears the maps, and neither keeps the room. (Assigning
+// an empty list to a vector keeps its room.)
+TEST(IdMaps, ClearsGiveBackTheRoom)
+{
+    const auto inUse = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    constexpr std::size_t count = 1 << 20; // megabytes of entries
+    GuidIdBimap ids;
+    ParentChildBimap links;
+    Lurn::GuidFiles files;
+    const struct {
+        const char* name;
+        std::function<void()> reserve, clear;
+    } cases[] = {
+        {"GUID and id", [&] { ids.Reserve(count); }, [&] { ids.clear(); }},
+        {"parent and child", [&] { links.Reserve(count); }, [&] { links.clear(); }},
+        {"GUID files", [&] { files.Reserve(count); }, [&] { files.Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = inUse();
+        c.reserve();
+        const std::size_t reserved = inUse();
+        if (reserved < before + count)
+            GTEST_SKIP() << "the allocator's figures do not show the heap (a sanitizer's allocator)";
+        c.clear();
+        EXPECT_LT(inUse(), before + count);
+    }
 }
 
 } // namespace

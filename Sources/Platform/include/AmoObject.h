@@ -1,10 +1,12 @@
 #pragma once
 // Objects of the object model and their containers.
 
+#include "AmoIdList.h"
 #include "AmoListings.h"
 #include "AmoLog.h"
 #include "AmoTypes.h"
 #include "FrontErasableVector.h"
+#include "GuidKey.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -37,15 +39,20 @@ public:
 
     // Plain flags: enabled (non-zero means set), flags bit 0 = visible.
     std::uint32_t flags = 1;
+
+private:
+    // The small fields lie together, so that the entity name (17 bytes, of
+    // byte alignment) fills what would otherwise be padding.
+    std::uint32_t type;
+    std::uint32_t id;
+
+public:
     std::uint8_t enabled = 1;
 
 private:
-    // Next to the flags, where they fill what would be padding.
     mutable bool nameIndexed = false;
     // The map is shared with other objects: a change copies it first.
     bool metaDataShared = false;
-    std::uint32_t type;
-    std::uint32_t id;
 
 public:
     bool IsEnabled() const { return enabled != 0; }
@@ -53,7 +60,9 @@ public:
     bool IsVisible() const { return (flags & 1u) != 0; }
     void SetVisible(bool v) { flags = v ? (flags | 1u) : (flags & ~1u); }
 
-    std::string entityName;
+    // Most often a GUID, kept in its 16 bytes; it reads back as the text
+    // it was given.
+    Lurn::GuidKey entityName;
 
     // Metadata: absent and empty are different.
     using MetaDataMap = std::map<std::string, std::string, std::less<>>;
@@ -343,7 +352,7 @@ public:
         ids.clear();
         Changed();
     }
-    const std::vector<std::uint32_t>& Ids() const { return ids; }
+    const AmoIdList& Ids() const { return ids; }
 
     // The key of a name in the name index; names may share one.
     static std::uint32_t NameHash(std::string_view name);
@@ -358,7 +367,7 @@ private:
     }
 
     std::weak_ptr<AmoDomContainer> map;
-    std::vector<std::uint32_t> ids;
+    AmoIdList ids;
     bool IndexCurrent() const;
 
     // Name lookups go through an index of the first id per name hash, made

@@ -75,7 +75,7 @@ void GuidIdBimap::Erase(std::uint32_t position)
 
 void GuidIdBimap::clear() noexcept
 {
-    entries = {};
+    entries = decltype(entries)();
     byGuid.Clear();
     byId.Clear();
 }
@@ -136,7 +136,7 @@ void ParentChildBimap::EraseChild(std::uint32_t child)
 
 void ParentChildBimap::clear() noexcept
 {
-    links = {};
+    links = decltype(links)();
     byChild.Clear();
 }
 

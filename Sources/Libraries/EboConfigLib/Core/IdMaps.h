@@ -2,7 +2,7 @@
 // The id maps of a loaded project.
 
 #include "Core/FirstTexts.h"
-#include "Core/GuidKey.h"
+#include "GuidKey.h"
 #include "Core/SlotIndex.h"
 
 #include <boost/filesystem/path.hpp>

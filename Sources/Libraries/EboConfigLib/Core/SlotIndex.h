@@ -92,7 +92,7 @@ public:
 
     void Clear() noexcept
     {
-        slots = {};
+        slots = decltype(slots)();
         count = 0;
     }
     void Swap(SlotIndex& other) noexcept

@@ -158,8 +158,9 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
 {
     const Reporter report(__func__);
     const std::string channelUrn = UrnById(view.channelId);
+    const std::string entityName = view.entityName;
     if (!HasTexts(view, {{"name", &view.GetName()},
-                         {"entity name", &view.entityName},
+                         {"entity name", &entityName},
                          {"function URN", &view.urn},
                          {"channel type", &view.channelTypeUrn.Get()},
                          {"channel URN", &channelUrn}},
@@ -168,14 +169,14 @@ bool EboFileCreator::CreateChannelView(const AmoChannelView& view, const fs::pat
     Creation creation(*dom, report);
     NewFile file = CreateEmptyFile(Processor::tagChannelView);
     auto root = file.document.document_element();
-    AddDefaultElements(root, file.guid, view.entityName, view.GetName());
+    AddDefaultElements(root, file.guid, entityName, view.GetName());
 
     const std::string channelTypeId = view.GetMetaData("EboChannelTypeId").value_or(view.channelTypeUrn);
     Append(root, {{Processor::tagUrn, view.urn},
                   {Processor::tagChannelTypeId, channelTypeId},
                   {Processor::tagChannelTypeUrn, view.channelTypeUrn},
                   {Processor::tagChannelUrn, channelUrn},
-                  {Processor::tagFullName, view.entityName},
+                  {Processor::tagFullName, entityName},
                   {Processor::tagSmartIndex, "1"},
                   {Processor::tagIconId, std::to_string(view.iconId)}});
     AddFunctionParameters(root, view);
@@ -206,13 +207,14 @@ bool EboFileCreator::CreateDataPointView(Creation& creation, const AmoDPView& dp
                                          const fs::path& viewFolder) const
 {
     // Its records are the view's creation's.
+    const std::string entityName = dpView.entityName;
     if (!HasTexts(dpView,
-                  {{"name", &dpView.GetName()}, {"entity name", &dpView.entityName}, {"data point type", &dpView.dpTypeUrn}},
+                  {{"name", &dpView.GetName()}, {"entity name", &entityName}, {"data point type", &dpView.dpTypeUrn}},
                   creation.Report()))
         return false;
     NewFile file = CreateEmptyFile(Processor::tagDataPointView);
     auto root = file.document.document_element();
-    AddDefaultElements(root, file.guid, dpView.entityName, dpView.GetName());
+    AddDefaultElements(root, file.guid, entityName, dpView.GetName());
     Append(root, {{Processor::tagDataPointTypeUrn, dpView.dpTypeUrn},
                   {Processor::tagDataPointUrn, ""},
                   {Processor::tagIndex, std::to_string(dpView.index)}});

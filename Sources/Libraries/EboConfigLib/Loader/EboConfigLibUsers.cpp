@@ -85,6 +85,10 @@ bool EboConfigLib::ProcessUser(const FileIterator& file)
     // there: a link in its place is not followed.
     const auto folder = GetAppropriateDirectoryPath(file.Path());
     const auto own = file.Directory(folder);
+    // Most users have no reset folder: reading the open folder's few names
+    // costs less than a failing open.
+    if (own)
+        own->ExpectLookups();
     // The password is reset only for a user associated with this device.
     if (auto devices = own ? own->Directory(folder / "applychangedpassword") : nullptr) {
         Walk::ForEachAssociation(*this, *devices, report, [&](const FileIterator&, const auto& ends) {

@@ -634,30 +634,18 @@ LoadFigures MeasureLoad(const fs::path& base, const nlohmann::json& stack, int r
     return figures;
 }
 
-// The objects that the host's save command saves: those that have a file of
-// their own. The command picks them by their path and a look at the file;
-// that choice is the host's, not the save hooks', and is made before the
-// timing.
-std::vector<const AmoObject*> ObjectsWithFiles(Session& session)
+// The whole project saved through the save hooks as the host's save
+// command calls them: every object that has a file of its own, then the
+// project file.
+void SaveWhole(Session& session)
 {
     Lurn::IProjectSaver& hooks = session.config;
-    std::vector<const AmoObject*> objects;
     for (const auto& object : session.platform.GetDom()->GetObjectMap().All()) {
         const fs::path path = hooks.GetObjectPath(object.get());
         boost::system::error_code ec;
         if (!path.empty() && fs::is_regular_file(path, ec))
-            objects.push_back(object.get());
+            hooks.SaveObjectData(object.get());
     }
-    return objects;
-}
-
-// The whole project saved through the save hooks as the host's save
-// command calls them: every object of the list, then the project file.
-void SaveWhole(Session& session, const std::vector<const AmoObject*>& objects)
-{
-    Lurn::IProjectSaver& hooks = session.config;
-    for (const AmoObject* object : objects)
-        hooks.SaveObjectData(object);
     hooks.SaveProjectData();
 }
 
@@ -751,8 +739,7 @@ TransferFigures MeasureTransfer(const fs::path& work, const fs::path& project, c
             },
             [&] { zips.Add(Time([&] { ZipThroughPipe(base / active, work / "zip.zip"); })); });
 
-        const std::vector<const AmoObject*> saved = ObjectsWithFiles(device);
-        saves.Add(Time([&] { SaveWhole(device, saved); }));
+        saves.Add(Time([&] { SaveWhole(device); }));
         parseWrites.Add(Time([&] { parser.ParseAndWrite(base / active); }));
     }
 

@@ -60,16 +60,7 @@ bool HasDotElement(std::string_view text)
 {
     if (!text.empty() && text.back() == '/' && text.find_first_not_of('/') != std::string_view::npos)
         return true;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view element = text.substr(start, end - start);
-        if (element == "." || element == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return HasPathElement(text, {".", ".."});
 }
 
 // The folder `relative` (not empty) below the open folder `at`, opened for

@@ -1,8 +1,10 @@
 #pragma once
 // Path texts without the path's own parsing: the quoted form for log
-// texts, and a path without its extension.
+// texts, a path without its extension, and a look at a path's elements.
 
 #include <boost/filesystem/path.hpp>
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,21 @@ inline std::string WithoutExtension(const std::string& text)
     if (dot == std::string_view::npos || name == "." || name == "..")
         return text;
     return text.substr(0, nameStart + dot);
+}
+
+// Whether an element of the path's text is one of the names: the text
+// between two separators, or before the first or after the last, as the
+// path's own iteration gives its elements (repeated separators give empty
+// texts, which match no name).
+[[nodiscard]] inline bool HasPathElement(std::string_view text, std::initializer_list<std::string_view> names)
+{
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('/', start), text.size());
+        if (std::find(names.begin(), names.end(), text.substr(start, end - start)) != names.end())
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace Lurn

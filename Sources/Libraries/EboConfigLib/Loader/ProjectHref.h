@@ -1,27 +1,14 @@
 #pragma once
 // The project files that association hrefs name, kept inside the project.
 
-#include <algorithm>
+#include "PathText.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Lurn {
-
-// Some component of the relative path's text is "..": the text between two
-// separators, or before the first or after the last, as the path's own
-// iteration gives its components.
-[[nodiscard]] inline bool ClimbsUp(std::string_view relative)
-{
-    for (std::size_t start = 0; start <= relative.size();) {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        if (relative.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // The path an association's href names below the active directory, by its
 // text alone. An absolute href or one that climbs out with ".." is refused,
@@ -30,7 +17,7 @@ inline std::optional<boost::filesystem::path> ProjectPathFromHref(const boost::f
                                                                   const std::string& href)
 {
     const boost::filesystem::path relative(href + ".xml");
-    if (href.empty() || relative.has_root_path() || ClimbsUp(relative.native()))
+    if (href.empty() || relative.has_root_path() || HasPathElement(relative.native(), {".."}))
         return std::nullopt;
     return activeDirectory / relative;
 }

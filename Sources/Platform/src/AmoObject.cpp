@@ -242,12 +242,13 @@ bool AmoObjectMap::Remove(std::uint32_t id)
         const auto lister = objects.find(listerId);
         if (lister == objects.end())
             continue;
-        if (auto* members = dynamic_cast<AmoEnum*>(lister->get()))
-            members->Remove(id);
-        else if (auto* group = dynamic_cast<AmoGroup*>(lister->get()))
-            group->DelUser(id);
-        else if (auto* user = dynamic_cast<AmoUser*>(lister->get()))
-            user->DelGroup(id);
+        AmoObject& holder = **lister;
+        switch (ListerOf(holder)) {
+        case Lister::Members: static_cast<AmoEnum&>(holder).Remove(id); break;
+        case Lister::Users: static_cast<AmoGroup&>(holder).DelUser(id); break;
+        case Lister::Groups: static_cast<AmoUser&>(holder).DelGroup(id); break;
+        case Lister::None: break;
+        }
     }
     // A view's or mapping's data point views go with it.
     if (const auto* owner = dynamic_cast<const IAmoChannelViewBase*>(object.get()))

@@ -7,8 +7,9 @@
 //
 // The temporary file is created with a random name, exclusively and without
 // following links (TempFile), and gets the original file's permissions.
-// The original's whole content is read when the updater is made; the folder is looked up once and the file, the temporary file and
-// the rename are reached relative to it.
+// The original's whole content is read when the updater is made; the
+// folder is looked up once and the file, the temporary file and the rename
+// are reached relative to it.
 
 #include "TempFile.h"
 

@@ -1,5 +1,7 @@
 #include "Core/FirstTexts.h"
 
+#include "ReleaseRoom.h"
+
 #include <algorithm>
 
 namespace Lurn {
@@ -28,11 +30,10 @@ std::string_view FirstTexts::Keep(std::string_view text)
 
 void FirstTexts::Clear()
 {
-    // The index lets go of its nodes and buckets before their memory goes;
-    // the list gives back its room (an assignment of {} would keep it).
+    // The index lets go of its nodes and buckets before their memory goes.
     firsts = decltype(firsts)(&texts);
     indexed = 0;
-    std::vector<Pair>().swap(noted);
+    ReleaseRoom(noted);
     texts.release();
 }
 

@@ -1,5 +1,7 @@
 #include "Core/IdMaps.h"
 
+#include "ReleaseRoom.h"
+
 #include <algorithm>
 
 namespace fs = boost::filesystem;
@@ -75,7 +77,7 @@ void GuidIdBimap::Erase(std::uint32_t position)
 
 void GuidIdBimap::clear() noexcept
 {
-    entries = decltype(entries)();
+    Lurn::ReleaseRoom(entries);
     byGuid.Clear();
     byId.Clear();
 }
@@ -136,7 +138,7 @@ void ParentChildBimap::EraseChild(std::uint32_t child)
 
 void ParentChildBimap::clear() noexcept
 {
-    links = decltype(links)();
+    Lurn::ReleaseRoom(links);
     byChild.Clear();
 }
 

@@ -6,6 +6,8 @@
 // slots. Linear probing; an erased slot closes its gap by moving the slots
 // after it back, so the table never holds tombstones.
 
+#include "ReleaseRoom.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -92,7 +94,7 @@ public:
 
     void Clear() noexcept
     {
-        slots = decltype(slots)();
+        ReleaseRoom(slots);
         count = 0;
     }
     void Swap(SlotIndex& other) noexcept

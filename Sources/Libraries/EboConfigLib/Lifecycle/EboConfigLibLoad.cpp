@@ -4,6 +4,7 @@
 
 #include "Core/Report.h"
 #include "PathText.h"
+#include "ReleaseRoom.h"
 #include "ScopeExit.h"
 #include "TempFile.h"
 #include "XmlFileLoader.h"
@@ -19,14 +20,6 @@ namespace fs = boost::filesystem;
 namespace Lurn {
 
 namespace {
-
-// Empties a list of the walk and lets go of its room: clear() keeps it, and
-// a large project would hold it until the next load.
-template <class Container>
-void Release(Container& container)
-{
-    Container().swap(container);
-}
 
 // The function channels of one list, every entry processed; false when any failed.
 bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::ChannelInfo>& list,
@@ -195,25 +188,25 @@ void EboConfigLib::ClearMemberVariables(bool clearEverything)
         std::unique_lock lock(deviceMapMutex);
         deviceMap.clear();
     }
-    Release(functionChannels.sceneSetChannels);
+    ReleaseRoom(functionChannels.sceneSetChannels);
     guidFiles.Clear();
     // The maps were reserved for the whole model: they keep what they hold.
     guidIdMap.ShrinkToFit();
     parentChildMap.ShrinkToFit();
-    Release(componentWalk.walkedComponentFolders);
-    Release(functionChannels.timerChannels);
-    Release(functionChannels.switchTimeChannels);
-    Release(functionChannels.switchTimeSetChannels);
-    Release(functionChannels.sequenceChannels);
-    Release(functionChannels.hiddenTimerChannelIds);
-    Release(typedElementWalk.typedElements);
-    Release(userWalk.eboUsers);
-    Release(userWalk.eboGroups);
-    Release(userWalk.eboRights);
-    Release(typedElementWalk.locationAssociations);
+    ReleaseRoom(componentWalk.walkedComponentFolders);
+    ReleaseRoom(functionChannels.timerChannels);
+    ReleaseRoom(functionChannels.switchTimeChannels);
+    ReleaseRoom(functionChannels.switchTimeSetChannels);
+    ReleaseRoom(functionChannels.sequenceChannels);
+    ReleaseRoom(functionChannels.hiddenTimerChannelIds);
+    ReleaseRoom(typedElementWalk.typedElements);
+    ReleaseRoom(userWalk.eboUsers);
+    ReleaseRoom(userWalk.eboGroups);
+    ReleaseRoom(userWalk.eboRights);
+    ReleaseRoom(typedElementWalk.locationAssociations);
     typedElementWalk.channelViewNamesByFile.Clear();
-    Release(componentWalk.channelRefAssociations);
-    Release(knxAddressMap);
+    ReleaseRoom(componentWalk.channelRefAssociations);
+    ReleaseRoom(knxAddressMap);
 }
 
 void EboConfigLib::ResetDeviceConfig()

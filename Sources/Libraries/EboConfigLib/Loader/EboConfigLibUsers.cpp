@@ -4,6 +4,7 @@
 #include "Lifecycle/EboConfigLib.h"
 #include "Loader/ObjectFile.h"
 #include "Loader/WalkSupport.h"
+#include "ReleaseRoom.h"
 #include "ScopeExit.h"
 
 #include "AmoModel.h"
@@ -50,7 +51,7 @@ bool EboConfigLib::ProcessUsers(const IXmlFileLoader& folder)
         },
         true);
     // With its room: one folder per user, not needed after the walk.
-    std::vector<std::unique_ptr<IXmlFileLoader>>().swap(userWalk.userGroupFolders);
+    ReleaseRoom(userWalk.userGroupFolders);
     if (!finished && result) {
         userWalk.usersWalkIncomplete = true;
         report.Log(LogLevel::Warning, "The users folder was not read to its end; no user will be deleted.");

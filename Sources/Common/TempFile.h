@@ -39,6 +39,15 @@ public:
     // leave out what an interrupted replacement left behind.
     static constexpr const char* namePattern =
         "*.tmp.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
+    // The mark that a write into a configuration directory may have been
+    // interrupted: an empty file in the directory's root, made before the
+    // first write after a load and removed by the start's sweep once that
+    // has run. The name is a temporary one, so that no archive and no copy
+    // takes it along; MakeName never gives it for a project file, as the
+    // only file written in the root is the project settings' and no
+    // project file's name starts with a dot.
+    static constexpr const char* writesMark = ".writes.tmp.00000000";
+
     // True when the file name is one that MakeName gives.
     [[nodiscard]] static bool IsTempName(const boost::filesystem::path& fileName)
     {
@@ -191,7 +200,8 @@ private:
 
 namespace Detail {
 
-// Removes the temporary files in an open folder and below it. Entries are
+// Removes the temporary files in an open folder and below it, but for the
+// mark of writes in the root (TempFile::writesMark). Entries are
 // read with the type the listing gives, so that only an entry of a file
 // system that gives none is looked up; folders are opened relative to their
 // parent without following links. Each depth reads its folders into one
@@ -213,7 +223,7 @@ public:
         int error = 0;
         while (const dirent64* entry = entries.Next(error)) {
             const std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
+            if (name == "." || name == ".." || (depth == 0 && name == TempFile::writesMark))
                 continue;
             unsigned char type = entry->d_type;
             struct stat info {};
@@ -260,8 +270,9 @@ private:
 
 // Removes the temporary files that interrupted replacements (a kill, a power
 // cut) left in the directory and below it, or with `target` only those of
-// that target beside it; gives the files removed. Links are neither followed
-// nor removed; errors leave a file where it is.
+// that target beside it; gives the files removed. The mark of writes in the
+// directory stays, for the caller to remove once the sweep is done. Links
+// are neither followed nor removed; errors leave a file where it is.
 inline std::vector<boost::filesystem::path> RemoveLeftovers(const boost::filesystem::path& directory)
 {
     std::vector<boost::filesystem::path> removed;

@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Core/EboProjectSettings.h"
+#include "TempFile.h"
 
 namespace LifecycleTest {
 namespace {
@@ -162,6 +163,7 @@ protected:
 TEST_F(Backup, CopiesTheActiveDirectoryWithoutFollowingLinks)
 {
     WriteFile(Slot(0) / "projects" / "$p.tmp.0123abcd", "half-written by an interrupted save");
+    WriteFile(Slot(0) / Lurn::TempFile::writesMark, "");
     const auto answer = Run();
     ASSERT_TRUE(answer.result) << answer.json;
     EXPECT_EQ(answer.json["metadata"], nlohmann::json({{"project", "p"}, {"deviceName", "Device1"}}));
@@ -169,6 +171,7 @@ TEST_F(Backup, CopiesTheActiveDirectoryWithoutFollowingLinks)
     EXPECT_EQ(ReadFile(outside / "eboproject.vak"), "settings");
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "projects" / "leak.xml")));
     EXPECT_FALSE(fs::exists(outside / "projects" / "$p.tmp.0123abcd"));
+    EXPECT_FALSE(fs::exists(outside / Lurn::TempFile::writesMark));
     EXPECT_EQ(TestSupport::Permissions(outside / "projects"), 0700u);
     EXPECT_EQ(Calls("IBasePlatform::BeforeProjectRead"), 1u);
     EXPECT_FALSE(config.GetFileModificationAccess().IsLocked());

@@ -1,5 +1,6 @@
 #include "Lifecycle/EboConfigLib.h"
 #include "Loader/ProjectHref.h"
+#include "TempFile.h"
 
 #include "ProjectXml.h"
 #include "StandInFixture.h"
@@ -584,12 +585,18 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     for (unsigned i = 0; i < v.size(); ++i)
         file(*v[i], *views, i);
     file(*anna, *top, 10);
+    // As a load of the active directory asks for the mark of writes.
+    fs::create_directories(Active());
+    const fs::path mark = Active() / Lurn::TempFile::writesMark;
+    auto& writes = config.GetFileModificationAccess().Writes();
+    writes.Directory(Active());
 
     // No profile without views: nothing changes and the saver is not asked.
     ASSERT_TRUE(config.GetTypedElements().empty());
     config.AddDefaultChannelViewsToProfiles();
     EXPECT_EQ(anna->GetSize(), 0u);
     EXPECT_FALSE(Logged("Updating associations for"));
+    EXPECT_FALSE(fs::exists(mark));
 
     config.AddTypedElement(anna);
     config.AddTypedElement(bert);
@@ -602,6 +609,8 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
     }
     EXPECT_TRUE(Logged("Updating associations for TypedElement 'anna' with data 'prf2chv'."));
     EXPECT_TRUE(Logged("No associations supported for object bert with data 'prf2chv'"));
+    // The files were written: the mark stays for the next start.
+    EXPECT_TRUE(fs::is_regular_file(mark));
 
     // anna's association files name the three views with their sort
     // indexes; each view holds the twin.
@@ -625,6 +634,14 @@ TEST_F(ChannelViews, ProfilesWithoutViewsGetTheHomeScreenViews)
                          {TestSupport::Guid(0), "30"}, {TestSupport::Guid(1), "10"}, {TestSupport::Guid(6), "20"}}));
     for (unsigned i : {0u, 1u, 6u})
         EXPECT_EQ(assocFiles(Views() / ("$" + TestSupport::Guid(i)) / "profiles").size(), 1u) << i;
+
+    // The next start swept and the next load finds the files written: it
+    // writes nothing and leaves no mark, so the start after it walks nothing.
+    fs::remove(mark);
+    writes.Directory(Active());
+    config.AddDefaultChannelViewsToProfiles();
+    EXPECT_EQ(assocFiles(annaFolder / "profilechannelviews").size(), 3u);
+    EXPECT_FALSE(fs::exists(mark));
 }
 
 } // namespace

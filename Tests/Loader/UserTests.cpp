@@ -1,4 +1,5 @@
 #include "Lifecycle/EboConfigLib.h"
+#include "TempFile.h"
 
 #include "ProjectSkeleton.h"
 #include "SampleProject.h"
@@ -433,6 +434,8 @@ TEST_F(Users, AFullLoadSavesTheUsersWithResetFlags)
         EXPECT_EQ(e.text.find("Failed to save user"), std::string::npos) << e.text;
     EXPECT_NE(ReadFile(UserFolder(carol).string() + ".xml").find("<conf:ResetPassword>false</conf:ResetPassword>"),
               std::string::npos);
+    // The load's own save leaves the mark of writes for the next start.
+    EXPECT_TRUE(fs::is_regular_file(base / "0" / Lurn::TempFile::writesMark));
 
     // GUIDs that are no UUIDs give no path.
     WriteUser("u1", "alice", Child("Password", "pw") + Child("ResetPassword", "true"));

@@ -11,6 +11,7 @@
 #include "MaskIds.h"
 #include "SampleProject.h"
 #include "StandInFixture.h"
+#include "TempFile.h"
 #include "TextOrder.h"
 
 #include "AmoModel.h"
@@ -54,12 +55,16 @@ protected:
 
     TestSupport::Snapshot Files() const { return TestSupport::TakeSnapshot(active); }
     // The files whose bytes differ, were created or were removed, sorted;
-    // every other file but the rewritten ones keeps its time stamp too.
+    // every other file but the rewritten ones keeps its time stamp too. The
+    // mark of writes that the first save after a load leaves is no project
+    // file (the transfer tests check it).
     static std::vector<std::string> Changed(const TestSupport::Snapshot& before, const TestSupport::Snapshot& after,
                                             const std::vector<std::string>& rewritten = {})
     {
         std::vector<std::string> changed;
         for (const auto& [path, content] : after.contents) {
+            if (path == Lurn::TempFile::writesMark)
+                continue;
             const auto old = before.contents.find(path);
             if (old == before.contents.end() || old->second != content)
                 changed.push_back(path);
@@ -68,7 +73,7 @@ protected:
             }
         }
         for (const auto& [path, content] : before.contents)
-            if (!after.contents.count(path))
+            if (!after.contents.count(path) && path != Lurn::TempFile::writesMark)
                 changed.push_back("-" + path);
         std::sort(changed.begin(), changed.end());
         return changed;
@@ -692,6 +697,10 @@ TEST_F(SampleRoundTrip, KilledWholeSaveLeavesEveryFileWhole)
         }
     }
     EXPECT_TRUE(config.Refresh(&platform));
+    // The start after the kills removed what they cut short, and the mark
+    // of writes that the killed saves left.
+    for (const auto& [path, content] : Files().contents)
+        EXPECT_FALSE(Lurn::TempFile::IsTempName(fs::path(path))) << path;
 }
 
 } // namespace

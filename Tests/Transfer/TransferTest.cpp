@@ -6,6 +6,7 @@
 #include "Transfer/EboProjectBackup.h"
 #include "Journal.h"
 #include "PathText.h"
+#include "TempFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -371,6 +372,8 @@ TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
     // What an interrupted safe replacement leaves, and a name that only looks alike.
     TestSupport::WriteFile(projects / ("$" + projectId + ".tmp.0123abcd"), "half-written");
     TestSupport::WriteFile(projects / "notes.tmp.txt", "kept");
+    // The mark that a write may have been cut short.
+    TestSupport::WriteFile(base / "0" / Lurn::TempFile::writesMark, "");
     // Entry names without tar's leading "./", with their kinds.
     const auto entries = [](const std::string& archive) {
         std::map<std::string, TestArchive::Kind> kinds;
@@ -385,6 +388,7 @@ TEST_F(TransferTest, ExportAndBackupLeaveOutTemporariesAndNeverFollowLinks)
         EXPECT_TRUE(kinds.count("projects/$" + projectId + ".xml"));
         EXPECT_TRUE(kinds.count("projects/notes.tmp.txt"));
         EXPECT_FALSE(kinds.count("projects/$" + projectId + ".tmp.0123abcd"));
+        EXPECT_FALSE(kinds.count(Lurn::TempFile::writesMark));
     }
 
     // A link is stored as a link, never as what it points to. zip cannot
@@ -500,10 +504,13 @@ TEST_F(TransferTest, PlantedLinksAreNotWrittenThrough)
 // What a kill during a replacement left goes at the next start: the
 // temporaries of the active directory's files (in any folder) and of the
 // project settings' older fixed name; names that only look alike and links
-// stay.
+// stay. The mark of a write since the last start goes after them, without
+// a record of its own.
 TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
 {
     const fs::path projects = base / "0" / "projects";
+    const fs::path mark = base / "0" / Lurn::TempFile::writesMark;
+    TestSupport::WriteFile(mark, "");
     const std::vector<fs::path> left = {
         projects / ("$" + projectId + ".tmp.0123abcd"),
         projects / "deeper" / "$x.tmp.fedcba98",
@@ -550,6 +557,56 @@ TEST_F(TransferTest, TemporariesOfInterruptedWritesGoAtTheNextStart)
         const auto removed = at("Removed " + Lurn::Quoted(file) + ", left by an interrupted write.");
         EXPECT_NE(removed, records.end()) << file;
         EXPECT_LT(removed, loading) << file;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mark)));
+    EXPECT_EQ(at(Lurn::TempFile::writesMark), records.end());
+}
+
+// The start walks the active directory only when a write into it may have
+// been cut short since the last start: the mark of writes that every
+// writer leaves, or the project settings' older temporary. Without either
+// a file with a temporary's name stays.
+TEST_F(TransferTest, TheStartSweepsOnlyAfterAWrite)
+{
+    const fs::path directory = base / "0";
+    const fs::path mark = directory / Lurn::TempFile::writesMark;
+    const fs::path left = directory / "projects" / "deeper" / "$x.tmp.0123abcd";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool swept;
+    };
+    const std::vector<Case> cases = {
+        {"no write since the last start", [] {}, false},
+        {"the mark of writes", [&] { TestSupport::WriteFile(mark, ""); }, true},
+        {"the settings' older temporary",
+         [&] { TestSupport::WriteFile(directory / "eboproject.vak.tmp", "half-written"); }, true},
+        {"a save through a hook",
+         [&] {
+             S().lib.SaveProjectData();
+             EXPECT_TRUE(fs::is_regular_file(mark));
+         },
+         true},
+        {"a renewed commissioning GUID",
+         [&] {
+             nlohmann::json answer;
+             EXPECT_TRUE(S().Api("UpdateEboCommissioningGuid", nlohmann::json::object(), answer)) << answer;
+             EXPECT_TRUE(fs::is_regular_file(mark));
+         },
+         true},
+        {"a start after the start that swept", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        TestSupport::WriteFile(left, "half-written"); // as if a kill cut the write short
+        StandIn::LogSink::Instance().Clear();
+        Start();
+        ASSERT_TRUE(S().created);
+        EXPECT_EQ(fs::exists(left), !c.swept);
+        EXPECT_EQ(Logged("Removed " + Lurn::Quoted(left) + ", left by an interrupted write."), c.swept);
+        EXPECT_FALSE(fs::exists(mark)); // the load's own run leaves none
+        fs::remove(left);
     }
 }
 

@@ -14,6 +14,11 @@
 // configuration directories stays out: restores wait for the activation to
 // end (GetLockGuardAfterActivation) and the others are refused
 // (TryGetLockGuard).
+//
+// The writers into the active configuration directory take the lock with
+// GetWriteGuard, which also leaves the mark of writes there (WriteMark).
+
+#include "Core/WriteMark.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -62,6 +67,16 @@ public:
 
     // Waits for the lock.
     LockGuard GetLockGuard() { return LockGuard(*this); }
+    // Waits for the lock and makes sure of the mark of writes, for a writer
+    // into the active configuration directory.
+    LockGuard GetWriteGuard()
+    {
+        LockGuard guard(*this);
+        (void)writeMark.Ensure(); // a mark that cannot be made fails no write
+        return guard;
+    }
+    // The mark of writes; used under the lock only.
+    WriteMark& Writes() { return writeMark; }
     // Waits for the lock and for a running activation to end.
     LockGuard GetLockGuardAfterActivation();
     // A hold only when nobody holds the lock and no activation runs.
@@ -86,6 +101,7 @@ private:
     std::uint64_t owner = 0;
     std::atomic<unsigned> count{0};
     unsigned activations = 0;
+    WriteMark writeMark;
 };
 
 } // namespace Lurn

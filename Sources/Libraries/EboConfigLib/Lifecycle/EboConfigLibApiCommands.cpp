@@ -256,8 +256,8 @@ void EboConfigLib::AddVakApiCommands()
                      fs::permissions(target, fs::owner_all); // the project holds password and PIN hashes
                      return true;
                  });
-                 // The settings' writers hold the project lock.
-                 auto guard = config.fileModificationAccess.GetLockGuard();
+                 // The settings' writers hold the project lock and leave the mark of writes.
+                 auto guard = config.fileModificationAccess.GetWriteGuard();
                  config.projectSettings.UpdateCommissioningGuid();
                  (void)config.projectSettings.Save(); // records its own failure
              });
@@ -288,7 +288,7 @@ void EboConfigLib::AddVakApiCommands()
              }
              // As every writer of the settings: under the project lock, so that
              // neither a load nor an export meets a half-renewed settings file.
-             auto guard = config.fileModificationAccess.GetLockGuard();
+             auto guard = config.fileModificationAccess.GetWriteGuard();
              config.projectSettings.UpdateCommissioningGuid();
              if (!config.projectSettings.Save()) {
                  config.projectSettings.ResetCommissioningGuid();

@@ -34,17 +34,26 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
 // A kill during a replacement leaves its temporary file beside the target;
 // the next start removes those of the active directory, so that they stay
 // neither on the device nor in the next export. An older build wrote the
-// project settings through a fixed name.
+// project settings through a fixed name. Only a directory that the plug-in
+// wrote into since its last load holds the mark of writes, and only then,
+// or with the older name's file, is it walked. The mark goes once the walk
+// is done, so that a start killed during the walk leaves it for the next.
 void RemoveInterruptedWrites(const fs::path& directory)
 {
-    const Reporter report(__func__);
-    auto removed = RemoveLeftovers(directory);
+    const fs::path mark = directory / TempFile::writesMark;
     const fs::path settings = directory / (std::string(EboProjectSettings::fileName) + ".tmp");
     boost::system::error_code ec;
+    const bool marked = fs::exists(fs::symlink_status(mark, ec));
+    if (!marked && !fs::is_regular_file(fs::symlink_status(settings, ec)))
+        return;
+    const Reporter report(__func__);
+    auto removed = RemoveLeftovers(directory);
     if (fs::is_regular_file(fs::symlink_status(settings, ec)) && fs::remove(settings, ec))
         removed.push_back(settings);
     for (const auto& file : removed)
         report.Log(LogLevel::Info, "Removed " + Quoted(file) + ", left by an interrupted write.");
+    if (marked)
+        fs::remove(mark, ec);
 }
 
 } // namespace
@@ -98,6 +107,7 @@ bool EboConfigLib::LoadConfigurationFromDirectory(const fs::path& directory, Err
         } else {
             ClearMemberVariables(true);
             projectRoot = directory;
+            fileModificationAccess.Writes().Directory(directory); // the first write after the load marks it
             (void)CleanUpDomObjects(false); // records why; the load writes the user store again
             ReserveIdMaps();
             result = projectSettings.Load(directory) && ProcessProjects(XmlFileLoader(projects)) &&

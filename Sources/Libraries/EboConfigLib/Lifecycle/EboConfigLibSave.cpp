@@ -1,5 +1,6 @@
 // The save hooks: the platform reports changes of the object model, and the
-// saver writes them into the project files under the project lock.
+// saver writes them into the project files under the project lock, the mark
+// of writes left first (WriteMark).
 
 #include "Lifecycle/EboConfigLib.h"
 
@@ -33,7 +34,7 @@ void EboConfigLib::SaveProjectData()
 {
     if (!saver)
         return;
-    auto guard = fileModificationAccess.GetLockGuard();
+    auto guard = fileModificationAccess.GetWriteGuard();
     Guarded("SaveProjectData", false, [&] {
         saver->SaveCurrentProjectFile();
         return true;
@@ -45,7 +46,7 @@ std::pair<bool, bool> EboConfigLib::SaveObjectData(const AmoObject* object)
     const Reporter report(__func__);
     if (!object || !saver)
         return {false, false};
-    auto guard = fileModificationAccess.GetLockGuard();
+    auto guard = fileModificationAccess.GetWriteGuard();
     return Guarded("SaveObjectData", std::pair{false, true}, [&]() -> std::pair<bool, bool> {
         const auto path = saver->GetObjectPath(object);
         if (!path.empty()) {
@@ -66,7 +67,7 @@ bool EboConfigLib::DeleteObjectData(const AmoObject* object)
 {
     if (!saver)
         return false;
-    auto guard = fileModificationAccess.GetLockGuard();
+    auto guard = fileModificationAccess.GetWriteGuard();
     return Guarded("DeleteObjectData", false, [&] { return saver->DeleteObjectData(object); });
 }
 
@@ -82,6 +83,8 @@ bool EboConfigLib::SaveObjectAssociations(const std::vector<AssociationData>& as
         MountScriptRunner& runner;
         ~Remount() { runner.Mount(MountType::AfterWrite); }
     } remount{mountScriptRunner};
+    // Once the storage is writable.
+    (void)fileModificationAccess.Writes().Ensure(); // a mark that cannot be made fails no write
     return Guarded("SaveObjectAssociations", false, [&] { return saver->UpdateAssociations(associations); });
 }
 

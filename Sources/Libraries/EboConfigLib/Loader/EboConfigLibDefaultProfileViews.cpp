@@ -37,7 +37,12 @@ bool EboConfigLib::AddDefaultChannelViewsToProfiles()
             profile->AddSorted(view.get(), sortIndex);
         records.push_back({profile.get(), "prf2chv"});
     }
-    (void)saver->UpdateAssociations(records); // tells only whether a file changed
+    // The load holds the project lock. Most loads find the associations
+    // written already: a mark of writes made for them alone goes again.
+    auto& mark = fileModificationAccess.Writes();
+    const bool marked = !records.empty() && mark.Ensure();
+    if (!saver->UpdateAssociations(records) && marked) // tells whether a file changed
+        mark.Withdraw();
     return true;
 }
 

@@ -160,15 +160,20 @@ public:
     // error, and tells no names either.
     void Read(int fd, std::size_t limit = std::numeric_limits<std::size_t>::max())
     {
-        auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-        FolderEntries read(fd, buffer.get(), bufferSize);
+        FolderEntries read(fd, ReadBuffer(), bufferSize);
+        // Most folders hold a few entries: room for those at once spares
+        // the first steps of growth.
+        entries.reserve(smallFolder);
         while (const dirent64* entry = read.Next(error)) {
             const std::string_view name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
             if (entries.size() == limit)
                 return;
-            entries.push_back({static_cast<std::uint32_t>(text.size()), entry->d_type});
+            if (text.size() + name.size() + 1 > text.capacity())
+                text.reserve(std::max(2 * text.capacity(), smallFolder * 16));
+            entries.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(name.size()),
+                               entry->d_type});
             text.append(name);
             text.push_back('\0');
         }
@@ -180,33 +185,52 @@ public:
     int Error() const { return error; }
     std::size_t Size() const { return entries.size(); }
     const char* Name(std::size_t at) const { return text.data() + entries[at].offset; }
+    std::string_view NameView(std::size_t at) const { return {Name(at), entries[at].length}; }
     unsigned char Type(std::size_t at) const { return entries[at].type; }
 
-    // DT_UNKNOWN when the folder tells no names. The names are sorted for
-    // this at the first call.
+    // DT_UNKNOWN when the folder tells no names. More than a few names are
+    // sorted for this at the first call.
     unsigned char TypeOf(std::string_view name) const
     {
         if (!whole)
             return DT_UNKNOWN;
+        // A few names are compared in turn: no sort, no index to build.
+        if (entries.size() <= smallFolder) {
+            for (std::size_t at = 0; at < entries.size(); ++at)
+                if (NameView(at) == name)
+                    return Type(at);
+            return absent;
+        }
         if (sorted.size() != entries.size()) {
             sorted.resize(entries.size());
             for (std::uint32_t at = 0; at < sorted.size(); ++at)
                 sorted[at] = at;
             std::sort(sorted.begin(), sorted.end(), [this](std::uint32_t a, std::uint32_t b) {
-                return std::strcmp(Name(a), Name(b)) < 0;
+                return NameView(a) < NameView(b);
             });
         }
         const auto found = std::lower_bound(sorted.begin(), sorted.end(), name,
-                                            [this](std::uint32_t at, std::string_view n) { return Name(at) < n; });
-        return found != sorted.end() && Name(*found) == name ? Type(*found) : absent;
+                                            [this](std::uint32_t at, std::string_view n) { return NameView(at) < n; });
+        return found != sorted.end() && NameView(*found) == name ? Type(*found) : absent;
     }
 
 private:
     struct Entry {
         std::uint32_t offset; // of the name in `text`
+        std::uint32_t length; // of the name
         unsigned char type;
     };
     static constexpr std::size_t bufferSize = 32 * 1024;
+    static constexpr std::size_t smallFolder = 8;
+
+    // The block that a read lists into, one per thread: a read is done
+    // before the next one starts, so every folder's can share it.
+    static char* ReadBuffer()
+    {
+        thread_local const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+        return buffer.get();
+    }
+
     // The names, each closed by a NUL.
     std::string text;
     std::vector<Entry> entries;
@@ -310,12 +334,15 @@ private:
                                            boost::system::error_code(error, boost::system::system_category()));
             return;
         }
-        const std::string_view name(names->Name(next));
-        // The path's text is rebuilt in place: the folder, a separator, the
-        // name.
+        const char* name = names->Name(next);
+        // The path's text is rebuilt in place: the folder, a separator
+        // unless it ends in one, the name (what /= gives for a name, which
+        // holds no separator, in fewer steps).
         current = directory;
-        current /= name;
-        nameOffset = current.native().size() - name.size();
+        if (!directory.empty() && directory.native().back() != '/')
+            current += '/';
+        nameOffset = current.native().size();
+        current += name;
         type = names->Type(next);
         ++next;
         if (type == DT_LNK)
@@ -463,13 +490,18 @@ public:
                 const std::string_view folder = own.substr(0, own.size() - std::strlen(it.name()));
                 const std::string_view asked = path.native();
                 if (const std::size_t below = BelowOffset(folder, asked)) {
-                    if (asked == own && !this->IsDirectory())
-                        return nullptr;
-                    // A name that the folder's listing lacks is not there:
-                    // no lookup. One it holds is opened as any other.
                     const char* name = asked.data() + below;
-                    if (NameInFolder(name) && it.folderNames()->TypeOf(name) == Detail::FolderNames::absent)
+                    if (asked == own) {
+                        // The entry itself: its listed type tells.
+                        if (!this->IsDirectory())
+                            return nullptr;
+                    } else if (NameInFolder(name) &&
+                               it.folderNames()->TypeOf(name) == Detail::FolderNames::absent) {
+                        // A name that the folder's listing lacks is not
+                        // there: no lookup. One it holds is opened as any
+                        // other.
                         return nullptr;
+                    }
                     return FlatLoader(it.openFolder(), name, path);
                 }
             }

@@ -322,9 +322,21 @@ TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
         {"missing", nullptr}, {"sub", "s.xml"}, {"plain.xml", nullptr}, {"link", nullptr}, {"sub", "s.xml"},
     };
     const XmlFileLoader root(dir.path);
+    std::set<std::string> entries{"sub", "plain.xml", "link"};
     // Told to expect several lookups, the loader reads the names at the
-    // first one: the answers are the same.
-    for (const bool expect : {false, true}) {
+    // first one: the answers are the same. So they are in a folder of a few
+    // names and in one of more than are compared in turn.
+    const struct {
+        int fillers;
+        bool expect;
+    } runs[] = {{0, false}, {0, true}, {20, false}, {20, true}};
+    for (const auto& [fillers, expect] : runs) {
+        SCOPED_TRACE(std::to_string(fillers) + " fillers");
+        for (int i = 0; i < fillers; ++i) {
+            const std::string name = "filler" + std::to_string(i) + ".xml";
+            WriteFile(dir.path / "x" / name, "<filler/>");
+            entries.insert(name);
+        }
         const auto x = root.Directory(dir.path / "x");
         ASSERT_NE(x, nullptr);
         if (expect)
@@ -344,7 +356,7 @@ TEST(XmlFileLoader, NamesLookedUpInTheOpenFolder)
         auto it = x->begin();
         for (auto end = x->end(); *it != *end; ++*it)
             listed.insert(it->Path().filename().string());
-        EXPECT_EQ(listed, (std::set<std::string>{"sub", "plain.xml", "link"}));
+        EXPECT_EQ(listed, entries);
     }
 }
 
@@ -447,3 +459,48 @@ TEST(XmlFileLoader, ReadAheadListsTheFolderAsItWas)
 }
 
 } // namespace
+
+// A folder of more entries than one read of the folder takes, and than a
+// few lookups are worth, is listed whole, each entry once, whether lookups
+// came first or not; a folder listed while its entries are walked leaves
+// them intact, and its entries' lookups beside them find what is there.
+TEST(XmlFileLoader, LargeFolderListedWhole)
+{
+    TempDir dir;
+    const fs::path big = dir.path / "big";
+    std::multiset<std::string> expected{"sub"};
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "file-with-a-rather-long-name-" + std::to_string(i) + ".xml";
+        WriteFile(big / name, "<x/>");
+        expected.insert(name);
+    }
+    WriteFile(big / "sub" / "s.xml", "<s/>");
+    const XmlFileLoader root(dir.path);
+    for (const int lookups : {0, 2}) {
+        SCOPED_TRACE(lookups);
+        const auto loader = root.Directory(big);
+        ASSERT_NE(loader, nullptr);
+        for (int i = 0; i < lookups; ++i)
+            ExpectFirstEntry(loader->Directory(big / "sub"), "s.xml");
+        std::multiset<std::string> listed;
+        auto it = loader->begin();
+        for (const auto last = loader->end(); *it != *last; ++*it) {
+            const std::string name = it->Path().filename().string();
+            listed.insert(name);
+            if (name != "sub")
+                continue;
+            ExpectFirstEntry(it->Directory(it->Path()), "s.xml");
+            ExpectFirstEntry(it->Directory(big / "file-with-a-rather-long-name-7.xml"), nullptr);
+            ExpectFirstEntry(it->Directory(big / "missing"), nullptr);
+        }
+        EXPECT_EQ(listed, expected);
+    }
+    // Entries looked up beside another in the large listing.
+    const auto loader = root.Directory(big);
+    ASSERT_NE(loader, nullptr);
+    auto it = loader->begin();
+    ASSERT_NE(it->Path().filename(), "sub");
+    ExpectFirstEntry(it->Directory(big / "sub"), "s.xml");
+    ExpectFirstEntry(it->Directory(big / "file-with-a-rather-long-name-1499.xml"), nullptr);
+    ExpectFirstEntry(it->Directory(big / "file-with-a-rather-long-name-1500.xml"), nullptr);
+}

@@ -4,8 +4,8 @@
 // and the ids it refuses, the lists a removal unlinks an id from and the order it leaves
 // them in, the data point views that leave with their view and are made when
 // first asked for, empty parameter sets and metadata, data point properties
-// through a restore, the order of the listing of all objects, and the URNs of
-// data points.
+// through a restore and the clean-up's restore of them all, the order of the
+// listing of all objects, and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -564,6 +564,36 @@ TEST(PlatformUrns, DataPointsByTheirChannelsUrn)
         EXPECT_EQ(platform.GetObjectByUrn_ptr(urn), expected) << urn;
         EXPECT_EQ(platform.GetObjectIdByUrn(urn), expected ? expected->GetObjectID() : AMO_INVALID_ID) << urn;
     }
+}
+
+// The start of a clean-up gives every configured data point of the model,
+// whatever kind and wherever it lies among other objects, its state from
+// before its configuration; a data point never configured keeps its own.
+TEST(PlatformCleanUp, RestoresEveryConfiguredDataPoint)
+{
+    Lurn::BasePlatform platform;
+    auto dom = platform.GetDom();
+    std::vector<std::shared_ptr<AmoDP>> configured;
+    for (int i = 0; i < 40; ++i) {
+        dom->Create<AmoChannel>(AMO_INVALID_ID, "Channel " + std::to_string(i));
+        std::shared_ptr<AmoDP> dataPoint;
+        if (i % 2 == 0)
+            dataPoint = dom->Create<AmoKnxDP>(AMO_INVALID_ID, "Knx " + std::to_string(i));
+        else
+            dataPoint = dom->Create<AmoVarDP>(AMO_INVALID_ID, "Var " + std::to_string(i));
+        dataPoint->KeepUnconfigured();
+        dataPoint->SetOperations(3);
+        dataPoint->SetExtras({0, 0, "", "", "%", "", "", ""});
+        configured.push_back(dataPoint);
+    }
+    const auto untouched = dom->Create<AmoKnxDP>(AMO_INVALID_ID, "Untouched");
+    untouched->SetOperations(5);
+    platform.PrepareCleanUp();
+    for (const auto& dataPoint : configured) {
+        EXPECT_EQ(dataPoint->GetOperations(), 0u) << dataPoint->GetName();
+        EXPECT_TRUE(dataPoint->GetExtras() == AmoDP::Extras{}) << dataPoint->GetName();
+    }
+    EXPECT_EQ(untouched->GetOperations(), 5u);
 }
 
 } // namespace

@@ -131,6 +131,14 @@ public:
     std::size_t Count() const { return objects.size(); }
     // Every object, in id order.
     std::vector<std::shared_ptr<AmoObject>> All() const;
+    // Visits every object in no particular order, without the copy and the
+    // sort that All() makes; the visit must not add or remove objects.
+    template <class Visit>
+    void ForEachObject(Visit&& visit) const
+    {
+        for (const auto& object : objects)
+            visit(*object);
+    }
     // A fresh id, counted from 1 000 000.
     std::uint32_t NewId();
     bool Contains(std::uint32_t id) const { return objects.count(id) != 0; }

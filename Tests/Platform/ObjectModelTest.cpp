@@ -36,6 +36,19 @@ protected:
         return names;
     }
 
+    // Each lookup test runs on a short array, which is searched in full, and
+    // on one that starts with objects of other names, long enough to be
+    // looked up through its name index.
+    static constexpr std::size_t FILLERS[] = {0, AmoIdArray::indexFrom};
+    // An array that starts with `count` objects of names no test uses.
+    AmoIdArray FilledArray(std::size_t count)
+    {
+        AmoIdArray array(dom.GetContainer());
+        for (std::size_t i = 0; i < count; ++i)
+            array.Add(*Object("filler" + std::to_string(i)));
+        return array;
+    }
+
     AmoDOM dom;
 };
 
@@ -43,32 +56,35 @@ protected:
 // that an add keeps must give what a search of the array gives.
 TEST_F(ObjectModel, IdArrayLookupFollowsAddsRemovalsAndRenames)
 {
-    AmoIdArray array(dom.GetContainer());
-    const auto a = Object("A");
-    const auto b = Object("B");
-    const auto second = Object("A");
-    array.Add(*a);
-    EXPECT_EQ(array.Get_ptr("A"), a);
-    EXPECT_EQ(array.Get_ptr("B"), nullptr);
-    array.Add(*b);
-    array.Add(*second);
-    EXPECT_EQ(array.Get_ptr("B"), b);
-    EXPECT_EQ(array.Get_ptr("A"), a); // the first of a name
+    for (const std::size_t fillers : FILLERS) {
+        SCOPED_TRACE(fillers);
+        AmoIdArray array = FilledArray(fillers);
+        const auto a = Object("A");
+        const auto b = Object("B");
+        const auto second = Object("A");
+        array.Add(*a);
+        EXPECT_EQ(array.Get_ptr("A"), a);
+        EXPECT_EQ(array.Get_ptr("B"), nullptr);
+        array.Add(*b);
+        array.Add(*second);
+        EXPECT_EQ(array.Get_ptr("B"), b);
+        EXPECT_EQ(array.Get_ptr("A"), a); // the first of a name
 
-    a->SetName("C"); // renamed after it was indexed
-    EXPECT_EQ(array.Get_ptr("C"), a);
-    EXPECT_EQ(array.Get_ptr("A"), second);
+        a->SetName("C"); // renamed after it was indexed
+        EXPECT_EQ(array.Get_ptr("C"), a);
+        EXPECT_EQ(array.Get_ptr("A"), second);
 
-    array.Remove(b->GetObjectID());
-    EXPECT_EQ(array.Get_ptr("B"), nullptr);
+        array.Remove(b->GetObjectID());
+        EXPECT_EQ(array.Get_ptr("B"), nullptr);
 
-    dom.GetObjectMap().Remove(second->GetObjectID()); // gone from the model, id still listed
-    EXPECT_EQ(array.Get_ptr("A"), nullptr);
+        dom.GetObjectMap().Remove(second->GetObjectID()); // gone from the model, id still listed
+        EXPECT_EQ(array.Get_ptr("A"), nullptr);
 
-    const auto late = Object("Late"); // named before the add, as the loader does
-    late->SetName("Later");
-    array.Add(*late);
-    EXPECT_EQ(array.Get_ptr("Later"), late);
+        const auto late = Object("Late"); // named before the add, as the loader does
+        late->SetName("Later");
+        array.Add(*late);
+        EXPECT_EQ(array.Get_ptr("Later"), late);
+    }
 }
 
 // Two names that the name index keys alike: each finds its own first object,
@@ -84,24 +100,27 @@ TEST_F(ObjectModel, IdArrayLookupTellsNamesOfOneHashApart)
             y = name;
         }
     }
-    AmoIdArray array(dom.GetContainer());
-    const auto firstX = Object(x);
-    const auto firstY = Object(y);
-    const auto secondY = Object(y);
-    array.Add(*firstX);
-    EXPECT_EQ(array.Get_ptr(y), nullptr);
-    array.Add(*firstY);
-    array.Add(*secondY);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
-    EXPECT_EQ(array.Get_ptr(y), firstY);
-    array.Remove(firstX->GetObjectID()); // rebuilt: y leads its hash now
-    EXPECT_EQ(array.Get_ptr(x), nullptr);
-    EXPECT_EQ(array.Get_ptr(y), firstY);
-    array.Add(*firstX);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
-    dom.GetObjectMap().Remove(firstY->GetObjectID());
-    EXPECT_EQ(array.Get_ptr(y), secondY);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
+    for (const std::size_t fillers : FILLERS) {
+        SCOPED_TRACE(fillers);
+        AmoIdArray array = FilledArray(fillers);
+        const auto firstX = Object(x);
+        const auto firstY = Object(y);
+        const auto secondY = Object(y);
+        array.Add(*firstX);
+        EXPECT_EQ(array.Get_ptr(y), nullptr);
+        array.Add(*firstY);
+        array.Add(*secondY);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+        EXPECT_EQ(array.Get_ptr(y), firstY);
+        array.Remove(firstX->GetObjectID()); // rebuilt: y leads its hash now
+        EXPECT_EQ(array.Get_ptr(x), nullptr);
+        EXPECT_EQ(array.Get_ptr(y), firstY);
+        array.Add(*firstX);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+        dom.GetObjectMap().Remove(firstY->GetObjectID());
+        EXPECT_EQ(array.Get_ptr(y), secondY);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+    }
 }
 
 // Adds in this order give the order of a stable sort by the sort index:

@@ -364,6 +364,9 @@ public:
 
     // The key of a name in the name index; names may share one.
     static std::uint32_t NameHash(std::string_view name);
+    // Arrays shorter than this (a channel's few data points) are searched
+    // in full: cheaper than making and keeping a name index.
+    static constexpr std::size_t indexFrom = 9;
 
 private:
     void IndexNames() const;
@@ -378,8 +381,9 @@ private:
     AmoIdList ids;
     bool IndexCurrent() const;
 
-    // Name lookups go through an index of the first id per name hash, made
-    // by the first lookup (most arrays never see one). An add keeps it; a
+    // Name lookups in an array of indexFrom ids or more go through an index
+    // of the first id per name hash, made by the first such lookup (most
+    // arrays never see one). An add keeps it; a
     // removal or a rename of an indexed object has it rebuilt at the next
     // lookup, as has a hit whose object is gone or renamed. A hit of another
     // name with the same hash falls back to a pass over the array.

@@ -87,6 +87,9 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
         // The first conf:DefaultValueInit counts, wherever it stands.
         {FLOAT_TYPE + TextElement("conf:DefaultValueInit", "readonstart") + TextElement("conf:DefaultValueInit", "always"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.defaultValueInit, AmoDP::readonstart); }},
+        // A later one, valid or not, is not read at all.
+        {FLOAT_TYPE + TextElement("conf:DefaultValueInit", "always") + TextElement("conf:DefaultValueInit", "Never"), true, {},
+         [](const SrvcDataPoint& r) { EXPECT_EQ(r.defaultValueInit, AmoDP::always); }},
         // Numbers: the common scanning rule; what does not scan changes nothing.
         {FLOAT_TYPE + TextElement("conf:Size", "abc") + TextElement("conf:SizeInBit", " 16x") +
              TextElement("conf:PollingInterval", "1500") + TextElement("conf:CacheTimeout", "-5"),
@@ -105,6 +108,9 @@ TEST_F(DataPointElement, FieldsValidAndInvalid)
              EXPECT_EQ(r.value.ToString(), "5");
              EXPECT_EQ(r.value.GetValueType(), AmoValueType_Float);
          }},
+        // The first conf:DefaultValue counts; a later one is not converted.
+        {FLOAT_TYPE + TextElement("conf:DefaultValue", "5") + TextElement("conf:DefaultValue", "x"), true, {},
+         [](const SrvcDataPoint& r) { EXPECT_EQ(r.defaultValue.ToString(), "5"); }},
         {FLOAT_TYPE + TextElement("conf:Value", "2.5") + TextElement("conf:DefaultValue", "5"), true, {},
          [](const SrvcDataPoint& r) { EXPECT_EQ(r.value.ToString(), "2.5"); }},
         {FLOAT_TYPE + TextElement("conf:Value", "abc"), false, {"XML tag 'conf:Value' has invalid value: 'abc'."}, nullptr},

@@ -117,6 +117,18 @@ TEST_F(KnxDataPoints, ADeviceChannelsFileFindsItsOwnDataPoint)
     }
 }
 
+// Only the first data point of a name answers to it: when that is no KNX
+// data point, a later KNX one of the same name is not taken by name, and
+// the file takes the first data point that no file has.
+TEST_F(KnxDataPoints, ADeviceChannelsFirstDataPointOfANameAnswers)
+{
+    Add<AmoVarDP>("C");
+    Add<AmoKnxDP>("C"); // named as the file, but not the first of its name
+    EXPECT_TRUE(Process({{"1.xml", KnxFile("C", "g1")}, {"2.xml", KnxFile("A", "g2")}}, false));
+    EXPECT_EQ(Applied(), (std::vector<std::string>{AppliedTo(b, "g1"), AppliedTo(a, "g2")}));
+    EXPECT_TRUE(Texts().empty());
+}
+
 TEST_F(KnxDataPoints, DptTexts)
 {
     struct Case {

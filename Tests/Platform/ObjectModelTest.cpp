@@ -4,8 +4,8 @@
 // and the ids it refuses, the lists a removal unlinks an id from and the order it leaves
 // them in, the data point views that leave with their view and are made when
 // first asked for, empty parameter sets and metadata, data point properties
-// through a restore, the order of the listing of all objects, and the URNs of
-// data points.
+// through a restore and the clean-up's restore of them all, the order of the
+// listing of all objects, and the URNs of data points.
 
 #include "AmoModel.h"
 #include "AmoProjectObjects.h"
@@ -36,6 +36,19 @@ protected:
         return names;
     }
 
+    // Each lookup test runs on a short array, which is searched in full, and
+    // on one that starts with objects of other names, long enough to be
+    // looked up through its name index.
+    static constexpr std::size_t FILLERS[] = {0, AmoIdArray::indexFrom};
+    // An array that starts with `count` objects of names no test uses.
+    AmoIdArray FilledArray(std::size_t count)
+    {
+        AmoIdArray array(dom.GetContainer());
+        for (std::size_t i = 0; i < count; ++i)
+            array.Add(*Object("filler" + std::to_string(i)));
+        return array;
+    }
+
     AmoDOM dom;
 };
 
@@ -43,32 +56,35 @@ protected:
 // that an add keeps must give what a search of the array gives.
 TEST_F(ObjectModel, IdArrayLookupFollowsAddsRemovalsAndRenames)
 {
-    AmoIdArray array(dom.GetContainer());
-    const auto a = Object("A");
-    const auto b = Object("B");
-    const auto second = Object("A");
-    array.Add(*a);
-    EXPECT_EQ(array.Get_ptr("A"), a);
-    EXPECT_EQ(array.Get_ptr("B"), nullptr);
-    array.Add(*b);
-    array.Add(*second);
-    EXPECT_EQ(array.Get_ptr("B"), b);
-    EXPECT_EQ(array.Get_ptr("A"), a); // the first of a name
+    for (const std::size_t fillers : FILLERS) {
+        SCOPED_TRACE(fillers);
+        AmoIdArray array = FilledArray(fillers);
+        const auto a = Object("A");
+        const auto b = Object("B");
+        const auto second = Object("A");
+        array.Add(*a);
+        EXPECT_EQ(array.Get_ptr("A"), a);
+        EXPECT_EQ(array.Get_ptr("B"), nullptr);
+        array.Add(*b);
+        array.Add(*second);
+        EXPECT_EQ(array.Get_ptr("B"), b);
+        EXPECT_EQ(array.Get_ptr("A"), a); // the first of a name
 
-    a->SetName("C"); // renamed after it was indexed
-    EXPECT_EQ(array.Get_ptr("C"), a);
-    EXPECT_EQ(array.Get_ptr("A"), second);
+        a->SetName("C"); // renamed after it was indexed
+        EXPECT_EQ(array.Get_ptr("C"), a);
+        EXPECT_EQ(array.Get_ptr("A"), second);
 
-    array.Remove(b->GetObjectID());
-    EXPECT_EQ(array.Get_ptr("B"), nullptr);
+        array.Remove(b->GetObjectID());
+        EXPECT_EQ(array.Get_ptr("B"), nullptr);
 
-    dom.GetObjectMap().Remove(second->GetObjectID()); // gone from the model, id still listed
-    EXPECT_EQ(array.Get_ptr("A"), nullptr);
+        dom.GetObjectMap().Remove(second->GetObjectID()); // gone from the model, id still listed
+        EXPECT_EQ(array.Get_ptr("A"), nullptr);
 
-    const auto late = Object("Late"); // named before the add, as the loader does
-    late->SetName("Later");
-    array.Add(*late);
-    EXPECT_EQ(array.Get_ptr("Later"), late);
+        const auto late = Object("Late"); // named before the add, as the loader does
+        late->SetName("Later");
+        array.Add(*late);
+        EXPECT_EQ(array.Get_ptr("Later"), late);
+    }
 }
 
 // Two names that the name index keys alike: each finds its own first object,
@@ -84,24 +100,27 @@ TEST_F(ObjectModel, IdArrayLookupTellsNamesOfOneHashApart)
             y = name;
         }
     }
-    AmoIdArray array(dom.GetContainer());
-    const auto firstX = Object(x);
-    const auto firstY = Object(y);
-    const auto secondY = Object(y);
-    array.Add(*firstX);
-    EXPECT_EQ(array.Get_ptr(y), nullptr);
-    array.Add(*firstY);
-    array.Add(*secondY);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
-    EXPECT_EQ(array.Get_ptr(y), firstY);
-    array.Remove(firstX->GetObjectID()); // rebuilt: y leads its hash now
-    EXPECT_EQ(array.Get_ptr(x), nullptr);
-    EXPECT_EQ(array.Get_ptr(y), firstY);
-    array.Add(*firstX);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
-    dom.GetObjectMap().Remove(firstY->GetObjectID());
-    EXPECT_EQ(array.Get_ptr(y), secondY);
-    EXPECT_EQ(array.Get_ptr(x), firstX);
+    for (const std::size_t fillers : FILLERS) {
+        SCOPED_TRACE(fillers);
+        AmoIdArray array = FilledArray(fillers);
+        const auto firstX = Object(x);
+        const auto firstY = Object(y);
+        const auto secondY = Object(y);
+        array.Add(*firstX);
+        EXPECT_EQ(array.Get_ptr(y), nullptr);
+        array.Add(*firstY);
+        array.Add(*secondY);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+        EXPECT_EQ(array.Get_ptr(y), firstY);
+        array.Remove(firstX->GetObjectID()); // rebuilt: y leads its hash now
+        EXPECT_EQ(array.Get_ptr(x), nullptr);
+        EXPECT_EQ(array.Get_ptr(y), firstY);
+        array.Add(*firstX);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+        dom.GetObjectMap().Remove(firstY->GetObjectID());
+        EXPECT_EQ(array.Get_ptr(y), secondY);
+        EXPECT_EQ(array.Get_ptr(x), firstX);
+    }
 }
 
 // Adds in this order give the order of a stable sort by the sort index:
@@ -564,6 +583,36 @@ TEST(PlatformUrns, DataPointsByTheirChannelsUrn)
         EXPECT_EQ(platform.GetObjectByUrn_ptr(urn), expected) << urn;
         EXPECT_EQ(platform.GetObjectIdByUrn(urn), expected ? expected->GetObjectID() : AMO_INVALID_ID) << urn;
     }
+}
+
+// The start of a clean-up gives every configured data point of the model,
+// whatever kind and wherever it lies among other objects, its state from
+// before its configuration; a data point never configured keeps its own.
+TEST(PlatformCleanUp, RestoresEveryConfiguredDataPoint)
+{
+    Lurn::BasePlatform platform;
+    auto dom = platform.GetDom();
+    std::vector<std::shared_ptr<AmoDP>> configured;
+    for (int i = 0; i < 40; ++i) {
+        dom->Create<AmoChannel>(AMO_INVALID_ID, "Channel " + std::to_string(i));
+        std::shared_ptr<AmoDP> dataPoint;
+        if (i % 2 == 0)
+            dataPoint = dom->Create<AmoKnxDP>(AMO_INVALID_ID, "Knx " + std::to_string(i));
+        else
+            dataPoint = dom->Create<AmoVarDP>(AMO_INVALID_ID, "Var " + std::to_string(i));
+        dataPoint->KeepUnconfigured();
+        dataPoint->SetOperations(3);
+        dataPoint->SetExtras({0, 0, "", "", "%", "", "", ""});
+        configured.push_back(dataPoint);
+    }
+    const auto untouched = dom->Create<AmoKnxDP>(AMO_INVALID_ID, "Untouched");
+    untouched->SetOperations(5);
+    platform.PrepareCleanUp();
+    for (const auto& dataPoint : configured) {
+        EXPECT_EQ(dataPoint->GetOperations(), 0u) << dataPoint->GetName();
+        EXPECT_TRUE(dataPoint->GetExtras() == AmoDP::Extras{}) << dataPoint->GetName();
+    }
+    EXPECT_EQ(untouched->GetOperations(), 5u);
 }
 
 } // namespace

@@ -131,6 +131,14 @@ public:
     std::size_t Count() const { return objects.size(); }
     // Every object, in id order.
     std::vector<std::shared_ptr<AmoObject>> All() const;
+    // Visits every object in no particular order, without the copy and the
+    // sort that All() makes; the visit must not add or remove objects.
+    template <class Visit>
+    void ForEachObject(Visit&& visit) const
+    {
+        for (const auto& object : objects)
+            visit(*object);
+    }
     // A fresh id, counted from 1 000 000.
     std::uint32_t NewId();
     bool Contains(std::uint32_t id) const { return objects.count(id) != 0; }
@@ -356,6 +364,9 @@ public:
 
     // The key of a name in the name index; names may share one.
     static std::uint32_t NameHash(std::string_view name);
+    // Arrays shorter than this (a channel's few data points) are searched
+    // in full: cheaper than making and keeping a name index.
+    static constexpr std::size_t indexFrom = 9;
 
 private:
     void IndexNames() const;
@@ -370,8 +381,9 @@ private:
     AmoIdList ids;
     bool IndexCurrent() const;
 
-    // Name lookups go through an index of the first id per name hash, made
-    // by the first lookup (most arrays never see one). An add keeps it; a
+    // Name lookups in an array of indexFrom ids or more go through an index
+    // of the first id per name hash, made by the first such lookup (most
+    // arrays never see one). An add keeps it; a
     // removal or a rename of an indexed object has it rebuilt at the next
     // lookup, as has a hit whose object is gone or renamed. A hit of another
     // name with the same hash falls back to a pass over the array.

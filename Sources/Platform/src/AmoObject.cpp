@@ -597,6 +597,15 @@ void AmoIdArray::IndexNames() const
 
 std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
+    if (ids.size() < indexFrom) {
+        const auto m = map.lock();
+        if (!m)
+            return nullptr;
+        for (const std::uint32_t id : ids)
+            if (auto object = m->GetObject_ptr(id); object && object->GetName() == name)
+                return object;
+        return nullptr;
+    }
     if (!IndexCurrent())
         IndexNames();
     const auto m = map.lock();

@@ -116,9 +116,11 @@ void BasePlatform::PrepareCleanUp()
 {
     StandIn::Record("IBasePlatform::PrepareCleanUp");
     // The configuration that the last project gave the data points goes.
-    for (const auto& object : dom->GetObjectMap().All())
-        if (auto* dataPoint = dynamic_cast<AmoDP*>(object.get()))
+    // Each data point is restored on its own: the order does not matter.
+    dom->GetObjectMap().ForEachObject([](AmoObject& object) {
+        if (auto* dataPoint = dynamic_cast<AmoDP*>(&object))
             dataPoint->RestoreUnconfigured();
+    });
 }
 
 void BasePlatform::NotifyCleanUpStart()

@@ -4,7 +4,9 @@
 #include "NumberScan.h"
 
 #include <fmt/format.h>
-#include <unordered_map>
+#include <array>
+#include <bit>
+#include <optional>
 
 namespace Lurn {
 
@@ -20,12 +22,14 @@ enum class Verdict {
 };
 
 // The state of one read: the record and the two value texts that are
-// converted after the walk.
+// converted after the walk. The first conf:DefaultValue and the first
+// conf:DefaultValueInit count, however many there are.
 struct ReadState {
-    const pugi::xml_node& element;
     SrvcDataPoint& record;
     std::string valueText;
     std::string defaultText;
+    bool defaultSeen = false;
+    std::optional<std::string_view> initText;
 };
 
 // Exactly "true" or "false".
@@ -153,9 +157,8 @@ const Row ROWS[] = {
     ROW(tagMin, r.min = text; return Verdict::Accepted;),
     ROW(tagMax, r.max = text; return Verdict::Accepted;),
     ROW(tagPollingInterval, return ReadNumber(text, r.pollingInterval);),
-    ROW(tagDefaultValue, s.defaultText = s.element.child(Processor::tagDefaultValue).child_value();
-        return Verdict::Accepted;),
-    ROW(tagDefaultValueInit, reported = s.element.child(Processor::tagDefaultValueInit).child_value();
+    ROW(tagDefaultValue, if (!s.defaultSeen) s.defaultText = text; s.defaultSeen = true; return Verdict::Accepted;),
+    ROW(tagDefaultValueInit, if (!s.initText) s.initText = text; reported = *s.initText;
         return ReadDefaultValueInit(reported, r);),
     ROW(tagValue, s.valueText = text; return Verdict::Accepted;),
     ROW(tagCacheTime, return ReadNumber(text, r.cacheTimeout);),
@@ -173,7 +176,7 @@ const Row ROWS[] = {
 
 // A hash of an element name from its length and three of its bytes: the
 // names of the table all start with "conf:", which makes a hash of every
-// byte cost more than the table's search. The map compares whole names.
+// byte cost more than the table's search. The table compares whole names.
 struct NameHash {
     std::size_t operator()(std::string_view name) const
     {
@@ -185,17 +188,48 @@ struct NameHash {
     }
 };
 
+// The rows by name in an open addressing table of twice the rows' number
+// or more, a power of two: a lookup takes a mask and a compare or two, no
+// division and no node.
+class RowTable {
+public:
+    RowTable()
+    {
+        for (const Row& row : ROWS) {
+            std::size_t slot = Home(row.name);
+            while (slots[slot].row && slots[slot].name != row.name)
+                slot = Next(slot);
+            if (!slots[slot].row) // the first row of a name wins
+                slots[slot] = {row.name, &row};
+        }
+    }
+
+    const Row* Find(std::string_view name) const
+    {
+        for (std::size_t slot = Home(name);; slot = Next(slot)) {
+            const Slot& at = slots[slot];
+            if (!at.row || at.name == name)
+                return at.row;
+        }
+    }
+
+private:
+    static constexpr std::size_t size = std::bit_ceil(2 * std::size(ROWS));
+    static std::size_t Home(std::string_view name) { return NameHash()(name) & (size - 1); }
+    static std::size_t Next(std::size_t slot) { return (slot + 1) & (size - 1); }
+
+    struct Slot {
+        std::string_view name;
+        const Row* row = nullptr;
+    };
+    std::array<Slot, size> slots{};
+};
+
 // The row of a child's name; the first row of a name wins.
 const Row* FindRow(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, const Row*, NameHash> byName = [] {
-        std::unordered_map<std::string_view, const Row*, NameHash> rows;
-        for (const Row& row : ROWS)
-            rows.emplace(row.name, &row);
-        return rows;
-    }();
-    const auto it = byName.find(name);
-    return it == byName.end() ? nullptr : it->second;
+    static const RowTable rows;
+    return rows.Find(name);
 }
 
 // Makes the text valid UTF-8 and converts it into the value's type; false
@@ -225,12 +259,11 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
     record.operations = 0;
     record.valueSubType = 0;
     record.valueType = AmoValueType_Unset;
-    ReadState state{element, record, {}, {}};
+    ReadState state{record, {}, {}, false, std::nullopt};
     static const std::string_view listenerTag = tagListenerGroupAddresses;
 
     for (const pugi::xml_node& child : element.children()) {
         const std::string_view name = child.name();
-        const std::string_view text = child.child_value();
         // No name of the table begins like this one, so the prefix match
         // may come first.
         if (name.starts_with(listenerTag)) {
@@ -240,6 +273,7 @@ bool DataPointProcessor::ReadDataPoint(const pugi::xml_node& element, ConfigServ
         const Row* row = FindRow(name);
         if (!row)
             continue;
+        const std::string_view text = child.child_value();
         std::string_view reported = text;
         const Verdict verdict = row->apply(state, text, reported);
         if (verdict != Verdict::Accepted)

@@ -99,8 +99,22 @@ bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoC
         taken.insert(at, id);
         return true;
     };
+    // The channel's data points, looked up once in the channel's order: each
+    // file's name is matched against them, as a lookup by name would (the
+    // first of a name answers), and a file without a match takes one by
+    // position from them.
+    std::vector<std::shared_ptr<AmoObject>> objects;
+    objects.reserve(dataPoints.GetCount());
+    for (std::size_t i = 0; i < dataPoints.GetCount(); ++i)
+        objects.push_back(dataPoints.GetObjectAt_ptr(i, 0));
+    const auto byName = [&objects](std::string_view name) -> std::shared_ptr<AmoKnxDP> {
+        for (const auto& object : objects)
+            if (object && object->GetName() == name)
+                return std::dynamic_pointer_cast<AmoKnxDP>(object);
+        return nullptr;
+    };
     for (Listed& listed : files) {
-        auto named = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.Get_ptr(listed.record.logicalName));
+        auto named = byName(listed.record.logicalName);
         if (named && take(named->GetObjectID()))
             listed.dataPoint = std::move(named);
     }
@@ -114,7 +128,8 @@ bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoC
         if (!listed.dataPoint) {
             while (free < dataPoints.GetCount() && isTaken(dataPoints.GetObjectIDAt(free)))
                 ++free;
-            listed.dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(dataPoints.GetObjectAt_ptr(free, 0));
+            if (free < objects.size())
+                listed.dataPoint = std::dynamic_pointer_cast<AmoKnxDP>(objects[free]);
             if (listed.dataPoint)
                 (void)take(listed.dataPoint->GetObjectID());
         }

@@ -345,6 +345,7 @@ public:
     std::vector<std::shared_ptr<T>> GetObjects_ptr() const
     {
         std::vector<std::shared_ptr<T>> result;
+        result.reserve(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i)
             result.push_back(GetObjectAt_ptr<T>(i));
         return result;
@@ -370,6 +371,8 @@ public:
 
 private:
     void IndexNames() const;
+    // The first object of that name, by a pass over the array in order.
+    std::shared_ptr<AmoObject> FirstNamed(const AmoDomContainer& map, std::string_view name) const;
     // A removal: the name index is rebuilt at the next lookup.
     void Changed()
     {

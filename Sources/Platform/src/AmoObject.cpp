@@ -597,20 +597,13 @@ void AmoIdArray::IndexNames() const
 
 std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
 {
-    if (ids.size() < indexFrom) {
-        const auto m = map.lock();
-        if (!m)
-            return nullptr;
-        for (const std::uint32_t id : ids)
-            if (auto object = m->GetObject_ptr(id); object && object->GetName() == name)
-                return object;
-        return nullptr;
-    }
-    if (!IndexCurrent())
-        IndexNames();
     const auto m = map.lock();
     if (!m)
         return nullptr;
+    if (ids.size() < indexFrom)
+        return FirstNamed(*m, name);
+    if (!IndexCurrent())
+        IndexNames();
     const auto hash = NameHash(name);
     for (int pass = 0; pass < 2; ++pass) {
         const auto it = nameIndex->firsts.find(hash);
@@ -624,8 +617,13 @@ std::shared_ptr<AmoObject> AmoIdArray::Get_ptr(std::string_view name) const
     }
     // The hash's first object has another name: this name's first object
     // comes later, if at all.
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (auto object = GetObjectAt_ptr(i); object && object->GetName() == name)
+    return FirstNamed(*m, name);
+}
+
+std::shared_ptr<AmoObject> AmoIdArray::FirstNamed(const AmoDomContainer& m, std::string_view name) const
+{
+    for (const std::uint32_t id : ids)
+        if (auto object = m.GetObject_ptr(id); object && object->GetName() == name)
             return object;
     return nullptr;
 }

@@ -103,10 +103,7 @@ bool KnxDataPointProcessor::BindOwnDataPoints(const IXmlFileLoader& folder, AmoC
     // file's name is matched against them, as a lookup by name would (the
     // first of a name answers), and a file without a match takes one by
     // position from them.
-    std::vector<std::shared_ptr<AmoObject>> objects;
-    objects.reserve(dataPoints.GetCount());
-    for (std::size_t i = 0; i < dataPoints.GetCount(); ++i)
-        objects.push_back(dataPoints.GetObjectAt_ptr(i, 0));
+    const auto objects = dataPoints.GetObjects_ptr<AmoObject>();
     const auto byName = [&objects](std::string_view name) -> std::shared_ptr<AmoKnxDP> {
         for (const auto& object : objects)
             if (object && object->GetName() == name)

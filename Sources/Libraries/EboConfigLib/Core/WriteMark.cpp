@@ -9,6 +9,11 @@
 
 namespace Lurn {
 
+boost::filesystem::path WriteMark::In(const boost::filesystem::path& d)
+{
+    return d / TempFile::writesMark;
+}
+
 void WriteMark::Directory(boost::filesystem::path d)
 {
     directory = std::move(d);
@@ -20,7 +25,7 @@ bool WriteMark::Ensure()
     if (made || directory.empty())
         return false;
     // Created empty and exclusively, without following a link planted at the name.
-    const int fd = ::open((directory / TempFile::writesMark).c_str(),
+    const int fd = ::open(In(directory).c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         made = errno == EEXIST; // made by an earlier write
@@ -33,7 +38,7 @@ bool WriteMark::Ensure()
 
 void WriteMark::Withdraw()
 {
-    if (made && !directory.empty() && ::unlink((directory / TempFile::writesMark).c_str()) == 0)
+    if (made && !directory.empty() && ::unlink(In(directory).c_str()) == 0)
         made = false;
 }
 

@@ -12,6 +12,9 @@ namespace Lurn {
 
 class WriteMark {
 public:
+    // The mark's file in a configuration directory.
+    static boost::filesystem::path In(const boost::filesystem::path& directory);
+
     // The directory that the writes go into from now on; its mark counts as
     // not made yet.
     void Directory(boost::filesystem::path directory);

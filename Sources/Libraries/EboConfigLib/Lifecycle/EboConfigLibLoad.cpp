@@ -3,6 +3,7 @@
 #include "Lifecycle/EboConfigLib.h"
 
 #include "Core/Report.h"
+#include "Core/WriteMark.h"
 #include "PathText.h"
 #include "ReleaseRoom.h"
 #include "ScopeExit.h"
@@ -40,7 +41,7 @@ bool ProcessChannelList(EboConfigLib& config, const std::vector<EboConfigLib::Ch
 // is done, so that a start killed during the walk leaves it for the next.
 void RemoveInterruptedWrites(const fs::path& directory)
 {
-    const fs::path mark = directory / TempFile::writesMark;
+    const fs::path mark = WriteMark::In(directory);
     const fs::path settings = directory / (std::string(EboProjectSettings::fileName) + ".tmp");
     boost::system::error_code ec;
     const bool marked = fs::exists(fs::symlink_status(mark, ec));
